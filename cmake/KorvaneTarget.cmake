@@ -1,0 +1,16 @@
+# Warnings are errors in our own code; third-party headers come in as SYSTEM.
+function(korvane_target target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+endfunction()
+
+# A GoogleTest executable registered with CTest, one test per TEST().
+function(korvane_test name)
+  cmake_parse_arguments(KT "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${KT_SOURCES})
+  korvane_target(${name})
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE KORVANE_DATA_DIR="${KORVANE_SOURCE_DATA_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${KT_LABELS}")
+endfunction()
