@@ -1,0 +1,111 @@
+#include "engine/transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/game_object.h"
+
+namespace kv {
+
+void Transform::mark_dirty() {
+  if (dirty_) return;  // the subtree below a dirty node is dirty already
+  dirty_ = true;
+  for (GameObject* child : owner_->children()) child->transform().mark_dirty();
+}
+
+void Transform::set_local_position(const glm::vec3& p) {
+  local_position_ = p;
+  dirty_ = false;
+  mark_dirty();
+}
+
+void Transform::set_local_rotation(const glm::quat& q) {
+  local_rotation_ = glm::normalize(q);
+  dirty_ = false;
+  mark_dirty();
+}
+
+void Transform::set_local_scale(const glm::vec3& s) {
+  local_scale_ = s;
+  dirty_ = false;
+  mark_dirty();
+}
+
+glm::quat Transform::euler_to_quat(const glm::vec3& degrees) {
+  const glm::vec3 r = glm::radians(degrees);
+  const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+  const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+  const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  return qy * qx * qz;  // z first, then x, then y
+}
+
+glm::vec3 Transform::quat_to_euler(const glm::quat& q) {
+  // Inverse of euler_to_quat for the y-x-z product.
+  const glm::mat3 m = glm::mat3_cast(q);
+  const float sx = glm::clamp(-m[2][1], -1.0f, 1.0f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::abs(sx) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.0f;
+  }
+  glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
+  for (int i = 0; i < 3; ++i) {
+    if (deg[i] < 0.0f) deg[i] += 360.0f;
+    if (deg[i] >= 360.0f) deg[i] -= 360.0f;
+  }
+  return deg;
+}
+
+glm::vec3 Transform::local_euler() const { return quat_to_euler(local_rotation_); }
+void Transform::set_local_euler(const glm::vec3& degrees) { set_local_rotation(euler_to_quat(degrees)); }
+
+const glm::mat4& Transform::local_to_world() const {
+  if (dirty_) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
+                      glm::scale(glm::mat4(1.0f), local_scale_);
+    GameObject* parent = owner_->parent();
+    world_matrix_ = parent != nullptr ? parent->transform().local_to_world() * local : local;
+    dirty_ = false;
+  }
+  return world_matrix_;
+}
+
+glm::vec3 Transform::position() const { return glm::vec3(local_to_world()[3]); }
+
+void Transform::set_position(const glm::vec3& world) {
+  GameObject* parent = owner_->parent();
+  set_local_position(parent != nullptr ? parent->transform().inverse_transform_point(world) : world);
+}
+
+glm::quat Transform::rotation() const {
+  GameObject* parent = owner_->parent();
+  return parent != nullptr ? parent->transform().rotation() * local_rotation_ : local_rotation_;
+}
+
+void Transform::set_rotation(const glm::quat& world) {
+  GameObject* parent = owner_->parent();
+  set_local_rotation(parent != nullptr ? glm::inverse(parent->transform().rotation()) * world : world);
+}
+
+glm::vec3 Transform::euler() const { return quat_to_euler(rotation()); }
+
+glm::vec3 Transform::lossy_scale() const {
+  GameObject* parent = owner_->parent();
+  return parent != nullptr ? parent->transform().lossy_scale() * local_scale_ : local_scale_;
+}
+
+glm::vec3 Transform::transform_point(const glm::vec3& local) const {
+  return glm::vec3(local_to_world() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::inverse_transform_point(const glm::vec3& world) const {
+  return glm::vec3(glm::inverse(local_to_world()) * glm::vec4(world, 1.0f));
+}
+
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+
+}  // namespace kv

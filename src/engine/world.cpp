@@ -1,0 +1,461 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kv {
+
+namespace {
+thread_local World* g_current = nullptr;
+int g_singleton_ids = 0;
+}  // namespace
+
+Object* resolve_handle(const World* world, Handle handle) { return world->resolve(handle); }
+
+World::World() {
+  // Sized once so steady frames never grow these.
+  components_.reserve(4096);
+  start_queue_.reserve(256);
+  scratch_.reserve(256);
+  destroy_queue_.reserve(256);
+}
+
+World::~World() {
+  Scope scope(*this);
+  clear_scene();
+  routines_.clear();
+  services_order_.clear();
+  services_.clear();
+}
+
+World* World::current() { return g_current; }
+
+World::Scope::Scope(World& world) : previous_(g_current) { g_current = &world; }
+World::Scope::~Scope() { g_current = previous_; }
+
+World::BuildScope::BuildScope(World& world) : world_(world) { ++world_.building_depth_; }
+
+World::BuildScope::~BuildScope() {
+  if (--world_.building_depth_ > 0) return;
+  // Components may create more objects in awake(); those run in this loop too.
+  for (std::size_t i = 0; i < world_.pending_awake_.size(); ++i) {
+    Component* c = world_.pending_awake_[i];
+    if (c == nullptr) continue;
+    c->awake_queued_ = false;
+    c->refresh_enabled_state();
+  }
+  world_.pending_awake_.clear();
+}
+
+int World::next_singleton_type_id() { return g_singleton_ids++; }
+
+Component* World::singleton(int type_id) const {
+  if (type_id < 0 || static_cast<std::size_t>(type_id) >= singletons_.size()) return nullptr;
+  Component* c = singletons_[static_cast<std::size_t>(type_id)].get();
+  return c != nullptr && !c->dead_ ? c : nullptr;
+}
+
+void World::set_singleton(int type_id, Component* component) {
+  if (static_cast<std::size_t>(type_id) >= singletons_.size()) singletons_.resize(static_cast<std::size_t>(type_id) + 1);
+  singletons_[static_cast<std::size_t>(type_id)] = Ref<Component>(component);
+}
+
+// ---- handles
+
+Handle World::register_object(Object* object) {
+  std::uint32_t index;
+  if (!free_slots_.empty()) {
+    index = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back(nullptr);
+    generations_.push_back(1);
+  }
+  slots_[index] = object;
+  object->world_ = this;
+  object->handle_ = Handle{index, generations_[index]};
+  return object->handle_;
+}
+
+void World::unregister_object(Object* object) {
+  const Handle h = object->handle_;
+  if (h.generation == 0 || h.index >= slots_.size() || slots_[h.index] != object) return;
+  slots_[h.index] = nullptr;
+  if (++generations_[h.index] == 0) generations_[h.index] = 1;
+  free_slots_.push_back(h.index);
+}
+
+Object* World::resolve(Handle handle) const {
+  if (handle.generation == 0 || handle.index >= slots_.size()) return nullptr;
+  return generations_[handle.index] == handle.generation ? slots_[handle.index] : nullptr;
+}
+
+// ---- objects
+
+GameObject* World::create_object(std::string name, GameObject* parent) {
+  auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+  GameObject* raw = object.get();
+  register_object(raw);
+  objects_.push_back(std::move(object));
+  if (parent != nullptr) {
+    raw->parent_ = parent;
+    parent->children_.push_back(raw);
+    raw->active_in_hierarchy_ = parent->active_in_hierarchy_;
+  }
+  return raw;
+}
+
+void World::component_attached(Component* component) {
+  register_object(component);
+  components_.push_back(component);
+}
+
+void World::queue_start(Component* component) {
+  if (component->start_queued_) return;
+  component->start_queued_ = true;
+  start_queue_.push_back(component);
+}
+
+void World::queue_awake(Component* component) {
+  if (component->awake_queued_) return;
+  component->awake_queued_ = true;
+  pending_awake_.push_back(component);
+}
+
+void World::destroy(GameObject* object) {
+  if (object == nullptr || object->destroying_) return;
+  // Mark the subtree now so lookups and get_component skip it this frame.
+  std::vector<GameObject*>& stack = object_scratch_;
+  const std::size_t base = stack.size();
+  stack.push_back(object);
+  while (stack.size() > base) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->destroying_ = true;
+    for (GameObject* child : o->children_) stack.push_back(child);
+  }
+  destroy_queue_.push_back(object->handle_);
+}
+
+void World::destroy(Component* component) {
+  if (component == nullptr || component->destroying_) return;
+  component->destroying_ = true;
+  destroy_queue_.push_back(component->handle_);
+}
+
+GameObject* World::find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o && o->active_in_hierarchy_ && !o->destroying_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o && o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> World::roots() const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o && o->parent_ == nullptr) out.push_back(o.get());
+  return out;
+}
+
+void World::flush_destroyed() {
+  // on_destroy() may request more destruction; keep going until none is left.
+  for (std::size_t i = 0; i < destroy_queue_.size(); ++i) {
+    Object* target = resolve(destroy_queue_[i]);
+    if (target == nullptr) continue;
+    if (auto* object = dynamic_cast<GameObject*>(target)) {
+      destroy_now(object);
+    } else if (auto* component = dynamic_cast<Component*>(target)) {
+      destroy_component_now(component);
+    }
+  }
+  destroy_queue_.clear();
+  if (components_dirty_) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    components_dirty_ = false;
+  }
+}
+
+void World::destroy_component_now(Component* c) {
+  stop_routines_of(c);
+  if (c->live_) {
+    c->live_ = false;
+    c->on_disable();
+  }
+  if (c->awoken_ && !c->dead_) c->on_destroy();
+  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  std::replace(start_queue_.begin(), start_queue_.end(), c, static_cast<Component*>(nullptr));
+  std::replace(pending_awake_.begin(), pending_awake_.end(), c, static_cast<Component*>(nullptr));
+  components_dirty_ = true;
+  unregister_object(c);
+  auto& list = c->game_object_->components_;
+  list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+}
+
+void World::destroy_now(GameObject* object) {
+  // Depth-first: disable everything of the subtree, then on_destroy, then free.
+  std::vector<GameObject*> subtree;
+  subtree.push_back(object);
+  for (std::size_t i = 0; i < subtree.size(); ++i)
+    for (GameObject* child : subtree[i]->children_) subtree.push_back(child);
+
+  for (GameObject* o : subtree) {
+    o->destroying_ = true;
+    for (auto& c : o->components_) {
+      c->destroying_ = true;
+      stop_routines_of(c.get());
+      if (c->live_) {
+        c->live_ = false;
+        c->on_disable();
+      }
+    }
+  }
+  for (GameObject* o : subtree)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->awoken_ && !c->dead_) c->on_destroy();
+    }
+
+  object->detach_from_parent();
+  for (GameObject* o : subtree) {
+    for (auto& c : o->components_) {
+      Component* raw = c.get();
+      stop_routines_of(raw);  // on_destroy may have started one
+      for (auto& slot : components_)
+        if (slot == raw) slot = nullptr;
+      for (auto& slot : start_queue_)
+        if (slot == raw) slot = nullptr;
+      for (auto& slot : pending_awake_)
+        if (slot == raw) slot = nullptr;
+      unregister_object(raw);
+    }
+    unregister_object(o);
+  }
+  // Free children before parents so no destructor sees a dangling parent.
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* o = *it;
+    o->children_.clear();
+    o->parent_ = nullptr;
+    for (auto& slot : objects_)
+      if (slot.get() == o) {
+        slot.reset();
+        break;
+      }
+  }
+  components_dirty_ = true;
+}
+
+void World::clear_scene() {
+  for (auto& state : routines_) {
+    if (!state->finished && state->root) state->root.destroy();
+    state->finished = true;
+  }
+  routines_.clear();
+  for (const auto& o : objects_)
+    if (o && o->parent_ == nullptr) {
+      o->destroying_ = false;  // let destroy() mark and queue it
+      destroy_queue_.push_back(o->handle_);
+    }
+  const bool was_in_frame = in_frame_;
+  in_frame_ = true;
+  flush_destroyed();
+  in_frame_ = was_in_frame;
+  start_queue_.clear();
+}
+
+// ---- templates and scenes
+
+void World::register_template(std::string name, TemplateBuilder builder) { templates_[std::move(name)] = std::move(builder); }
+
+bool World::has_template(std::string_view name) const { return templates_.find(name) != templates_.end(); }
+
+GameObject* World::instantiate(std::string_view name, GameObject* parent) {
+  auto it = templates_.find(name);
+  if (it == templates_.end()) {
+    std::fprintf(stderr, "korvane: no object template named \"%.*s\"\n", static_cast<int>(name.size()), name.data());
+    return nullptr;
+  }
+  GameObject* object;
+  {
+    BuildScope scope(*this);
+    object = it->second(*this, parent);
+    if (object != nullptr) object->set_name(std::string(name) + "(Clone)");
+  }
+  return object;
+}
+
+GameObject* World::instantiate(std::string_view name, GameObject* parent, const glm::vec3& position,
+                               const glm::quat& rotation) {
+  auto it = templates_.find(name);
+  if (it == templates_.end()) return instantiate(name, parent);
+  GameObject* object;
+  {
+    BuildScope scope(*this);
+    object = it->second(*this, parent);
+    if (object != nullptr) {
+      object->set_name(std::string(name) + "(Clone)");
+      object->transform().set_position(position);
+      object->transform().set_rotation(rotation);
+    }
+  }
+  return object;
+}
+
+void World::register_scene(int index, SceneBuilder builder) { scenes_[index] = std::move(builder); }
+
+void World::load_scene(int index) { pending_scene_ = index; }
+
+void World::load_scene_now(int index) {
+  Scope scope(*this);
+  clear_scene();
+  scene_index_ = index;
+  ++scene_loads_;
+  auto it = scenes_.find(index);
+  if (it == scenes_.end()) {
+    std::fprintf(stderr, "korvane: no scene %d\n", index);
+    return;
+  }
+  BuildScope build(*this);
+  it->second(*this);
+}
+
+// ---- routines
+
+RoutineHandle World::start_routine(const Component* owner, Routine routine) {
+  Routine::Handle h = routine.release();
+  if (!h) return {};
+  auto state = std::make_unique<RoutineState>();
+  state->id = next_routine_id_++;
+  state->world = this;
+  state->owner = owner;
+  state->root = h;
+  state->leaf = h;
+  h.promise().state = state.get();
+  RoutineState& s = *state;
+  routines_.push_back(std::move(state));
+  const RoutineHandle handle{s.id};
+  resume(s);
+  return handle;
+}
+
+void World::resume(RoutineState& state) {
+  state.running = true;
+  state.wait = WaitKind::None;
+  state.leaf.resume();
+  state.running = false;
+  if ((state.finished || state.cancelled) && state.root) {
+    state.root.destroy();
+    state.root = {};
+    state.finished = true;
+  }
+}
+
+void World::stop_routine(RoutineHandle handle) {
+  if (!handle) return;
+  for (auto& s : routines_) {
+    if (s->id != handle.id || s->finished) continue;
+    if (s->running) {
+      s->cancelled = true;
+    } else {
+      s->root.destroy();
+      s->root = {};
+      s->finished = true;
+    }
+    return;
+  }
+}
+
+void World::stop_routines_of(const Component* owner) {
+  for (auto& s : routines_) {
+    if (s->owner != owner || s->finished) continue;
+    if (s->running) {
+      s->cancelled = true;
+    } else {
+      s->root.destroy();
+      s->root = {};
+      s->finished = true;
+    }
+  }
+}
+
+std::size_t World::routine_count() const {
+  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return !s->finished; }));
+}
+
+void World::run_routines() {
+  const std::size_t count = routines_.size();  // routines started in this phase wait for the next
+  for (std::size_t i = 0; i < count; ++i) {
+    RoutineState& s = *routines_[i];
+    if (s.finished || s.running) continue;
+    if (time_.frame_count <= s.frame) continue;
+    bool ready = false;
+    switch (s.wait) {
+      case WaitKind::Scaled: ready = time_.time >= s.until; break;
+      case WaitKind::Realtime: ready = time_.unscaled_time >= s.until; break;
+      case WaitKind::NextFrame: ready = true; break;
+      case WaitKind::Until: ready = !s.predicate || s.predicate(); break;
+      case WaitKind::None: ready = false; break;
+    }
+    if (ready) resume(s);
+  }
+  std::erase_if(routines_, [](const auto& s) { return s->finished && !s->running; });
+}
+
+// ---- the frame
+
+void World::run_starts() {
+  for (std::size_t i = 0; i < start_queue_.size(); ++i) {
+    Component* c = start_queue_[i];
+    if (c == nullptr) continue;
+    c->start_queued_ = false;
+    if (c->started_ || !c->live_) continue;
+    c->started_ = true;
+    c->start();
+  }
+  start_queue_.clear();
+}
+
+void World::step(float unscaled_delta_seconds) {
+  Scope scope(*this);
+  in_frame_ = true;
+  float dt = std::clamp(unscaled_delta_seconds, 0.0f, time_.maximum_delta_time);
+  time_.unscaled_delta_time = dt;
+  time_.delta_time = dt * time_.time_scale;
+  time_.time += time_.delta_time;
+  time_.unscaled_time += dt;
+  ++time_.frame_count;
+
+  for (Service* s : services_order_) s->poll(*this);
+
+  run_starts();
+  // Components created during update() start next frame; index loop on purpose.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c != nullptr && c->started_ && c->live_) c->update();
+  }
+  run_routines();
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c != nullptr && c->started_ && c->live_) c->late_update();
+  }
+
+  flush_destroyed();
+  if (pending_scene_ >= 0) {
+    const int index = pending_scene_;
+    pending_scene_ = -1;
+    in_frame_ = false;
+    load_scene_now(index);
+    in_frame_ = true;
+  }
+  for (Service* s : services_order_) s->end_frame(*this);
+  in_frame_ = false;
+}
+
+}  // namespace kv

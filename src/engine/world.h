@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/random.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "engine/time.h"
+
+namespace kv {
+
+class World;
+
+// A platform facility that lives as long as its world (store, input, HTTP,
+// room client, mixer, draw registry...). The world calls the hooks once per
+// frame on the main thread.
+class Service {
+ public:
+  virtual ~Service() = default;
+  // After input, before components start: deliver asynchronous completions.
+  virtual void poll(World&) {}
+  // After destruction and scene loads: commit what the frame changed.
+  virtual void end_frame(World&) {}
+};
+
+using SceneBuilder = std::function<void(World&)>;
+// Builds a template's object under a parent; the world names the copy.
+using TemplateBuilder = std::function<GameObject*(World&, GameObject* parent)>;
+
+// One running game: its scene of objects, time, random numbers, scene
+// singletons and services. Several worlds may live in one process (two
+// devices in a test); Instance() lookups resolve through World::current().
+//
+// One frame, step(dt):
+//   time → services poll → start new components → update (creation order)
+//   → resume timed routines → late_update → flush destroy requests
+//   → load a requested scene → services end_frame.
+// Drawing happens after step() and reads the world without changing it.
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world whose frame is running, or the one made current by a Scope.
+  static World* current();
+  class Scope {
+   public:
+    explicit Scope(World& world);
+    ~Scope();
+   private:
+    World* previous_;
+  };
+
+  void step(float unscaled_delta_seconds);
+
+  // ---- objects
+  GameObject* create_object(std::string name, GameObject* parent = nullptr);
+  // Requests destruction at the end of the frame (the whole subtree).
+  void destroy(GameObject* object);
+  void destroy(Component* component);
+  // First active object with this name, in creation order.
+  GameObject* find(std::string_view name) const;
+  std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+  std::size_t object_count() const { return objects_.size(); }
+  std::size_t component_count() const { return components_.size(); }
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  // Objects without a parent, in creation order.
+  std::vector<GameObject*> roots() const;
+
+  // Objects created inside a build scope get awake() and on_enable() only
+  // when the outermost scope closes, after the builder has set their fields,
+  // as if the whole object had been copied at once. Scene and template
+  // builders run inside one automatically.
+  class BuildScope {
+   public:
+    explicit BuildScope(World& world);
+    ~BuildScope();
+   private:
+    World& world_;
+  };
+  bool building() const { return building_depth_ > 0; }
+
+  // ---- templates
+  void register_template(std::string name, TemplateBuilder builder);
+  bool has_template(std::string_view name) const;
+  // Copies a template under parent; the copy is named name + "(Clone)".
+  GameObject* instantiate(std::string_view name, GameObject* parent = nullptr);
+  GameObject* instantiate(std::string_view name, GameObject* parent, const glm::vec3& position,
+                          const glm::quat& rotation);
+
+  // ---- scenes
+  void register_scene(int index, SceneBuilder builder);
+  // Carried out at the end of the frame: everything of the old scene is
+  // destroyed, then the new scene's builder runs.
+  void load_scene(int index);
+  // Builds a scene right now; for start-up and tests, never inside a frame.
+  void load_scene_now(int index);
+  int scene_index() const { return scene_index_; }
+  std::uint64_t scene_loads() const { return scene_loads_; }
+
+  // ---- time and random
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+
+  // ---- scene singletons, keyed by a per-class id
+  Component* singleton(int type_id) const;
+  void set_singleton(int type_id, Component* component);
+  static int next_singleton_type_id();
+
+  // ---- services
+  template <class T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T>
+  T& add_service(std::unique_ptr<T> service) {
+    T& ref = *service;
+    services_order_.push_back(service.get());
+    services_[std::type_index(typeid(T))] = std::move(service);
+    return ref;
+  }
+
+  // ---- routines (used by Component)
+  RoutineHandle start_routine(const Component* owner, Routine routine);
+  void stop_routine(RoutineHandle handle);
+  void stop_routines_of(const Component* owner);
+  std::size_t routine_count() const;
+
+  // ---- quitting
+  void request_quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
+  Object* resolve(Handle handle) const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  Handle register_object(Object* object);
+  void unregister_object(Object* object);
+  void component_attached(Component* component);
+  void queue_start(Component* component);
+  void queue_awake(Component* component);
+  void run_starts();
+  void run_routines();
+  void flush_destroyed();
+  void destroy_now(GameObject* object);
+  void destroy_component_now(Component* component);
+  void clear_scene();
+  void resume(RoutineState& state);
+
+  Time time_;
+  Random random_;
+
+  // Slot table behind every Handle.
+  std::vector<Object*> slots_;
+  std::vector<std::uint32_t> generations_;
+  std::vector<std::uint32_t> free_slots_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // every object, creation order
+  std::vector<Component*> components_;        // update order; null where removed
+  std::vector<Component*> start_queue_;
+  std::vector<Handle> destroy_queue_;
+  bool components_dirty_ = false;
+
+  std::vector<std::unique_ptr<RoutineState>> routines_;
+  std::uint64_t next_routine_id_ = 1;
+
+  std::map<std::string, TemplateBuilder, std::less<>> templates_;
+  std::map<int, SceneBuilder> scenes_;
+  int scene_index_ = -1;
+  int pending_scene_ = -1;
+  std::uint64_t scene_loads_ = 0;
+
+  std::vector<Ref<Component>> singletons_;
+  std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+  std::vector<Service*> services_order_;
+  int building_depth_ = 0;
+  std::vector<Component*> pending_awake_;
+  std::vector<Component*> scratch_;
+  std::vector<GameObject*> object_scratch_;
+  bool in_frame_ = false;
+  bool quit_requested_ = false;
+};
+
+}  // namespace kv
