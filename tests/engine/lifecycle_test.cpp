@@ -193,12 +193,14 @@ TEST(SceneSingleton, SecondInstanceDestroysItselfAndTheNextSceneRegistersAgain) 
     World::Scope scope(world);
     EXPECT_EQ(Manager::Instance(), first);
   }
+  kv::Ref<Manager> first_ref(first);
   world.load_scene(1);
   world.step(0.016f);
   EXPECT_EQ(built, 2);
+  EXPECT_FALSE(first_ref);
   Manager* second = Manager::InstanceIn(world);
   ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
+  EXPECT_EQ(second->game_object().name(), "m1");
   world.step(0.016f);  // the new duplicate's destruction is flushed
   EXPECT_EQ(world.object_count(), 1u) << "the reload released everything of the old scene";
 }
