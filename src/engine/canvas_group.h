@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/component.h"
+
+namespace kv {
+
+// Groups a subtree of the interface. `alpha` multiplies the drawing of every
+// drawable on this object and below (nested groups multiply). When not
+// interactable, no Button or InputField below reacts; when not
+// blocks_raycasts, touches pass through everything below as if it were not
+// there. A disabled CanvasGroup has no effect at all.
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocks_raycasts = true;
+};
+
+}  // namespace kv

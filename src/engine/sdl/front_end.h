@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace kv {
+class World;
+}
+
+namespace kv::sdl {
+
+struct WindowOptions {
+  std::string title = "Korvane";
+  int width = 540;   // window pixels; the 1080 x 1920 canvas is letterboxed into it
+  int height = 960;
+  bool fullscreen = false;
+  bool vsync = true;
+  // Stop after this many frames (0: run until the window closes or the world asks to quit).
+  long long frames = 0;
+  // Fixed frame time in seconds (0: the real frame time).
+  float fixed_dt = 0.0f;
+  // Written from the last frame (PNG) when not empty.
+  std::string screenshot;
+  // A TTF file; empty finds a system font through fontconfig.
+  std::string font_path;
+};
+
+// Opens the window and runs the world's frame loop: events to Input, step,
+// draw, present. F11 toggles fullscreen. Returns 0, or 1 when SDL could not
+// start (the reason on stderr) or the screenshot could not be written.
+int run_window(World& world, const WindowOptions& options);
+
+struct OffscreenOptions {
+  int width = 1080;   // pixels of the image; the canvas is fitted into it
+  int height = 1920;
+  std::string font_path;
+};
+
+// Draws the world's current frame with a software renderer (no display
+// needed) and writes it as a PNG. False with a reason in *error on failure.
+bool render_offscreen(World& world, const std::string& png_path, const OffscreenOptions& options = {},
+                      std::string* error = nullptr);
+
+}  // namespace kv::sdl
