@@ -31,6 +31,8 @@ struct Keyframe {
 struct AnimationTrack {
   AnimatedProperty property = AnimatedProperty::Scale;
   bool relative = false;
+  // Position keys written with two numbers leave z as the start pose had it.
+  bool keep_z = false;
   std::vector<Keyframe> keys;
   glm::vec3 sample(float time) const;
 };
@@ -51,7 +53,8 @@ struct AnimationEvent {
 //                               "interpolation": "linear" | "ease" | "step" } ] } ],
 //     "events": [ { "time": 0.25, "operation": "Appeared" } ] }
 // A scalar scale is uniform, a scalar rotation turns about z, a 2-element
-// position keeps z at 0 (or the start pose's z when relative).
+// position or scale keeps the start pose's z. Unknown keys are errors, so a
+// misspelt field never passes silently.
 struct AnimationClip {
   std::string name;
   float duration = 1.0f;
@@ -85,6 +88,7 @@ class AnimationLibrary : public Service {
 
  private:
   std::map<std::string, std::unique_ptr<AnimationClip>, std::less<>> clips_;
+  std::vector<std::unique_ptr<AnimationClip>> retired_;
 };
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,8 +24,9 @@ struct AnimationClip;
 // registered with on_event() when playback passes their time, in time order
 // (an event at the clip's end fires once as it ends; an unknown operation is
 // ignored). Alpha drives the object's CanvasGroup if it has one, else the
-// colour alpha of its drawables. Runs on scaled time, or on unscaled time
-// when `unscaled_time` is set, so windows animate while the game is paused.
+// colour alpha of its drawables. Runs on unscaled time by default, since the
+// menus run at time scale 0 and windows animate while a match is paused;
+// gameplay animators clear `unscaled_time` to follow the game clock.
 class Animator : public Component {
  public:
   float speed = 1.0f;
@@ -70,6 +72,7 @@ class Animator : public Component {
   float time_ = 0;
   bool playing_ = false;
   bool played_ = false;
+  std::uint64_t generation_ = 0;  // bumped by play(), so events can tell
   glm::vec3 rest_position_{0.0f};
   glm::quat rest_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 rest_scale_{1.0f};

@@ -4,6 +4,8 @@
 
 namespace kv {
 
+class GameObject;
+
 // Groups a subtree of the interface. `alpha` multiplies the drawing of every
 // drawable on this object and below (nested groups multiply). When not
 // interactable, no Button or InputField below reacts; when not
@@ -15,5 +17,8 @@ class CanvasGroup : public Component {
   bool interactable = true;
   bool blocks_raycasts = true;
 };
+
+// False when an enabled CanvasGroup on the object or above it is not interactable.
+bool groups_allow_interaction(const GameObject& object);
 
 }  // namespace kv

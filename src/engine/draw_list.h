@@ -39,11 +39,14 @@ struct DrawItem {
   bool blocks_raycasts = true;
 };
 
-// A run of triangles with one texture, in drawing order.
+// A run of triangles with one texture, in drawing order. Its vertices are
+// contiguous, and its indices count from its own first vertex.
 struct DrawBatch {
   TextureRef texture;
   std::uint32_t first_index = 0;
   std::uint32_t index_count = 0;
+  std::uint32_t first_vertex = 0;
+  std::uint32_t vertex_count = 0;
 };
 
 // Handed to Drawable::build: appends quads in the drawable's own space or in

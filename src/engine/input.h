@@ -10,6 +10,7 @@
 
 #include "engine/draw_list.h"
 #include "engine/key.h"
+#include "engine/ref.h"
 #include "engine/world.h"
 
 namespace kv {
@@ -86,12 +87,15 @@ class Input : public Service {
 
  private:
   struct Event {
-    enum class Kind : std::uint8_t { KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Text, CancelTouches };
+    enum class Kind : std::uint8_t {
+      KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Text, CancelTouches, Click, Hold, Unhold
+    };
     Kind kind;
     Key key = Key::Unknown;
     int id = 0;
     glm::vec2 position{0.0f};
     std::string text;
+    Ref<Button> button;
   };
   struct Press {
     int touch_id;
@@ -116,7 +120,7 @@ class Input : public Service {
   std::vector<Press> presses_;
   Ref<InputField> focused_;
   std::vector<DrawItem> hit_items_;
-  std::vector<std::string> held_buttons_;
+  std::vector<Ref<Button>> held_buttons_;  // held through hold_button()
 };
 
 }  // namespace kv

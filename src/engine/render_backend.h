@@ -51,8 +51,8 @@ class RenderBackend {
   virtual ~RenderBackend() = default;
 
   virtual void begin_frame(const Color& clear_color) = 0;
-  // Indexed triangles with one texture; consecutive calls with one texture are
-  // what the draw list has already merged as far as the order allows.
+  // Indexed triangles with one texture; indices count from vertices[0]. The
+  // draw list has already merged as much as the drawing order allows.
   virtual void draw_triangles(TextureRef texture, std::span<const DrawVertex> vertices,
                               std::span<const int> indices) = 0;
   virtual void end_frame() = 0;

@@ -1,0 +1,44 @@
+#include "engine/box_collider.h"
+
+#include <cmath>
+
+#include "engine/transform.h"
+
+namespace kv {
+
+Bounds BoxCollider::bounds() const {
+  const glm::mat4& m = transform().local_to_world();
+  const glm::vec2 lo = offset - size * 0.5f;
+  const glm::vec2 hi = offset + size * 0.5f;
+  const glm::vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+  Bounds b;
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec2 w = glm::vec2(m * glm::vec4(corners[i], 0.0f, 1.0f));
+    b.min = i == 0 ? w : glm::min(b.min, w);
+    b.max = i == 0 ? w : glm::max(b.max, w);
+  }
+  return b;
+}
+
+ColliderDistance BoxCollider::distance(const Bounds& a, const Bounds& b) {
+  // Positive: the gap along the axis; negative: how deep they overlap on it.
+  const float gx = std::max(a.min.x - b.max.x, b.min.x - a.max.x);
+  const float gy = std::max(a.min.y - b.max.y, b.min.y - a.max.y);
+  ColliderDistance d;
+  if (gx > 0 && gy > 0) {
+    d.distance = std::sqrt(gx * gx + gy * gy);
+  } else if (gx > 0 || gy > 0) {
+    d.distance = std::max(gx, gy);
+  } else {
+    // Both overlap: the shallower axis is the shortest way out.
+    d.distance = std::max(gx, gy);
+    d.is_overlapped = d.distance < 0;
+  }
+  return d;
+}
+
+ColliderDistance BoxCollider::distance(const BoxCollider& a, const BoxCollider& b) {
+  return distance(a.bounds(), b.bounds());
+}
+
+}  // namespace kv

@@ -1,0 +1,293 @@
+#include "engine/draw_list.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/canvas_group.h"
+#include "engine/drawable.h"
+#include "engine/game_object.h"
+#include "engine/layout_row.h"
+#include "engine/sprite_mask.h"
+#include "engine/sprite_renderer.h"
+
+namespace kv {
+
+namespace {
+
+// A convex polygon with UVs on the stack; clipping a quad by the four sides
+// of a rectangle can never need more than eight corners.
+struct Poly {
+  static constexpr int kCapacity = 32;
+  std::array<glm::vec2, kCapacity> p;
+  std::array<glm::vec2, kCapacity> uv;
+  int n = 0;
+};
+
+// Keeps the part of `in` where sign * (coordinate axis - bound) <= 0.
+void clip_half_plane(const Poly& in, Poly& out, int axis, float bound, float sign) {
+  out.n = 0;
+  if (in.n == 0) return;
+  for (int i = 0; i < in.n; ++i) {
+    const int j = (i + 1) % in.n;
+    const float di = sign * (in.p[i][axis] - bound);
+    const float dj = sign * (in.p[j][axis] - bound);
+    if (di <= 0 && out.n < Poly::kCapacity) {
+      out.p[out.n] = in.p[i];
+      out.uv[out.n] = in.uv[i];
+      ++out.n;
+    }
+    if ((di < 0 && dj > 0) || (di > 0 && dj < 0)) {
+      const float t = di / (di - dj);
+      if (out.n < Poly::kCapacity) {
+        out.p[out.n] = in.p[i] + (in.p[j] - in.p[i]) * t;
+        out.uv[out.n] = in.uv[i] + (in.uv[j] - in.uv[i]) * t;
+        ++out.n;
+      }
+    }
+  }
+  if (out.n < 3) out.n = 0;
+}
+
+void clip_to_rect(const Poly& in, Poly& out, const Rect& r) {
+  Poly a, b;
+  clip_half_plane(in, a, 0, r.min.x, -1.0f);
+  clip_half_plane(a, b, 0, r.max.x, 1.0f);
+  clip_half_plane(b, a, 1, r.min.y, -1.0f);
+  clip_half_plane(a, out, 1, r.max.y, 1.0f);
+}
+
+void walk(GameObject* object, float alpha, bool interactable, bool blocks, std::uint32_t& order,
+          std::vector<DrawItem>& out, std::vector<const SpriteMask*>* masks) {
+  if (object == nullptr || !object->active_self()) return;
+  for (const auto& c : object->components()) {
+    if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group != nullptr && group->enabled()) {
+      alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+      interactable = interactable && group->interactable;
+      blocks = blocks && group->blocks_raycasts;
+    }
+  }
+  for (const auto& c : object->components()) {
+    Component* comp = c.get();
+    if (comp->is_destroying() || !comp->enabled()) continue;
+    if (auto* row = dynamic_cast<LayoutRow*>(comp)) {
+      row->apply();
+    } else if (auto* d = dynamic_cast<Drawable*>(comp)) {
+      out.push_back({d, d->sorting_layer, d->order_in_layer, order++, alpha, interactable, blocks});
+    } else if (masks != nullptr) {
+      if (auto* m = dynamic_cast<SpriteMask*>(comp)) masks->push_back(m);
+    }
+  }
+  for (GameObject* child : object->children()) walk(child, alpha, interactable, blocks, order, out, masks);
+}
+
+Rect mask_rect(const SpriteMask& mask, const SpriteSource* sprites) {
+  glm::vec2 lo = mask.offset - mask.size * 0.5f;
+  glm::vec2 hi = mask.offset + mask.size * 0.5f;
+  if (!mask.sprite.empty() && sprites != nullptr) {
+    if (const SpriteRect* r = sprites->find(mask.sprite, 0)) {
+      const float w = static_cast<float>(r->width) * mask.units_per_pixel;
+      const float h = static_cast<float>(r->height) * mask.units_per_pixel;
+      lo = {-r->pivot.x * mask.units_per_pixel, -(static_cast<float>(r->height) - r->pivot.y) * mask.units_per_pixel};
+      hi = lo + glm::vec2(w, h);
+    }
+  }
+  const glm::mat4& m = mask.transform().local_to_world();
+  const glm::vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+  Rect r{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+  for (const auto& c : corners) {
+    const glm::vec4 w = m * glm::vec4(c, 0.0f, 1.0f);
+    r.min = glm::min(r.min, glm::vec2(w));
+    r.max = glm::max(r.max, glm::vec2(w));
+  }
+  return r;
+}
+
+bool item_less(const DrawItem& a, const DrawItem& b) {
+  if (a.sorting_layer != b.sorting_layer) return a.sorting_layer < b.sorting_layer;
+  if (a.order_in_layer != b.order_in_layer) return a.order_in_layer < b.order_in_layer;
+  return a.hierarchy_order < b.hierarchy_order;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DrawBuilder
+
+void DrawBuilder::quad(TextureRef texture, const glm::vec2 local[4], const glm::vec2 uv[4], const Color& color) {
+  glm::vec2 world[4];
+  for (int i = 0; i < 4; ++i) world[i] = glm::vec2(matrix_ * glm::vec4(local[i], 0.0f, 1.0f));
+  emit_polygon(texture, world, uv, 4, color);
+}
+
+void DrawBuilder::fan(TextureRef texture, const glm::vec2* local, const glm::vec2* uv, int count,
+                      const Color& color) {
+  if (count < 3) return;
+  count = std::min(count, 16);
+  glm::vec2 world[16];
+  for (int i = 0; i < count; ++i) world[i] = glm::vec2(matrix_ * glm::vec4(local[i], 0.0f, 1.0f));
+  // NOTE: a fan may be star-shaped rather than convex (a radial fill past
+  // half a turn), so it is triangulated around its first point and never
+  // clipped by masks; only sprite renderers are masked.
+  const MaskInteraction saved = interaction_;
+  interaction_ = MaskInteraction::None;
+  emit_polygon(texture, world, uv, count, color);
+  interaction_ = saved;
+}
+
+void DrawBuilder::quad_world(TextureRef texture, const glm::vec2 world[4], const glm::vec2 uv[4],
+                             const Color& color) {
+  emit_polygon(texture, world, uv, 4, color);
+}
+
+const SpriteRect* DrawBuilder::sprite(std::string_view name, int frame) const {
+  if (sprites_ == nullptr || name.empty()) return nullptr;
+  return sprites_->find(name, frame);
+}
+
+void DrawBuilder::emit_polygon(TextureRef texture, const glm::vec2* world, const glm::vec2* uv, int count,
+                               const Color& color) {
+  DrawList& list = *list_;
+  if (color.a <= 0.0f || count < 3) return;
+
+  auto append = [&](const glm::vec2* p, const glm::vec2* t, int n) {
+    if (n < 3) return;
+    if (!list.has_batch_ || !(list.current_texture_ == texture)) {
+      list.batches_.push_back({texture, static_cast<std::uint32_t>(list.indices_.size()), 0,
+                               static_cast<std::uint32_t>(list.vertices_.size()), 0});
+      list.current_texture_ = texture;
+      list.has_batch_ = true;
+    }
+    DrawBatch& batch = list.batches_.back();
+    const int base = static_cast<int>(list.vertices_.size() - batch.first_vertex);
+    for (int i = 0; i < n; ++i) list.vertices_.push_back({p[i], t[i], color});
+    for (int i = 1; i + 1 < n; ++i) {
+      list.indices_.push_back(base);
+      list.indices_.push_back(base + i);
+      list.indices_.push_back(base + i + 1);
+    }
+    batch.index_count += static_cast<std::uint32_t>(3 * (n - 2));
+    batch.vertex_count += static_cast<std::uint32_t>(n);
+  };
+
+  if (interaction_ == MaskInteraction::None) {
+    append(world, uv, count);
+    return;
+  }
+
+  Poly poly;
+  poly.n = std::min(count, Poly::kCapacity);
+  for (int i = 0; i < poly.n; ++i) {
+    poly.p[i] = world[i];
+    poly.uv[i] = uv[i];
+  }
+  const auto& rects = list.mask_rects_;
+  const auto& layers = list.mask_layers_;
+  if (interaction_ == MaskInteraction::VisibleInsideMask) {
+    // NOTE: where two masks overlap, the overlap is drawn twice.
+    for (std::size_t m = 0; m < rects.size(); ++m) {
+      if (layers[m] == 0) continue;
+      Poly clipped;
+      clip_to_rect(poly, clipped, rects[m]);
+      append(clipped.p.data(), clipped.uv.data(), clipped.n);
+    }
+    return;
+  }
+  // Visible outside: subtract each mask in turn. The pieces left of, right
+  // of, below and above a rectangle are convex and do not overlap.
+  std::array<Poly, 16> pieces;
+  int piece_count = 1;
+  pieces[0] = poly;
+  for (std::size_t m = 0; m < rects.size(); ++m) {
+    if (layers[m] == 0) continue;
+    const Rect& r = rects[m];
+    std::array<Poly, 16> next;
+    int next_count = 0;
+    for (int k = 0; k < piece_count; ++k) {
+      Poly left, right, middle, tmp, below, above;
+      clip_half_plane(pieces[k], left, 0, r.min.x, 1.0f);
+      clip_half_plane(pieces[k], right, 0, r.max.x, -1.0f);
+      clip_half_plane(pieces[k], tmp, 0, r.min.x, -1.0f);
+      clip_half_plane(tmp, middle, 0, r.max.x, 1.0f);
+      clip_half_plane(middle, below, 1, r.min.y, 1.0f);
+      clip_half_plane(middle, above, 1, r.max.y, -1.0f);
+      for (Poly* piece : {&left, &right, &below, &above})
+        if (piece->n >= 3 && next_count < static_cast<int>(next.size())) next[next_count++] = *piece;
+    }
+    pieces = next;
+    piece_count = next_count;
+  }
+  for (int k = 0; k < piece_count; ++k) append(pieces[k].p.data(), pieces[k].uv.data(), pieces[k].n);
+}
+
+// ---------------------------------------------------------------- DrawList
+
+void DrawList::collect(World& world, std::vector<DrawItem>& out, std::vector<const SpriteMask*>* masks) {
+  out.clear();
+  if (masks != nullptr) masks->clear();
+  std::uint32_t order = 0;
+  for (const auto& object : world.objects())
+    if (object && object->parent() == nullptr) walk(object.get(), 1.0f, true, true, order, out, masks);
+  std::sort(out.begin(), out.end(), item_less);
+}
+
+void DrawList::build(World& world, const SpriteSource* sprites, RenderBackend* backend) {
+  collect(world, items_, &masks_);
+  vertices_.clear();
+  indices_.clear();
+  batches_.clear();
+  item_vertex_start_.clear();
+  has_batch_ = false;
+  mask_rects_.clear();
+  for (const SpriteMask* m : masks_) mask_rects_.push_back(mask_rect(*m, sprites));
+  mask_layers_.resize(mask_rects_.size());
+
+  DrawBuilder builder;
+  builder.list_ = this;
+  builder.sprites_ = sprites;
+  builder.backend_ = backend;
+  for (const DrawItem& item : items_) {
+    item_vertex_start_.push_back(static_cast<std::uint32_t>(vertices_.size()));
+    builder.matrix_ = item.drawable->transform().local_to_world();
+    builder.layer_ = item.sorting_layer;
+    builder.interaction_ = MaskInteraction::None;
+    if (const auto* sr = dynamic_cast<const SpriteRenderer*>(item.drawable)) {
+      builder.interaction_ = sr->mask_interaction;
+      if (builder.interaction_ != MaskInteraction::None) {
+        for (std::size_t m = 0; m < masks_.size(); ++m)
+          mask_layers_[m] = masks_[m]->affects_layer(item.sorting_layer) ? 1 : 0;
+        // With no mask on its layer, "inside" draws nothing and "outside" everything.
+      }
+    }
+    item.drawable->build(builder, item.alpha);
+  }
+  item_vertex_start_.push_back(static_cast<std::uint32_t>(vertices_.size()));
+}
+
+std::uint32_t DrawList::item_first_vertex(std::size_t i) const {
+  return i < item_vertex_start_.size() ? item_vertex_start_[i] : static_cast<std::uint32_t>(vertices_.size());
+}
+
+void DrawList::submit(RenderBackend& backend, const Color& clear_color) const {
+  backend.begin_frame(clear_color);
+  for (const DrawBatch& batch : batches_) {
+    if (batch.index_count == 0) continue;
+    backend.draw_triangles(batch.texture,
+                           std::span<const DrawVertex>(vertices_).subspan(batch.first_vertex, batch.vertex_count),
+                           std::span<const int>(indices_).subspan(batch.first_index, batch.index_count));
+  }
+  backend.end_frame();
+}
+
+// ---------------------------------------------------------------- Renderer
+
+Renderer& Renderer::ensure(World& world) {
+  if (auto* r = world.service<Renderer>()) return *r;
+  return world.add_service(std::make_unique<Renderer>());
+}
+
+void Renderer::draw(World& world) {
+  World::Scope scope(world);
+  list_.build(world, sprites_, backend_);
+  if (backend_ != nullptr) list_.submit(*backend_, clear_color);
+}
+
+}  // namespace kv
