@@ -1,0 +1,132 @@
+#include "core/Explosion.h"
+
+#include "core/Entity.h"
+#include "core/MatchHooks.h"
+#include "core/MatchMath.h"
+#include "engine/animator.h"
+#include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
+#include "engine/world.h"
+
+bool Explosion::claim_instance() {
+  // Only the main explosion is a singleton; the others never register.
+  return !mainExplosion || SceneSingleton<Explosion>::claim_instance();
+}
+
+void Explosion::start() {
+  if (spriteRenderer == nullptr) spriteRenderer = get_component<kv::SpriteRenderer>();
+  if (mainExplosion) {
+    if (kv::SpriteRenderer* second = spriteRenderer2.get()) second->set_enabled(false);
+    for (kv::GameObject* ring : {playerShockwave.get(), bossShockwave.get(), shockwave.get()})
+      if (ring != nullptr) ring->transform().set_local_scale({0.0f, 0.0f, 1.0f});
+  }
+  startShockwave = false;
+}
+
+void Explosion::update() {
+  if (!startShockwave) return;
+  if (kv::GameObject* ring = shockwave.get()) {
+    const glm::vec3 s = match::Lerp(ring->transform().local_scale(), glm::vec3(1.5f),
+                                    world().time().delta_time * shockWaveSpeed);
+    ring->transform().set_local_scale(s);
+  }
+}
+
+void Explosion::Show(kv::SpriteRenderer* renderer, const SpriteFrame& frame) {
+  if (renderer == nullptr) return;
+  renderer->set_sprite(frame.sprite, frame.frame);
+  renderer->set_enabled(true);
+}
+
+void Explosion::Vibrate() {
+  const MatchHooks& hooks = MatchHooks::Of(world());
+  if (hooks.vibration && hooks.vibrate) hooks.vibrate();
+}
+
+void Explosion::ExplosionOver() {
+  if (spriteRenderer != nullptr) spriteRenderer->set_enabled(false);
+}
+
+void Explosion::ExplodePlayer(Entity* entity) {
+  if (spriteRenderer == nullptr) spriteRenderer = get_component<kv::SpriteRenderer>();
+  if (entity != nullptr) {
+    const glm::vec3 at = entity->transform().local_position();
+    transform().set_local_position(at);
+    if (kv::GameObject* ring = playerShockwave.get()) ring->transform().set_local_position(at);
+  }
+  transform().set_local_scale({700.0f, 700.0f, 1.0f});
+  if (kv::GameObject* ring = playerShockwave.get()) {
+    ring->transform().set_local_scale({0.0f, 0.0f, 1.0f});
+    shockwave = ring;
+    startShockwave = true;
+  }
+  if (sequence_) stop_routine(sequence_);
+  sequence_ = start_routine(PlayerSequence());
+  Vibrate();
+}
+
+void Explosion::ExplodeSpecialAttack() {
+  if (spriteRenderer == nullptr) spriteRenderer = get_component<kv::SpriteRenderer>();
+  transform().set_local_scale({500.0f, 500.0f, 1.0f});
+  if (sequence_) stop_routine(sequence_);
+  sequence_ = start_routine(PlayerSequence());
+}
+
+kv::Routine Explosion::PlayerSequence() {
+  const std::size_t count = explosionSprites.size();
+  const float step = count == 0 ? 0.0f : explosionSpeed / static_cast<float>(count);
+  // Every second frame from the third on: the short explosion of a ship.
+  for (std::size_t i = 2; i < count; i += 2) {
+    Show(spriteRenderer, explosionSprites[i]);
+    co_await kv::wait(step);
+  }
+  sequence_ = {};
+  ExplosionOver();
+}
+
+void Explosion::ExplodeBoss(Entity* entity) {
+  if (entity == nullptr) return;
+  if (spriteRenderer == nullptr) spriteRenderer = get_component<kv::SpriteRenderer>();
+  bossDestroyed = entity;
+  entity->game_object().set_parent(game_object().parent(), true);
+  if (kv::Animator* heat = heatwave.get()) heat->transform().set_position(entity->transform().position());
+  transform().set_local_scale({1000.0f, 1000.0f, 1.0f});
+  if (kv::GameObject* ring = bossShockwave.get()) {
+    ring->transform().set_local_scale({0.0f, 0.0f, 1.0f});
+    shockwave = ring;
+    startShockwave = true;
+  }
+  if (kv::Animator* heat = heatwave.get()) heat->play("Heatwave");
+  if (sequence_) stop_routine(sequence_);
+  sequence_ = start_routine(BossSequence(entity->useExplode1));
+  Vibrate();
+}
+
+kv::Routine Explosion::BossSequence(bool first) {
+  routineRunning = true;
+  kv::SpriteRenderer* renderer = first ? spriteRenderer : spriteRenderer2.get();
+  const std::size_t count = explosionSprites.size();
+  const float step = count == 0 ? 0.0f : explosionSpeed / static_cast<float>(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Entity* boss = bossDestroyed.get()) {
+      const glm::vec3 at = boss->transform().position();
+      if (first) {
+        if (kv::Animator* heat = heatwave.get()) heat->transform().set_position(at);
+        transform().set_position(at);
+      } else if (renderer != nullptr) {
+        renderer->transform().set_position(at);
+      }
+    }
+    Show(renderer, explosionSprites[i]);
+    if (i == 5) {
+      // The boss vanishes behind the sixth frame.
+      const MatchHooks& hooks = MatchHooks::Of(world());
+      if (Entity* boss = bossDestroyed.get(); boss != nullptr && hooks.deleteBoss) hooks.deleteBoss(*boss);
+    }
+    co_await kv::wait(step);
+  }
+  routineRunning = false;
+  sequence_ = {};
+  ExplosionOver();
+  if (!first && renderer != nullptr) renderer->set_enabled(false);
+}

@@ -1,0 +1,267 @@
+#include "weapons/Projectile.h"
+
+#include <cmath>
+
+#include <glm/glm.hpp>
+
+#include "core/ColliderManager.h"
+#include "core/Damagable.h"
+#include "core/Entity.h"
+#include "core/GameModeManager.h"
+#include "core/MatchHooks.h"
+#include "core/MatchMath.h"
+#include "engine/box_collider.h"
+#include "engine/game_object.h"
+#include "engine/sprite_renderer.h"
+#include "engine/world.h"
+#include "weapons/ProjectileHit.h"
+
+namespace {
+
+constexpr float kBoundsX = 650.0f;
+constexpr float kBoundsY = 1150.0f;
+
+bool IsOwnShip(const kv::GameObject& object, ProjectileOwner owner) {
+  if (!object.compare_tag("Player")) return false;
+  const std::string& name = object.name();
+  if (owner == ProjectileOwner::PlayerBlue) return name == "Player Blue" || name == "Player Blue Online(Clone)";
+  if (owner == ProjectileOwner::PlayerRed) return name == "Player Red" || name == "Player Red Online(Clone)";
+  return false;
+}
+
+glm::vec3 Rotated(glm::vec3 v, float degrees) {
+  const float r = glm::radians(degrees);
+  const float c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+}  // namespace
+
+void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::GameObject* originObject, float posY,
+                       kv::Color color, bool withVelocity, float newSpeed, float newSpiralSpeed) {
+  const bool isBoss = owner == ProjectileOwner::Boss;
+  const MatchHooks& hooks = MatchHooks::Of(world());
+
+  if (hasAudioSource && hooks.playSound) {
+    hooks.playSound(isBoss ? bossAudio : playerAudio);
+  }
+
+  game_object().set_name("Projectile " + std::string(ToString(owner)));
+
+  projectileOwner = owner;
+  projectileMovement = movement;
+  origin = originObject;
+  spiralSpeed = newSpiralSpeed;
+  hasVelocity = withVelocity;
+  center = originObject != nullptr ? originObject->transform().position() : glm::vec3(0.0f);
+  if (!hasVelocity) velocity = 1.0f;
+  if (newSpeed != kKeepTemplateSpeed) speed = newSpeed;
+
+  if (isBoss) {
+    const glm::vec3 scale = transform().local_scale();
+    transform().set_local_scale({scale.x, scale.x + 1.0f, 1.0f});
+    if (ProjectileHit* hit = projectileHit.get()) hit->transform().set_local_scale({6.66f, 6.0f, 1.0f});
+  }
+
+  const bool flipped = hooks.isFlipped;
+  glm::vec3 up;
+  if (movement == ProjectileMovement::Forward) {
+    up = posY <= 0.0f ? glm::vec3(0, -1, 0) : glm::vec3(0, 1, 0);
+    up *= isBoss ? 1.0f : -1.0f;
+  } else {
+    const glm::vec3 from = originObject != nullptr ? originObject->transform().position() : glm::vec3(0.0f);
+    up = transform().position() - from;
+    up.z = 0.0f;
+    if (flipped && isBoss) up = -up;
+  }
+  // NOTE: the directions above are taken on screen; on a turned arena the
+  // shot's own plane runs the other way, which these reversals undo.
+  if (flipped && !isBoss) up = -up;
+  SetUp(up);
+
+  SetColors(color);
+}
+
+void Projectile::SetUp(glm::vec3 up) {
+  up.z = 0.0f;
+  const float length = glm::length(up);
+  if (length <= 0.0f) return;  // a shot spawned on its origin keeps its axis
+  up_ = up / length;
+  transform().set_local_angle(glm::degrees(std::atan2(-up_.x, up_.y)));
+}
+
+void Projectile::SetColors(kv::Color color) {
+  for (const auto& ref : projectileSprites) {
+    if (kv::SpriteRenderer* sprite = ref.get()) sprite->color = color.with_alpha(sprite->color.a);
+  }
+  if (ProjectileHit* shatterHit = shatter.get()) {
+    kv::SpriteRenderer* sprite = shatterHit->spriteRenderer;
+    if (sprite == nullptr) sprite = shatterHit->get_component<kv::SpriteRenderer>();
+    if (sprite != nullptr) sprite->color = color;
+  }
+}
+
+void Projectile::SetOnline(Player_Online* player) {
+  playerOnline = player;
+  isOnline = true;
+}
+
+void Projectile::TowardsBoss(float strenght) {
+  towardsBoss = true;
+  bossMovementStrenght = strenght;
+}
+
+void Projectile::HitTarget() { Explode(glm::vec3(0.0f), false); }
+
+void Projectile::Disappear() {
+  for (const auto& ref : projectileSprites)
+    if (kv::SpriteRenderer* sprite = ref.get()) sprite->set_enabled(false);
+}
+
+void Projectile::Delete() { world().destroy(&game_object()); }
+
+void Projectile::update() {
+  if (coll == nullptr) coll = get_component<kv::BoxCollider>();
+  const float dt = world().time().delta_time;
+
+  if (!stopMovement) {
+    if (hasVelocity) velocity = match::Lerp(velocity, 1.0f, dt * acceleration);
+    MovementStep(dt);
+  }
+  if (stopDetection) return;
+
+  const bool c = checkColliders;
+  checkColliders = !c;
+  if (c && bestPerformance) return;
+
+  CollisionScan();
+  if (stopDetection) return;  // a hit ended the shot; it no longer leaves by the bounds
+  const glm::vec3 p = transform().local_position();
+  if (p.y < -kBoundsY || p.y > kBoundsY || p.x < -kBoundsX || p.x > kBoundsX) Delete();
+}
+
+void Projectile::TurnAbout(glm::vec3 pivotWorld, float degrees) {
+  glm::vec3 p = transform().position();
+  const glm::vec3 offset = Rotated(p - pivotWorld, degrees);
+  transform().set_position(glm::vec3(pivotWorld.x + offset.x, pivotWorld.y + offset.y, p.z));
+  SetUp(Rotated(up_, degrees));
+}
+
+void Projectile::MovementStep(float dt) {
+  const float s = speed * velocity * dt;
+  const float angle = speed * velocity * dt * spiralSpeed / 20.0f;
+  switch (projectileMovement) {
+    case ProjectileMovement::Central:
+    case ProjectileMovement::Forward:
+      transform().set_local_position(transform().local_position() + up_ * s);
+      break;
+    case ProjectileMovement::Spiral:
+      transform().set_local_position(transform().local_position() + up_ * s);
+      TurnAbout(center, angle);
+      break;
+    case ProjectileMovement::JoinedSpiral:
+      if (kv::GameObject* leader = origin.get()) TurnAbout(leader->transform().position(), angle);
+      break;
+  }
+  if (towardsBoss) Homing(dt);
+}
+
+void Projectile::Homing(float dt) {
+  const glm::vec3 p = transform().local_position();
+  const bool ownHalf = (projectileOwner == ProjectileOwner::PlayerRed && p.y < 0.0f) ||
+                       (projectileOwner == ProjectileOwner::PlayerBlue && p.y > 0.0f);
+  if (ownHalf) {
+    const Entity* nearest = nullptr;
+    float best = 0.0f;
+    for (const auto& ref : MatchHooks::Of(world()).currentBosses) {
+      const Entity* boss = ref.get();
+      if (boss == nullptr) continue;
+      const glm::vec3 d = boss->transform().local_position() - p;
+      const float distance = d.x * d.x + d.y * d.y;
+      if (nearest == nullptr || distance < best) {
+        nearest = boss;
+        best = distance;
+      }
+    }
+    if (nearest == nullptr) return;
+    lastBossDirection = nearest->transform().local_position() - p;
+    lastBossDirection.z = 0.0f;
+  } else if (lastBossDirection == glm::vec3(0.0f)) {
+    return;
+  }
+  transform().set_local_position(p + lastBossDirection * bossMovementStrenght * velocity * dt);
+}
+
+bool Projectile::InQuietZone() const {
+  const float y = transform().local_position().y;
+  switch (projectileOwner) {
+    case ProjectileOwner::Boss: return y >= -500.0f && y <= 500.0f;
+    case ProjectileOwner::PlayerRed: return y <= -350.0f;
+    case ProjectileOwner::PlayerBlue: return y >= 350.0f;
+  }
+  return false;
+}
+
+void Projectile::CollisionScan() {
+  if (coll == nullptr) return;
+  if (projectileMovement != ProjectileMovement::JoinedSpiral && InQuietZone()) return;
+  ColliderManager* manager = ColliderManager::Instance();
+  if (manager == nullptr) return;
+
+  const kv::Bounds own = coll->bounds();
+  bool overlapped = false;
+  std::vector<ColliderManager::Entry>& entries = manager->GetColliders();
+  // NOTE: by index, because a hit may explode a ship, which removes it from
+  // the registry in the middle of this walk.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    kv::BoxCollider* entry = entries[i].get();
+    if (entry == nullptr) continue;
+    const kv::GameObject& object = entry->game_object();
+    if (projectileOwner == ProjectileOwner::Boss) {
+      if (object.compare_tag("Boss")) continue;
+    } else if (IsOwnShip(object, projectileOwner)) {
+      continue;
+    }
+    if (!own.intersects(entry->bounds())) continue;
+    overlapped = true;
+    ColliderIntersects(entry);
+  }
+  if (!overlapped) ColliderNotIntersects();
+}
+
+void Projectile::ColliderIntersects(kv::BoxCollider* collider) {
+  kv::GameObject& target = collider->game_object();
+  GameModeManager* modes = GameModeManager::Instance();
+  if (modes != nullptr && modes->IsOnline()) {
+    const MatchHooks& hooks = MatchHooks::Of(world());
+    if (hooks.reportOnlineHit) hooks.reportOnlineHit(*this, target);
+  }
+  if (auto* damagable = target.get_component<Damagable>()) damagable->ColliderHit(coll);
+}
+
+void Projectile::ColliderNotIntersects() {}
+
+void Projectile::Explode(glm::vec3 explodeOrigin, bool isShatter) {
+  if (!isShatter) {
+    for (kv::GameObject* child : game_object().children())
+      if (auto* member = child->get_component<Projectile>()) member->Explode(glm::vec3(0.0f), false);
+  }
+  stopDetection = true;
+  stopMovement = !isShatter;
+
+  if (!isShatter && projectileHit) {
+    projectileHit->StartHitAnimation();
+    Disappear();
+  } else if (isShatter && shatter) {
+    const glm::vec3 d = transform().local_position() - explodeOrigin;
+    start_routine(ShatterAfter(glm::dot(d, d) * 1e-6f));
+  } else if (deleteOnHit) {
+    Delete();
+  }
+}
+
+kv::Routine Projectile::ShatterAfter(float seconds) {
+  co_await kv::wait(seconds);
+  Disappear();
+  if (ProjectileHit* hit = shatter.get()) hit->StartHitAnimation();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/color.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "weapons/ProjectileTypes.h"
+
+namespace kv {
+class BoxCollider;
+class GameObject;
+class SpriteRenderer;
+}  // namespace kv
+class Boss;
+class Player_Online;
+class ProjectileHit;
+
+// One shot, of a player weapon or a boss: set up once by its shooter, then
+// moving, testing itself against the collision registry and ending itself.
+class Projectile : public kv::Component {
+ public:
+  bool isOnline = false;
+  Player_Online* playerOnline = nullptr;  // NOTE: online ships outlive their shots
+  Boss* myBoss = nullptr;  // NOTE: bosses outlive their shots' use of this
+  int id = 0;
+  bool bestPerformance = false;
+  bool checkColliders = false;
+  ProjectileOwner projectileOwner = ProjectileOwner::PlayerRed;
+  ProjectileMovement projectileMovement = ProjectileMovement::Forward;
+  bool towardsBoss = false;
+  float bossMovementStrenght = 1.0f;
+  glm::vec3 lastBossDirection{0.0f};
+  float damage = 1.0f;
+  glm::vec3 center{0.0f};
+  kv::Ref<kv::GameObject> origin;
+  float speed = 1.8f;
+  float spiralSpeed = 1.0f;
+  float acceleration = 1.0f;
+  float velocity = 0.3f;
+  bool hasVelocity = false;
+  bool deleteOnHit = false;
+  kv::Ref<ProjectileHit> projectileHit;
+  kv::Ref<ProjectileHit> shatter;
+  std::vector<kv::Ref<kv::SpriteRenderer>> projectileSprites;
+  kv::BoxCollider* coll = nullptr;
+  bool stopMovement = false;
+  bool stopDetection = false;
+  bool hasAudioSource = false;
+  std::string playerAudio;
+  std::string bossAudio;
+  ProjectileEffect projectileEffect = ProjectileEffect::Normal;
+
+  virtual void Setup(ProjectileOwner projectileOwner, ProjectileMovement projectileMovement, kv::GameObject* origin,
+                     float posY, kv::Color color, bool hasVelocity, float speed, float spiralSpeed);
+  virtual void SetColors(kv::Color color);
+  virtual void ColliderIntersects(kv::BoxCollider* collider);
+  virtual void ColliderNotIntersects();
+  virtual void HitTarget();
+  virtual void Explode(glm::vec3 origin, bool isShatter);
+
+  void SetOnline(Player_Online* player);
+  void TowardsBoss(float strenght);
+  void Disappear();
+  void Delete();
+
+  // The direction of travel in the arena plane (the shot's up axis).
+  glm::vec3 Up() const { return up_; }
+
+  static constexpr float kKeepTemplateSpeed = -999.0f;
+
+ protected:
+  void update() override;
+
+  void MovementStep(float dt);
+  void Homing(float dt);
+  void CollisionScan();
+  bool InQuietZone() const;
+  void SetUp(glm::vec3 up);
+  void TurnAbout(glm::vec3 pivotWorld, float degrees);
+
+ private:
+  kv::Routine ShatterAfter(float seconds);
+  glm::vec3 up_{0.0f, 1.0f, 0.0f};
+};

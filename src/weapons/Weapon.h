@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/ref.h"
+
+class WeaponManager;
+class Collectable;
+
+enum class WeaponType : std::int32_t { Continuous = 0, Special = 1 };
+
+// Base of every player and versus weapon.
+class Weapon : public kv::Component {
+ public:
+  int id = 0;
+  WeaponType weaponType = WeaponType::Continuous;
+  float reloadCounter = 0.0f;
+  int speed = 0;
+  float reloadTime = 1.0f;
+  bool isActivated = false;
+  kv::Ref<WeaponManager> weaponManager;
+  std::string projectileTemplate;  // object template name
+  int upgradeLevel = 0;
+
+  virtual void Activate();
+  virtual void Stop();
+  virtual void Upgrade();
+  virtual void Collect(Collectable* collectable);
+  virtual void ResetWeapon();
+  virtual void PlayerExploded();
+};

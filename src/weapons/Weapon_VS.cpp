@@ -1,0 +1,3 @@
+#include "weapons/Weapon_VS.h"
+
+void Weapon_VS::Shoot(bool) {}
