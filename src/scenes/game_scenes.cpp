@@ -1,0 +1,26 @@
+#include "scenes/game_scenes.h"
+
+#include "engine/world.h"
+#include "scenes/placeholder_scene.h"
+
+namespace korvane {
+
+namespace {
+
+// The start scene has nothing to show yet but the hand-over to the main scene.
+class StartScene : public kv::Component {
+ protected:
+  void start() override { world().load_scene(1); }
+};
+
+}  // namespace
+
+void RegisterGameScenes(kv::World& world, const SceneChoice& choice) {
+  world.register_scene(0, [](kv::World& w) { w.create_object("Start")->add_component<StartScene>(); });
+  world.register_scene(1, [choice](kv::World& w) {
+    (void)choice;
+    kv::build_placeholder_scene(w);
+  });
+}
+
+}  // namespace korvane

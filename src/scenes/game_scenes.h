@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace kv {
+class World;
+}
+
+namespace korvane {
+
+// What the command line asks the main scene to open instead of the menu.
+struct SceneChoice {
+  bool sandbox = false;
+  std::string bossPreview;  // "N", "daily:N" or "random:LEVEL"
+};
+
+// Registers scene 0 (the start scene, which moves on to scene 1) and scene 1
+// (the main scene) in a world. The world's content and services must be in
+// place first.
+void RegisterGameScenes(kv::World& world, const SceneChoice& choice);
+
+}  // namespace korvane
