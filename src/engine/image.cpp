@@ -92,8 +92,9 @@ void Image::build(DrawBuilder& out, float alpha) const {
       const float rel = wrap_degrees((angle - start) * dir);
       if (rel > 0.0f && rel < sweep) corners[corner_count++] = {rel, k};
     }
-    std::sort(corners.begin(), corners.begin() + corner_count,
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Insertion sort of at most four; std::sort trips a false array-bounds warning here.
+    for (int i = 1; i < corner_count; ++i)
+      for (int j = i; j > 0 && corners[j].first < corners[j - 1].first; --j) std::swap(corners[j], corners[j - 1]);
     for (int i = 0; i < corner_count; ++i) points[n++] = corners[i].second;
     points[n++] = edge_point(start + dir * sweep);
     std::array<glm::vec2, 8> uv;

@@ -19,7 +19,7 @@ void Text::build(DrawBuilder& out, float alpha) const {
 
   const glm::vec2 box_lo{-pivot.x * size.x, -pivot.y * size.y};
   const glm::vec2 box_hi = box_lo + size;
-  glm::vec2 lo;
+  glm::vec2 lo{0.0f};
   switch (align_h) {
     case HAlign::Left: lo.x = box_lo.x; break;
     case HAlign::Center: lo.x = (box_lo.x + box_hi.x - image.size.x) * 0.5f; break;
