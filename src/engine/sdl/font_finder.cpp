@@ -1,0 +1,44 @@
+#include "engine/sdl/font_finder.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <filesystem>
+
+namespace kv::sdl {
+
+namespace {
+
+std::string match(const char* pattern_text) {
+  std::string result;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
+  if (pattern == nullptr) return result;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult outcome = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(nullptr, pattern, &outcome);
+  if (found != nullptr) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+      const std::string path(reinterpret_cast<const char*>(file));
+      // Only fonts SDL_ttf can open; fontconfig may offer bitmap formats.
+      const std::string ext = std::filesystem::path(path).extension().string();
+      if (ext == ".ttf" || ext == ".otf" || ext == ".TTF" || ext == ".OTF" || ext == ".ttc") result = path;
+    }
+    FcPatternDestroy(found);
+  }
+  FcPatternDestroy(pattern);
+  return result;
+}
+
+}  // namespace
+
+std::string find_font(const std::string& preferred) {
+  std::error_code ec;
+  if (!preferred.empty() && std::filesystem::is_regular_file(preferred, ec)) return preferred;
+  if (FcInit() == FcFalse) return {};
+  std::string path = match("DejaVu Sans:bold");
+  if (path.empty()) path = match("sans-serif");
+  return path;
+}
+
+}  // namespace kv::sdl
