@@ -1,0 +1,32 @@
+#pragma once
+// The probe of a running korvane-rooms: two clients meet in a room, create an
+// object, call each other, hand the object over and leave again.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "net/enet_support.h"
+
+namespace kv::rooms {
+
+struct ProbeOptions {
+  net::HostPort server;
+  int rounds = 200;  // remote-call round trips measured
+  std::chrono::milliseconds step_timeout{3000};
+};
+
+struct ProbeResult {
+  bool ok = false;
+  std::vector<std::string> failed;  // names of the steps that failed
+  double rtt_median_us = 0.0;
+  double rtt_p99_us = 0.0;
+  int round_trips = 0;
+
+  // One line of JSON: ok, failed, rtt_median_us, rtt_p99_us, round_trips.
+  std::string json() const;
+};
+
+ProbeResult run_probe(const ProbeOptions& options);
+
+}  // namespace kv::rooms

@@ -1,0 +1,195 @@
+#include "rooms/room_server.h"
+
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+namespace kv::rooms {
+namespace {
+
+constexpr int kSocketBuffer = 4 * 1024 * 1024;
+// Connections beyond the player limit still get through ENet, so that the
+// authority can tell them the server is full instead of leaving them hanging.
+constexpr std::size_t kSparePeers = 64;
+// A refused peer that does not complete its goodbye is cut off after this.
+constexpr auto kCloseGrace = std::chrono::seconds(2);
+constexpr int kEventsPerBatch = 4096;
+
+std::uint32_t id_of(const ENetPeer* peer) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(peer->data));
+}
+
+}  // namespace
+
+const char* to_string(net::LogLevel level) {
+  switch (level) {
+    case net::LogLevel::Error: return "error";
+    case net::LogLevel::Warn: return "warn";
+    case net::LogLevel::Info: return "info";
+    case net::LogLevel::Debug: return "debug";
+  }
+  return "?";
+}
+
+class RoomServer::Output final : public net::AuthorityOutput {
+ public:
+  void send(net::PeerId id, net::Channel channel, std::span<const std::uint8_t> bytes) override {
+    auto it = peers.find(id);
+    if (it == peers.end()) return;
+    const enet_uint32 flags =
+        channel == net::Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (!packet) return;
+    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) {
+      enet_packet_destroy(packet);
+    }
+  }
+  void close(net::PeerId id, DisconnectCause cause) override {
+    auto it = peers.find(id);
+    if (it == peers.end()) return;
+    ENetPeer* peer = it->second;
+    peer->data = nullptr;
+    enet_peer_disconnect_later(peer, static_cast<enet_uint32>(cause));
+    closing.push_back({peer, net::Clock::now() + kCloseGrace});
+    peers.erase(it);
+  }
+
+  struct Closing {
+    ENetPeer* peer;
+    net::Clock::time_point deadline;
+  };
+  std::unordered_map<net::PeerId, ENetPeer*> peers;
+  std::vector<Closing> closing;
+};
+
+RoomServer::RoomServer(ServerConfig config) : config_(std::move(config)) {}
+
+RoomServer::~RoomServer() { close_host(); }
+
+void RoomServer::log(net::LogLevel level, const std::string& line) const {
+  if (level > config_.log_level) return;
+  std::fprintf(stderr, "korvane-rooms %s: %s\n", to_string(level), line.c_str());
+}
+
+bool RoomServer::start() {
+  if (!library_.ok()) {
+    error_ = "cannot initialise ENet";
+    return false;
+  }
+  ENetAddress address{};
+  if (!net::resolve(config_.listen, address)) {
+    error_ = "cannot resolve " + config_.listen.host;
+    return false;
+  }
+  host_ = enet_host_create(&address, config_.authority.max_players + kSparePeers,
+                           net::kChannelCount, 0, 0);
+  if (!host_) {
+    error_ = "cannot listen on " + config_.listen.host + ":" + std::to_string(config_.listen.port);
+    return false;
+  }
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kSocketBuffer);
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBuffer);
+  // Room lists are the largest messages the server sends; nothing a client
+  // sends may come near this, and the authority refuses anything over 4 KiB.
+  host_->maximumPacketSize = net::kMaxServerPacket;
+  host_->maximumWaitingData = 4 * net::kMaxServerPacket;
+
+  output_ = std::make_unique<Output>();
+  authority_ = std::make_unique<net::RoomAuthority>(
+      config_.authority, *output_,
+      [this](net::LogLevel level, const std::string& line) { log(level, line); });
+  log(net::LogLevel::Info,
+      "listening on " + config_.listen.host + ":" + std::to_string(port()) + " (protocol " +
+          std::to_string(net::kProtocolVersion) + ", max rooms " +
+          std::to_string(config_.authority.max_rooms) + ", max peers " +
+          std::to_string(config_.authority.max_players) + ")");
+  return true;
+}
+
+std::uint16_t RoomServer::port() const {
+  if (!host_) return 0;
+  ENetAddress bound{};
+  if (enet_socket_get_address(host_->socket, &bound) != 0) return host_->address.port;
+  return bound.port;
+}
+
+void RoomServer::service(std::uint32_t timeout_ms) {
+  ENetEvent event;
+  int result = enet_host_service(host_, &event, timeout_ms);
+  for (int handled = 0; result > 0 && handled < kEventsPerBatch; ++handled) {
+    const auto now = net::Clock::now();
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        const std::uint32_t id = next_peer_id_++;
+        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        const auto timeout = static_cast<enet_uint32>(config_.peer_timeout.count());
+        enet_peer_timeout(event.peer, 0, timeout, timeout);
+        output_->peers[id] = event.peer;
+        authority_->connected(id, net::to_string(event.peer->address), now);
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const std::uint32_t id = id_of(event.peer);
+        if (id != 0) {
+          authority_->received(id, static_cast<net::Channel>(event.channelID),
+                               {event.packet->data, event.packet->dataLength}, now);
+        }
+        enet_packet_destroy(event.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const std::uint32_t id = id_of(event.peer);
+        if (id != 0) {
+          output_->peers.erase(id);
+          const auto cause = event.data == 0 || event.data > kLastDisconnectCause
+                                 ? DisconnectCause::Timeout
+                                 : static_cast<DisconnectCause>(event.data);
+          authority_->disconnected(id, cause);
+          event.peer->data = nullptr;
+        }
+        std::erase_if(output_->closing, [&](const Output::Closing& c) { return c.peer == event.peer; });
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+    result = enet_host_service(host_, &event, 0);
+  }
+  const auto now = net::Clock::now();
+  authority_->tick(now);
+  std::erase_if(output_->closing, [&](const Output::Closing& c) {
+    if (now < c.deadline) return false;
+    enet_peer_reset(c.peer);
+    return true;
+  });
+  enet_host_flush(host_);
+}
+
+void RoomServer::run() {
+  while (!stop_requested_.load()) service(5);
+  const std::size_t rooms = authority_->room_count();
+  const std::size_t players = authority_->players_online();
+  authority_->shutdown();
+  enet_host_flush(host_);
+  // Give the goodbyes a moment to be acknowledged.
+  const auto until = net::Clock::now() + std::chrono::milliseconds(300);
+  ENetEvent event;
+  while (net::Clock::now() < until && !output_->closing.empty()) {
+    if (enet_host_service(host_, &event, 10) > 0) {
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+        std::erase_if(output_->closing, [&](const Output::Closing& c) { return c.peer == event.peer; });
+      }
+    }
+  }
+  log(net::LogLevel::Info, "stopped (" + std::to_string(rooms) + " rooms and " +
+                               std::to_string(players) + " players at shutdown)");
+}
+
+void RoomServer::close_host() {
+  if (host_) {
+    enet_host_destroy(host_);
+    host_ = nullptr;
+  }
+}
+
+}  // namespace kv::rooms

@@ -1,0 +1,67 @@
+#pragma once
+// korvane-rooms: the room authority behind an ENet host.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <enet/enet.h>
+
+#include "net/enet_support.h"
+#include "net/room_authority.h"
+
+namespace kv::rooms {
+
+struct ServerConfig {
+  net::HostPort listen{"127.0.0.1", 7777};
+  net::AuthorityConfig authority;
+  // A peer that acknowledges nothing for this long is dropped.
+  std::chrono::milliseconds peer_timeout{10000};
+  net::LogLevel log_level = net::LogLevel::Info;
+};
+
+class RoomServer {
+ public:
+  explicit RoomServer(ServerConfig config);
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  // Binds the socket; false (with error()) when that fails.
+  bool start();
+  const std::string& error() const { return error_; }
+  // The port actually bound (useful with port 0).
+  std::uint16_t port() const;
+
+  // Serves until stop() is called, then says goodbye to every peer.
+  void run();
+  // Handles whatever arrives within timeout_ms; the building block of run().
+  void service(std::uint32_t timeout_ms);
+  // Safe from any thread and from a signal handler.
+  void request_stop() { stop_requested_.store(true); }
+  bool stop_requested() const { return stop_requested_.load(); }
+
+  const net::RoomAuthority& authority() const { return *authority_; }
+  ENetHost* native_host() { return host_; }
+
+ private:
+  class Output;
+
+  void log(net::LogLevel level, const std::string& line) const;
+  void close_host();
+
+  ServerConfig config_;
+  net::EnetLibrary library_;
+  ENetHost* host_ = nullptr;
+  std::unique_ptr<Output> output_;
+  std::unique_ptr<net::RoomAuthority> authority_;
+  std::atomic<bool> stop_requested_{false};
+  std::uint32_t next_peer_id_ = 1;
+  std::string error_;
+};
+
+const char* to_string(net::LogLevel level);
+
+}  // namespace kv::rooms

@@ -1,0 +1,89 @@
+#include "rooms/rooms_cli.h"
+
+#include <map>
+
+#include <CLI/CLI.hpp>
+
+namespace kv::rooms {
+namespace {
+
+CommandLine fail(const std::string& why) {
+  CommandLine c;
+  c.mode = CommandLine::Mode::Exit;
+  c.exit_code = 2;
+  c.output = "korvane-rooms: " + why;
+  return c;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  CLI::App app{"korvane-rooms: the real-time room service of Korvane", "korvane-rooms"};
+  std::string listen;
+  std::size_t max_rooms = 1000;
+  std::size_t max_peers = 4000;
+  int peer_timeout_ms = 10000;
+  int hello_timeout_ms = 5000;
+  double rate = 300.0;
+  double burst = 600.0;
+  std::string log_level = "info";
+  app.add_option("--listen", listen, "address and port to serve on, e.g. 127.0.0.1:5055");
+  app.add_option("--max-rooms", max_rooms, "most rooms at once")->check(CLI::Range(1, 1000000));
+  app.add_option("--max-peers", max_peers, "most players connected at once")
+      ->check(CLI::Range(1, 4000));
+  app.add_option("--peer-timeout-ms", peer_timeout_ms, "drop a peer silent for this long")
+      ->check(CLI::Range(100, 600000));
+  app.add_option("--hello-timeout-ms", hello_timeout_ms, "drop a peer that does not say hello")
+      ->check(CLI::Range(100, 600000));
+  app.add_option("--message-rate", rate, "messages per second a peer may send")
+      ->check(CLI::Range(1.0, 1e6));
+  app.add_option("--message-burst", burst, "messages a peer may send at once")
+      ->check(CLI::Range(1.0, 1e7));
+  app.add_option("--log-level", log_level, "error, warn, info or debug")
+      ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
+
+  CLI::App* probe = app.add_subcommand("probe", "check a running server end to end");
+  std::string server;
+  int rounds = 200;
+  probe->add_option("--server", server, "HOST:PORT of the server")->required();
+  probe->add_option("--rounds", rounds, "remote-call round trips to time")
+      ->check(CLI::Range(1, 100000));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    CommandLine c;
+    c.mode = CommandLine::Mode::Exit;
+    c.output = app.help();
+    return c;
+  } catch (const CLI::ParseError& e) {
+    return fail(e.what());
+  }
+
+  CommandLine c;
+  if (probe->parsed()) {
+    auto where = net::parse_host_port(server);
+    if (!where) return fail("--server: expected HOST:PORT, got \"" + server + "\"");
+    c.mode = CommandLine::Mode::Probe;
+    c.probe.server = *where;
+    c.probe.rounds = rounds;
+    return c;
+  }
+  if (listen.empty()) return fail("--listen ADDR:PORT is required");
+  auto where = net::parse_host_port(listen, true);
+  if (!where) return fail("--listen: expected ADDR:PORT, got \"" + listen + "\"");
+  static const std::map<std::string, net::LogLevel> kLevels{
+      {"error", net::LogLevel::Error}, {"warn", net::LogLevel::Warn},
+      {"info", net::LogLevel::Info}, {"debug", net::LogLevel::Debug}};
+  c.server.listen = *where;
+  c.server.authority.max_rooms = max_rooms;
+  c.server.authority.max_players = max_peers;
+  c.server.authority.message_rate = rate;
+  c.server.authority.message_burst = burst;
+  c.server.authority.hello_timeout = std::chrono::milliseconds(hello_timeout_ms);
+  c.server.peer_timeout = std::chrono::milliseconds(peer_timeout_ms);
+  c.server.log_level = kLevels.at(log_level);
+  return c;
+}
+
+}  // namespace kv::rooms
