@@ -1,0 +1,71 @@
+#include "database.h"
+
+#include <charconv>
+
+#include "postgres_database.h"
+#include "sqlite_database.h"
+
+namespace kv::backend {
+
+std::int64_t SqlRow::integer(std::size_t i) const {
+  const auto& cell = cells.at(i);
+  if (!cell) return 0;
+  std::int64_t value = 0;
+  const char* begin = cell->data();
+  const char* end = begin + cell->size();
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end) {
+    throw DatabaseError("column " + std::to_string(i) + " is not an integer", false);
+  }
+  return value;
+}
+
+bool is_database_address(const std::string& address) {
+  return (address.rfind("sqlite:", 0) == 0 && address.size() > 7) ||
+         address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
+}
+
+std::unique_ptr<Database> open_database(const std::string& address) {
+  if (address.rfind("sqlite:", 0) == 0 && address.size() > 7) {
+    return std::make_unique<SqliteDatabase>(address.substr(7));
+  }
+  if (address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0) {
+    return std::make_unique<PostgresDatabase>(address);
+  }
+  throw DatabaseError("database address must be sqlite:PATH or postgresql://...", false);
+}
+
+DatabasePool::DatabasePool(const std::string& address, std::size_t size) {
+  if (size == 0) size = 1;
+  for (std::size_t i = 0; i < size; ++i) idle_.push_back(open_database(address));
+  dialect_ = idle_.front()->dialect();
+}
+
+std::unique_ptr<Database> DatabasePool::acquire() {
+  std::unique_lock lock(mutex_);
+  available_.wait(lock, [&] { return !idle_.empty(); });
+  auto db = std::move(idle_.back());
+  idle_.pop_back();
+  return db;
+}
+
+void DatabasePool::release(std::unique_ptr<Database> db) {
+  {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(db));
+  }
+  available_.notify_one();
+}
+
+void DatabasePool::transact(bool writes, const std::function<void(Transaction&)>& body) {
+  auto db = acquire();
+  try {
+    db->transact(writes, body);
+  } catch (...) {
+    release(std::move(db));
+    throw;
+  }
+  release(std::move(db));
+}
+
+}  // namespace kv::backend

@@ -1,0 +1,84 @@
+#pragma once
+// Storage access shared by the two database engines. Every statement is
+// written once with numbered placeholders ($1, $2, ...) and every value
+// travels as a bound parameter, never inside the SQL text.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kv::backend {
+
+using SqlParam = std::variant<std::int64_t, std::string>;
+using SqlParams = std::vector<SqlParam>;
+
+struct SqlRow {
+  std::vector<std::optional<std::string>> cells;
+
+  bool is_null(std::size_t i) const { return !cells.at(i).has_value(); }
+  std::string text(std::size_t i) const { return cells.at(i).value_or(std::string()); }
+  std::int64_t integer(std::size_t i) const;
+};
+using SqlRows = std::vector<SqlRow>;
+
+class DatabaseError : public std::runtime_error {
+ public:
+  DatabaseError(const std::string& what, bool unique_violation)
+      : std::runtime_error(what), unique_violation_(unique_violation) {}
+  bool unique_violation() const { return unique_violation_; }
+
+ private:
+  bool unique_violation_;
+};
+
+class Transaction {
+ public:
+  virtual ~Transaction() = default;
+  virtual SqlRows exec(std::string_view sql, const SqlParams& params = {}) = 0;
+};
+
+enum class Dialect { sqlite, postgres };
+
+// One connection to the database.
+class Database {
+ public:
+  virtual ~Database() = default;
+  virtual Dialect dialect() const = 0;
+  // Runs `body` in one transaction: committed when it returns, rolled back
+  // when it throws (the exception goes on to the caller). `writes` takes the
+  // write lock up front where the engine needs that to avoid deadlocks.
+  virtual void transact(bool writes, const std::function<void(Transaction&)>& body) = 0;
+};
+
+// Opens one connection for "sqlite:PATH" or "postgresql://..." (also
+// "postgres://..."). Throws DatabaseError on a bad address or a failed open.
+std::unique_ptr<Database> open_database(const std::string& address);
+
+// True for the address forms open_database accepts.
+bool is_database_address(const std::string& address);
+
+// A fixed set of connections handed out one caller at a time.
+class DatabasePool {
+ public:
+  DatabasePool(const std::string& address, std::size_t size);
+  Dialect dialect() const { return dialect_; }
+  void transact(bool writes, const std::function<void(Transaction&)>& body);
+
+ private:
+  std::unique_ptr<Database> acquire();
+  void release(std::unique_ptr<Database> db);
+
+  Dialect dialect_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::vector<std::unique_ptr<Database>> idle_;
+};
+
+}  // namespace kv::backend
