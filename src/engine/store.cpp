@@ -389,8 +389,7 @@ std::string Store::get_string(std::string_view key, std::string_view fallback) c
   return value ? *value : std::string(fallback);
 }
 
-Store::Entry& Store::entry_for_write(std::string_view key) {
-  auto it = entries_.find(key);
+Store::Entry& Store::entry_for_write(Map::iterator it, std::string_view key) {
   if (it == entries_.end()) {
     it = entries_.emplace(std::string(key), Entry{}).first;
     ++live_count_;
@@ -409,27 +408,30 @@ void Store::mark_dirty(Map::value_type& node) {
 }
 
 void Store::set_int(std::string_view key, std::int32_t value) {
-  if (const Entry* entry = find_live(key)) {
-    const auto* old = std::get_if<std::int32_t>(&entry->value);
+  const auto it = entries_.find(key);
+  if (it != entries_.end() && it->second.live) {
+    const auto* old = std::get_if<std::int32_t>(&it->second.value);
     if (old && *old == value) return;
   }
-  entry_for_write(key).value = value;
+  entry_for_write(it, key).value = value;
 }
 
 void Store::set_float(std::string_view key, float value) {
-  if (const Entry* entry = find_live(key)) {
-    const auto* old = std::get_if<float>(&entry->value);
+  const auto it = entries_.find(key);
+  if (it != entries_.end() && it->second.live) {
+    const auto* old = std::get_if<float>(&it->second.value);
     if (old && std::bit_cast<std::uint32_t>(*old) == std::bit_cast<std::uint32_t>(value)) return;
   }
-  entry_for_write(key).value = value;
+  entry_for_write(it, key).value = value;
 }
 
 void Store::set_string(std::string_view key, std::string_view value) {
-  if (const Entry* entry = find_live(key)) {
-    const auto* old = std::get_if<std::string>(&entry->value);
+  const auto it = entries_.find(key);
+  if (it != entries_.end() && it->second.live) {
+    const auto* old = std::get_if<std::string>(&it->second.value);
     if (old && *old == value) return;
   }
-  Entry& entry = entry_for_write(key);
+  Entry& entry = entry_for_write(it, key);
   if (auto* text = std::get_if<std::string>(&entry.value)) {
     text->assign(value);
   } else {

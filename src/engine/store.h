@@ -115,8 +115,9 @@ class Store {
 
   Store();
   const Entry* find_live(std::string_view key) const;
-  // The entry for a write: existing (revived if deleted) or new.
-  Entry& entry_for_write(std::string_view key);
+  // The entry for a write at it (the lookup of key): existing, revived if
+  // deleted, or new.
+  Entry& entry_for_write(Map::iterator it, std::string_view key);
   void mark_dirty(Map::value_type& node);
   bool commit(bool checkpoint);
 

@@ -1,0 +1,74 @@
+// Opens arbitrary bytes as a store file. Whatever the bytes, opening either
+// refuses them without touching the file or yields a store that reads,
+// writes, commits and closes.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/store.h"
+
+namespace {
+
+const std::filesystem::path& work_dir() {
+  static const std::filesystem::path dir = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvane-fuzz-store-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return dir;
+}
+
+std::string read_all(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    kv::set_log_sink([](kv::LogLevel, std::string_view) {});
+    return true;
+  }();
+  (void)quiet;
+
+  const std::filesystem::path file = work_dir() / "korvane.store";
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::remove(file.string() + suffix, ec);
+  }
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+  }
+
+  auto opened = kv::Store::open(file);
+  if (!opened) {
+    if (opened.error.empty()) std::abort();
+    // A refused non-empty file must be exactly as it was.
+    if (size > 0 && read_all(file) != bytes) std::abort();
+    return 0;
+  }
+  kv::Store& store = *opened.store;
+  std::ostringstream dump;
+  kv::dump_store(store, dump);
+  for (const std::string& key : store.keys()) {
+    store.add_int(key);
+    break;
+  }
+  store.set_string("fuzz", "value");
+  store.remove("tickets");
+  store.end_frame();
+  store.flush();
+  return 0;
+}
