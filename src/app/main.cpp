@@ -1,0 +1,126 @@
+// korvane: the game. Parses the command line, opens the saved data, loads
+// the content, builds the world and runs it in a window or headless.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "engine/device.h"
+#include "engine/device_service.h"
+#include "engine/draw_list.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/sdl/front_end.h"
+#include "engine/settings.h"
+#include "engine/sprite_atlas.h"
+#include "engine/sprite_atlas_source.h"
+#include "engine/store_service.h"
+#include "engine/world.h"
+#include "scenes/game_scenes.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+std::filesystem::path content_directory() {
+  // An installed game would set KORVANE_CONTENT; the build tree uses the sources' data/.
+  if (const char* env = std::getenv("KORVANE_CONTENT"); env != nullptr && *env != '\0') return env;
+  return KORVANE_DATA_DIR_DEFAULT;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "korvane: %s\n", message.c_str());
+  return kUsageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  kv::app::ParseResult parsed = kv::app::parse_command_line(args);
+  if (parsed.exit_code >= 0) {
+    std::fprintf(parsed.exit_code == 0 ? stdout : stderr, "%s\n", parsed.message.c_str());
+    return parsed.exit_code;
+  }
+  const kv::app::AppOptions& options = parsed.options;
+
+  kv::Settings settings;
+  if (!options.settings_file.empty()) {
+    kv::SettingsResult loaded = kv::Settings::load(options.settings_file);
+    if (!loaded) return fail(loaded.error);
+    settings = loaded.settings;
+  }
+  if (!options.backend_url.empty()) {
+    if (std::string why = kv::Settings::check_base_address(options.backend_url); !why.empty())
+      return fail("--backend: " + why);
+    settings.backend_base_address = options.backend_url;
+  }
+  if (!options.rooms_address.empty()) {
+    if (std::string why = kv::Settings::check_rooms_address(options.rooms_address); !why.empty())
+      return fail("--rooms: " + why);
+    settings.rooms_address = options.rooms_address;
+  }
+
+  kv::DataDirectoryResult data_dir = kv::data_directory(options.data_dir);
+  if (!data_dir) return fail(data_dir.error);
+  kv::StoreOpenResult opened = kv::Store::open(data_dir.path / kv::Store::kFileName);
+  if (!opened) return fail(opened.error);
+  if (options.dump_store) {
+    kv::dump_store(*opened.store, std::cout);
+    return 0;
+  }
+
+  const std::filesystem::path content = content_directory();
+  std::unique_ptr<kv::SpriteAtlasSource> sprites;
+  try {
+    sprites = std::make_unique<kv::SpriteAtlasSource>(kv::SpriteAtlas::load((content / "sprites").string()));
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+
+  kv::World world;
+  if (options.seed) world.random().set_seed(*options.seed);
+  world.add_service(std::make_unique<kv::StoreService>(std::move(opened.store)));
+  kv::DeviceIdResult device_id = kv::load_device_id(data_dir.path);
+  if (!device_id.error.empty()) kv::log_warn("device id: {}", device_id.error);
+  auto& device = world.add_service(std::make_unique<kv::DeviceService>(kv::Device(device_id.id)));
+  world.add_service(std::make_unique<kv::SettingsService>(settings));
+  kv::Renderer& renderer = kv::Renderer::ensure(world);
+  renderer.own_sprites(std::move(sprites));
+
+  korvane::SceneChoice choice;
+  choice.sandbox = options.sandbox;
+  choice.bossPreview = options.boss_preview;
+  korvane::RegisterGameScenes(world, choice);
+  world.load_scene_now(0);
+
+  int status = 0;
+  if (options.headless) {
+    const float dt = options.fixed_dt.value_or(1.0f / 60.0f);
+    for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+      world.step(dt);
+      if (world.quit_requested() || device.device().quit_requested()) break;
+    }
+    if (!options.screenshot.empty()) {
+      std::string error;
+      if (!kv::sdl::render_offscreen(world, options.screenshot, {}, &error)) {
+        kv::log_error("screenshot: {}", error);
+        status = 1;
+      }
+    }
+  } else {
+    kv::sdl::WindowOptions window;
+    window.frames = options.frames.value_or(0);
+    window.fixed_dt = options.fixed_dt.value_or(0.0f);
+    window.screenshot = options.screenshot;
+    window.font_path = settings.font;
+    status = kv::sdl::run_window(world, window);
+  }
+  device.device().run_quit_handlers();
+  if (auto* store = world.service<kv::StoreService>()) store->store().flush();
+  return status;
+}
