@@ -1,6 +1,6 @@
-// Opens arbitrary bytes as a store file. Whatever the bytes, opening either
-// refuses them without touching the file or yields a store that reads,
-// writes, commits and closes.
+// Opens arbitrary bytes as a store file. Whatever the bytes, reading them
+// read-only never changes the file, and opening either refuses them without
+// touching the file or yields a store that reads, writes, commits and closes.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,6 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     std::ofstream out(file, std::ios::binary);
     out << bytes;
+  }
+
+  {
+    auto peek = kv::Store::open_read_only(file);
+    if (read_all(file) != bytes) std::abort();
+    if (peek) {
+      std::ostringstream dump;
+      kv::dump_store(*peek.store, dump);
+    }
   }
 
   auto opened = kv::Store::open(file);

@@ -286,43 +286,8 @@ StoreOpenResult Store::open(const fs::path& file) {
   sqlite3_busy_timeout(db->db, kFrameBusyTimeoutMs);
 
   // Load before anything is written, so a bad row is refused untouched too.
-  {
-    Statement rows;
-    rc = sqlite3_prepare_v2(db->db, "SELECT key, type, value FROM entries", -1, &rows.stmt,
-                            nullptr);
-    if (rc != SQLITE_OK) return {nullptr, corrupt(file, sqlite3_errmsg(db->db))};
-    while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
-      const auto* key_text = reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 0));
-      std::string key(key_text ? key_text : "",
-                      static_cast<std::size_t>(sqlite3_column_bytes(rows.stmt, 0)));
-      const std::int64_t type = sqlite3_column_int64(rows.stmt, 1);
-      const int storage = sqlite3_column_type(rows.stmt, 2);
-      Value value;
-      bool valid = sqlite3_column_type(rows.stmt, 1) == SQLITE_INTEGER;
-      if (valid && type == static_cast<int>(StoreType::Int)) {
-        const std::int64_t v = sqlite3_column_int64(rows.stmt, 2);
-        valid = storage == SQLITE_INTEGER && v >= std::numeric_limits<std::int32_t>::min() &&
-                v <= std::numeric_limits<std::int32_t>::max();
-        value = static_cast<std::int32_t>(v);
-      } else if (valid && type == static_cast<int>(StoreType::Float)) {
-        // NOTE: SQLite stores a NaN as NULL; that is the only NULL we write.
-        valid = storage == SQLITE_FLOAT || storage == SQLITE_INTEGER || storage == SQLITE_NULL;
-        value = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                       : static_cast<float>(sqlite3_column_double(rows.stmt, 2));
-      } else if (valid && type == static_cast<int>(StoreType::String)) {
-        valid = storage == SQLITE_TEXT || storage == SQLITE_BLOB;
-        const auto* text = static_cast<const char*>(sqlite3_column_blob(rows.stmt, 2));
-        value = std::string(text ? text : "",
-                            static_cast<std::size_t>(sqlite3_column_bytes(rows.stmt, 2)));
-      } else {
-        valid = false;
-      }
-      if (!valid) return {nullptr, corrupt(file, "the key \"" + key + "\" holds an invalid value")};
-      store->entries_.emplace(std::move(key), Entry{std::move(value)});
-    }
-    if (rc != SQLITE_DONE) return {nullptr, corrupt(file, sqlite3_errmsg(db->db))};
-  }
-  store->live_count_ = store->entries_.size();
+  if (std::string error = store->load_rows(db->db); !error.empty()) return {nullptr, error};
+
 
   std::int64_t ignored = 0;
   Statement mode;
@@ -354,6 +319,70 @@ StoreOpenResult Store::open(const fs::path& file) {
     }
   }
   store->db_ = std::move(db);
+  return {std::move(store), {}};
+}
+
+std::string Store::load_rows(sqlite3* db) {
+  Statement rows;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM entries", -1, &rows.stmt,
+                              nullptr);
+  if (rc != SQLITE_OK) return corrupt(path_, sqlite3_errmsg(db));
+  while ((rc = sqlite3_step(rows.stmt)) == SQLITE_ROW) {
+    const auto* key_text = static_cast<const char*>(sqlite3_column_blob(rows.stmt, 0));
+    std::string key(key_text ? key_text : "",
+                    static_cast<std::size_t>(sqlite3_column_bytes(rows.stmt, 0)));
+    const std::int64_t type = sqlite3_column_int64(rows.stmt, 1);
+    const int storage = sqlite3_column_type(rows.stmt, 2);
+    Value value;
+    bool valid = sqlite3_column_type(rows.stmt, 1) == SQLITE_INTEGER;
+    if (valid && type == static_cast<int>(StoreType::Int)) {
+      const std::int64_t v = sqlite3_column_int64(rows.stmt, 2);
+      valid = storage == SQLITE_INTEGER && v >= std::numeric_limits<std::int32_t>::min() &&
+              v <= std::numeric_limits<std::int32_t>::max();
+      value = static_cast<std::int32_t>(v);
+    } else if (valid && type == static_cast<int>(StoreType::Float)) {
+      // NOTE: SQLite stores a NaN as NULL; that is the only NULL we write.
+      valid = storage == SQLITE_FLOAT || storage == SQLITE_INTEGER || storage == SQLITE_NULL;
+      value = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                     : static_cast<float>(sqlite3_column_double(rows.stmt, 2));
+    } else if (valid && type == static_cast<int>(StoreType::String)) {
+      valid = storage == SQLITE_TEXT || storage == SQLITE_BLOB;
+      const auto* text = static_cast<const char*>(sqlite3_column_blob(rows.stmt, 2));
+      value = std::string(text ? text : "",
+                          static_cast<std::size_t>(sqlite3_column_bytes(rows.stmt, 2)));
+    } else {
+      valid = false;
+    }
+    if (!valid) return corrupt(path_, "the key \"" + key + "\" holds an invalid value");
+    entries_.emplace(std::move(key), Entry{std::move(value)});
+  }
+  if (rc != SQLITE_DONE) return corrupt(path_, sqlite3_errmsg(db));
+  live_count_ = entries_.size();
+  return {};
+}
+
+StoreOpenResult Store::open_read_only(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return {nullptr, "store file " + quoted(file) + " does not exist"};
+  if (!fs::is_regular_file(file, ec)) {
+    return {nullptr, "store file " + quoted(file) + " is not a regular file"};
+  }
+  if (fs::file_size(file, ec) == 0 && !ec) return {in_memory(), {}};
+  const SideFiles before = side_files_of(file);
+  std::string error = validate_store_file(file);
+  std::unique_ptr<Store> store(new Store());
+  store->path_ = file;
+  if (error.empty()) {
+    Connection c;
+    if (sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      error = "cannot open store file " + quoted(file) + ": " + c.message();
+    } else {
+      sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+      error = store->load_rows(c.db);
+    }
+  }
+  tidy_side_files(file, before);
+  if (!error.empty()) return {nullptr, std::move(error)};
   return {std::move(store), {}};
 }
 

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+struct sqlite3;
+
 namespace kv {
 
 enum class StoreType : std::uint8_t { Int = 0, Float = 1, String = 2 };
@@ -51,6 +53,10 @@ class Store {
 
   // Opens the store file, creating it when it does not exist (or is empty).
   static StoreOpenResult open(const std::filesystem::path& file);
+  // Reads a store file without creating, locking or changing it (the same
+  // checks as open()); the result keeps its writes in memory. For tools
+  // such as --dump-store, which may run beside the game.
+  static StoreOpenResult open_read_only(const std::filesystem::path& file);
   // A store without a file, for tests and tools.
   static std::unique_ptr<Store> in_memory();
 
@@ -93,7 +99,7 @@ class Store {
   std::size_t pending() const { return dirty_.size(); }
   // Transactions committed since opening.
   std::uint64_t commit_count() const { return commit_count_; }
-  // The store file; empty for an in-memory store.
+  // The store file; empty for a store made by in_memory().
   const std::filesystem::path& path() const { return path_; }
   bool persistent() const { return db_ != nullptr; }
 
@@ -114,6 +120,9 @@ class Store {
   struct Db;
 
   Store();
+  // Fills the table from an open store file; an error message if a row is
+  // not one that we write.
+  std::string load_rows(sqlite3* db);
   const Entry* find_live(std::string_view key) const;
   // The entry for a write at it (the lookup of key): existing, revived if
   // deleted, or new.

@@ -185,6 +185,9 @@ TEST(StoreRefusal, ForeignAndDamagedFilesAreReportedAndLeftByteForByte) {
     // Asking again gives the same answer: the first attempt did not repair
     // or replace anything.
     EXPECT_FALSE(Store::open(file));
+    auto read_only = Store::open_read_only(file);
+    EXPECT_FALSE(read_only);
+    EXPECT_NE(read_only.error.find(c.reason), std::string::npos) << read_only.error;
     EXPECT_EQ(read_file(file), before);
   }
 }
@@ -217,6 +220,38 @@ TEST(StoreFile, AnEmptyFileBecomesANewStore) {
   EXPECT_EQ(sqlite3_column_int(stmt, 0), Store::kApplicationId);
   sqlite3_finalize(stmt);
   sqlite3_close(db);
+}
+
+TEST(StoreFile, ReadOnlyOpeningSeesCommittedDataAndChangesNothing) {
+  TempDir dir;
+  const auto file = dir / "korvane.store";
+  EXPECT_FALSE(Store::open_read_only(file)) << "a missing file is not created";
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  auto game = open_or_fail(file);
+  ASSERT_TRUE(game);
+  game->set_int("tickets", 40);
+  game->set_string("name", "Ace");
+  ASSERT_TRUE(game->end_frame());
+  game->set_int("uncommitted", 1);
+
+  // Beside the running game, as --dump-store would be.
+  auto opened = Store::open_read_only(file);
+  ASSERT_TRUE(opened) << opened.error;
+  Store& tool = *opened.store;
+  EXPECT_EQ(tool.get_int("tickets"), 40);
+  EXPECT_EQ(tool.get_string("name"), "Ace");
+  EXPECT_FALSE(tool.exists("uncommitted"));
+  EXPECT_FALSE(tool.persistent());
+  tool.set_int("tickets", 0);
+  EXPECT_TRUE(tool.end_frame());
+  opened.store.reset();
+
+  game.reset();
+  auto reopened = open_or_fail(file);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->get_int("tickets"), 40);
+  EXPECT_EQ(reopened->get_int("uncommitted"), 1) << "closing the game commits its last frame";
 }
 
 TEST(StoreFile, AFailedCommitKeepsTheChangesAndRetries) {
