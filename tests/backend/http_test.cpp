@@ -1,0 +1,313 @@
+// korvane-server over HTTP: the request handling around the scripts, its
+// limits and its resistance to idle and slow clients, and the program itself.
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "backend_service.h"
+#include "http_front_end.h"
+#include "test_database.h"
+
+using namespace kv::backend;
+using ::testing::HasSubstr;
+
+namespace {
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void start(HttpOptions options = {}) {
+    pool_ = std::make_shared<DatabasePool>(db_.address(), 4);
+    kv::NameRules rules;
+    ASSERT_TRUE(rules.load_offensive_words(std::string(KORVANE_DATA_DIR) + "/offensive_words.txt"));
+    service_ = std::make_unique<BackendService>(
+        pool_, ServiceConfig{}, rules, [] { return std::int64_t(std::time(nullptr)); }, [this](const std::string& l) {
+          std::lock_guard lock(log_mutex_);
+          log_.push_back(l);
+        });
+    service_->start();
+    options.host = "127.0.0.1";
+    options.port = 0;
+    front_ = std::make_unique<HttpFrontEnd>(*service_, options, [this](const std::string& l) {
+      std::lock_guard lock(log_mutex_);
+      log_.push_back(l);
+    });
+    ASSERT_TRUE(front_->bind());
+    thread_ = std::thread([this] { front_->run(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", front_->port());
+  }
+  void TearDown() override {
+    if (front_) front_->stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  httplib::Result post(const std::string& path, const std::string& body) {
+    return client_->Post(path.c_str(), body, "application/x-www-form-urlencoded");
+  }
+  std::int64_t players() {
+    std::int64_t n = 0;
+    pool_->transact(false, [&](Transaction& tx) { n = tx.exec("SELECT COUNT(*) FROM players")[0].integer(0); });
+    return n;
+  }
+  std::vector<std::string> log() {
+    std::lock_guard lock(log_mutex_);
+    return log_;
+  }
+
+  // A raw connection, for clients that misbehave on purpose.
+  int connect_raw() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(front_->port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+  }
+  // Reads until the answer's body ("ERROR", "OK" ...) has arrived or the peer closes.
+  static std::string read_some(int fd, int timeout_ms) {
+    std::string data;
+    char buf[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, timeout_ms) > 0) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      data.append(buf, static_cast<std::size_t>(n));
+      if (data.find("\r\n\r\n") != std::string::npos) break;
+    }
+    return data;
+  }
+
+  kv::backend::test::TestDatabase db_;
+  std::shared_ptr<DatabasePool> pool_;
+  std::unique_ptr<BackendService> service_;
+  std::unique_ptr<HttpFrontEnd> front_;
+  std::unique_ptr<httplib::Client> client_;
+  std::thread thread_;
+  std::mutex log_mutex_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(HttpTest, ServesScriptsFromUrlEncodedAndMultipartForms) {
+  start();
+  auto r = post("/u_users.php", "tag=abc&name=Bobby1&ver=1.0&platform=android");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "OK");
+  httplib::MultipartFormDataItems items = {{"tag", "abc", "", ""}, {"tickets", "40", "", ""}};
+  r = client_->Post("/u_tickets.php", items);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "0");
+  r = post("/g_topleaderboard.php", "");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, R"([["Bobby1",40,true]])");
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+  r = post("/g_getname.php", "tag=abc");
+  EXPECT_EQ(r->body, "Bobby1");
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+}
+
+TEST_F(HttpTest, UnknownScriptsAndOtherMethodsAreRefusedWithoutEffect) {
+  start();
+  EXPECT_EQ(post("/u_nothing.php", "tag=a")->status, 404);
+  EXPECT_EQ(post("/u_users.php/x", "tag=a")->status, 404);
+  EXPECT_EQ(post("/../u_users.php", "tag=a")->status, 404);
+  EXPECT_EQ(client_->Get("/u_users.php?tag=a")->status, 405);
+  EXPECT_EQ(client_->Put("/u_users.php", "tag=a", "application/x-www-form-urlencoded")->status, 405);
+  EXPECT_EQ(client_->Delete("/u_users.php")->status, 405);
+  EXPECT_EQ(players(), 0);
+  EXPECT_EQ(log().size(), 6u);
+}
+
+TEST_F(HttpTest, BodiesAndFieldsAreBounded) {
+  HttpOptions options;
+  options.max_body_bytes = 4096;
+  start(options);
+  EXPECT_EQ(post("/u_users.php", "tag=a&ver=" + std::string(5000, 'v'))->status, 413);
+  EXPECT_EQ(post("/u_users.php", "tag=a&ver=" + std::string(300, 'v'))->status, 400);
+  EXPECT_EQ(post("/u_users.php", "tag=a&tag=b")->status, 400);
+  EXPECT_EQ(post("/u_users.php", "tag=%zz")->status, 400);
+  std::string many = "tag=a";
+  for (int i = 0; i < 300; ++i) many += "&f" + std::to_string(i) + "=1";
+  EXPECT_EQ(post("/u_all.php", many)->status, 400);
+  EXPECT_EQ(players(), 0);
+}
+
+TEST_F(HttpTest, RateLimitPerAddress) {
+  HttpOptions options;
+  options.rate_per_second = 0.5;
+  options.rate_burst = 3;
+  start(options);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(post("/g_events.php", "")->status, 200);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(post("/g_events.php", "")->status, 429);
+  const auto lines = log();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.find("rate limit") != std::string::npos; }),
+            1);
+}
+
+TEST_F(HttpTest, IdleKeepAliveConnectionsDoNotDelayANewRequest) {
+  HttpOptions options;
+  options.keep_alive_seconds = 30;
+  start(options);
+  std::vector<int> idle;
+  const std::string request = "POST /g_events.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
+  for (int i = 0; i < 200; ++i) {
+    const int fd = connect_raw();
+    ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    ASSERT_THAT(read_some(fd, 5000), HasSubstr("200 OK"));
+    idle.push_back(fd);  // answered and held open: each keeps a worker waiting
+  }
+  httplib::Client fresh("127.0.0.1", front_->port());
+  const auto begin = std::chrono::steady_clock::now();
+  auto r = fresh.Post("/g_events.php", "", "application/x-www-form-urlencoded");
+  const auto elapsed = std::chrono::steady_clock::now() - begin;
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_LT(elapsed, std::chrono::milliseconds(100));
+  for (int fd : idle) ::close(fd);
+}
+
+TEST_F(HttpTest, ASlowBodyIsCutOffByTheReadTimeout) {
+  HttpOptions options;
+  options.read_timeout = std::chrono::milliseconds(300);
+  start(options);
+  const int fd = connect_raw();
+  const std::string head =
+      "POST /u_users.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+      "Content-Length: 40\r\n\r\n";
+  ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+  const auto begin = std::chrono::steady_clock::now();
+  bool closed = false;
+  std::string answer;
+  const std::string body = "tag=slowloris&name=Slowly";
+  for (std::size_t i = 0; i < body.size() && !closed; ++i) {
+    if (::send(fd, &body[i], 1, MSG_NOSIGNAL) < 0) closed = true;
+    // One byte a second, draining whatever the server says meanwhile,
+    // until it hangs up.
+    const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!closed && std::chrono::steady_clock::now() < next) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[512];
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) closed = true;
+      else answer.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - begin;
+  ::close(fd);
+  EXPECT_TRUE(closed);
+  EXPECT_LT(elapsed, std::chrono::seconds(5)) << answer;
+  EXPECT_THAT(answer, ::testing::Not(HasSubstr("200 OK")));
+  EXPECT_EQ(players(), 0);
+}
+
+// The program: its refusals, its start line, and a clean stop on SIGTERM.
+struct Process {
+  pid_t pid = -1;
+  int err = -1;  // its stderr
+  std::string output;
+
+  static Process run(std::vector<std::string> args) {
+    int pipes[2];
+    EXPECT_EQ(::pipe(pipes), 0);
+    Process p;
+    p.pid = ::fork();
+    if (p.pid == 0) {
+      ::dup2(pipes[1], 2);
+      ::close(pipes[0]);
+      std::vector<char*> argv;
+      static std::string bin = KORVANE_SERVER_BIN;
+      argv.push_back(bin.data());
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(bin.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(pipes[1]);
+    p.err = pipes[0];
+    return p;
+  }
+  // Reads stderr until `text` shows up or the deadline passes.
+  bool wait_for(const std::string& text, int timeout_ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    char buf[1024];
+    while (output.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd pfd{err, POLLIN, 0};
+      if (::poll(&pfd, 1, 100) > 0) {
+        const ssize_t n = ::read(err, buf, sizeof buf);
+        if (n <= 0) break;
+        output.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return output.find(text) != std::string::npos;
+  }
+  int wait_exit() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST(ServerProgram, RefusesBadCommandLines) {
+  const std::string db = "sqlite:" + (std::filesystem::temp_directory_path() / "korvane_cli_test.sqlite").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--listen", "0.0.0.0:0", "--db", db}, "refusing plain HTTP on 0.0.0.0"},
+      {{"--listen", "127.0.0.1", "--db", db}, "--listen must be ADDR:PORT"},
+      {{"--listen", "127.0.0.1:0", "--db", "mysql://x"}, "--db must be"},
+      {{"--bogus"}, "bogus"},
+      {{"--listen", "127.0.0.1:0", "--db", db, "--daily-reset", "25:00"}, "--daily-reset"},
+      {{"admin", "set-event", "easter", "--db", db}, "easter"},
+      {{"admin", "set-ad-options", "1|2|3", "--db", db}, "advert options"},
+  };
+  for (const auto& c : cases) {
+    Process p = Process::run(c.args);
+    EXPECT_TRUE(p.wait_for(c.message)) << p.output;
+    EXPECT_EQ(p.wait_exit(), 2) << p.output;
+  }
+}
+
+TEST(ServerProgram, StartsServesTakesOperatorCommandsAndStopsCleanly) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane_program_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = "sqlite:" + (dir / "backend.sqlite").string();
+  Process server = Process::run({"--listen", "127.0.0.1:0", "--db", db, "--state-poll-ms", "50"});
+  ASSERT_TRUE(server.wait_for(" UTC)\n")) << server.output;
+  const auto at = server.output.find("listening on http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << server.output;
+  const int port = std::stoi(server.output.substr(at + 30));
+  httplib::Client client("127.0.0.1", port);
+
+  Process admin = Process::run({"admin", "set-event", "christmas", "--db", db});
+  EXPECT_EQ(admin.wait_exit(), 0);
+  Process ads = Process::run({"admin", "set-ad-options", "0|1|1|0|30", "--db", db});
+  EXPECT_EQ(ads.wait_exit(), 0);
+  std::string events, options;
+  for (int i = 0; i < 100 && (events != "0|0|1" || options != "0|1|1|0|30"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    events = client.Post("/g_events.php", "", "application/x-www-form-urlencoded")->body;
+    options = client.Post("/g_ad.php", "", "application/x-www-form-urlencoded")->body;
+  }
+  EXPECT_EQ(events, "0|0|1");
+  EXPECT_EQ(options, "0|1|1|0|30");
+
+  ::kill(server.pid, SIGTERM);
+  EXPECT_TRUE(server.wait_for("stopped\n")) << server.output;
+  EXPECT_EQ(server.wait_exit(), 0);
+  EXPECT_THAT(server.output, HasSubstr("stopping on SIGTERM"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The server's building blocks: name rules, form decoding, reset times and
+// the order-statistic boards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "form.h"
+#include "leaderboard_index.h"
+#include "name_rules.h"
+#include "schedule.h"
+
+using namespace kv;
+using namespace kv::backend;
+
+namespace {
+
+TEST(NameRules, FollowTheNameScreen) {
+  NameRules rules(NameRules::parse_word_list("shit\r\n\n  bit ch \nfuck\n"));
+  EXPECT_EQ(rules.offensive_words(), (std::vector<std::string>{"SHIT", "BITCH", "FUCK"}));
+  struct Case {
+    const char* name;
+    NameVerdict verdict;
+  };
+  const Case cases[] = {
+      {"Abcd", NameVerdict::too_short},
+      {"Abcde", NameVerdict::ok},
+      {"Abcdefghijklmno", NameVerdict::ok},
+      {"Abcdefghijklmnop", NameVerdict::too_long},
+      {"J\xC3\xBCrgen", NameVerdict::not_allowed},  // six characters, but not A-Z
+      {"\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", NameVerdict::too_short},  // four characters, eight bytes
+      {"Bob Smith", NameVerdict::not_allowed},
+      {"Bob_Smith", NameVerdict::not_allowed},
+      {"12345", NameVerdict::ok},
+      {"superadmin1", NameVerdict::not_allowed},
+      {"EDITORx", NameVerdict::not_allowed},
+      {"xxGuEsTxx", NameVerdict::not_allowed},
+      {"creator", NameVerdict::not_allowed},
+      {"NoneOfYou", NameVerdict::not_allowed},
+      {"noNAMEabc", NameVerdict::not_allowed},
+      {"myAnonymous", NameVerdict::not_allowed},
+      {"BullShitter", NameVerdict::not_allowed},
+      {"xxBITCHxx", NameVerdict::not_allowed},
+      {"Sunshine", NameVerdict::ok},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rules.check(c.name), c.verdict) << c.name;
+  EXPECT_TRUE(NameRules::array_has({"Admin"}, "myadmin"));
+  EXPECT_FALSE(NameRules::array_has({"Administrator"}, "admin"));  // the entry must lie inside the word
+}
+
+TEST(NameRules, ShippedWordListHasNoEmptyLine) {
+  NameRules rules;
+  ASSERT_TRUE(rules.load_offensive_words(std::string(KORVANE_DATA_DIR) + "/offensive_words.txt"));
+  EXPECT_GT(rules.offensive_words().size(), 20u);
+  for (const auto& w : rules.offensive_words()) EXPECT_FALSE(w.empty());
+  EXPECT_EQ(rules.check("Sunshine"), NameVerdict::ok);
+  EXPECT_FALSE(rules.load_offensive_words("/nonexistent/words.txt"));
+}
+
+TEST(Form, DecodesUrlEncodedBodies) {
+  FormLimits limits;
+  std::string error;
+  auto form = parse_urlencoded("tag=a%2Bb&name=Bob+by&empty=&flag&&x=%C3%BC", limits, &error);
+  ASSERT_TRUE(form) << error;
+  EXPECT_EQ(*form->find("tag"), "a+b");
+  EXPECT_EQ(*form->find("name"), "Bob by");
+  EXPECT_EQ(*form->find("empty"), "");
+  EXPECT_EQ(*form->find("flag"), "");
+  EXPECT_EQ(*form->find("x"), "\xC3\xBC");
+  EXPECT_EQ(form->size(), 5u);
+  EXPECT_TRUE(parse_urlencoded("", limits, &error));
+  EXPECT_EQ(*parse_urlencoded(url_encode("a&b=c d%") + "=" + url_encode("'; --\n"), limits, &error)->find("a&b=c d%"),
+            "'; --\n");
+}
+
+TEST(Form, RefusesMalformedAndOversizedBodies) {
+  FormLimits limits;
+  limits.max_fields = 3;
+  limits.max_name_bytes = 8;
+  limits.max_value_bytes = 10;
+  const char* bad[] = {"a=%", "a=%4", "a=%zz", "=x", "a=1&a=2", "a=1&b=2&c=3&d=4", "longername=1", "a=12345678901",
+                       "a=%41%41%41%41%41%41%41%41%41%41%41"};
+  std::string error;
+  for (const char* body : bad) EXPECT_FALSE(parse_urlencoded(body, limits, &error)) << body;
+  EXPECT_TRUE(parse_urlencoded("a=1234567890&b=2&c=3", limits, &error));
+}
+
+TEST(Form, CleanTextAndIntegers) {
+  EXPECT_TRUE(is_clean_text("plain 'text' \xC3\xBC \xF0\x9F\x98\x80"));
+  for (const char* t : {"tab\there", "nl\n", "\x7F", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xC2\x85", "\xFF"}) {
+    EXPECT_FALSE(is_clean_text(t)) << t;
+  }
+  EXPECT_EQ(parse_integer("42"), 42);
+  EXPECT_EQ(parse_integer("-7"), -7);
+  for (const char* t : {"", "-", "+1", " 1", "1 ", "1.5", "0x10", "1234567890123456789"}) {
+    EXPECT_FALSE(parse_integer(t)) << t;
+  }
+}
+
+TEST(Schedule, NextResetsInUtc) {
+  ResetSchedule s;
+  const std::int64_t wednesday_noon = 1798027200;  // 2026-12-23 12:00 UTC
+  EXPECT_EQ(s.next_daily_after(wednesday_noon), wednesday_noon + 12 * 3600);
+  EXPECT_EQ(s.next_weekly_after(wednesday_noon), wednesday_noon + 4 * 86400 + 12 * 3600);
+  // Exactly at the reset time the next one is a full period away.
+  EXPECT_EQ(s.next_daily_after(wednesday_noon + 12 * 3600), wednesday_noon + 36 * 3600);
+  s.daily_minute = *ResetSchedule::parse_time("13:30");
+  EXPECT_EQ(s.next_daily_after(wednesday_noon), wednesday_noon + 90 * 60);
+  ASSERT_TRUE(s.set_weekly("Wed 12:00"));
+  EXPECT_EQ(s.next_weekly_after(wednesday_noon - 1), wednesday_noon);
+  EXPECT_EQ(s.next_weekly_after(wednesday_noon), wednesday_noon + 7 * 86400);
+  for (const char* t : {"24:00", "12:60", "1:00", "12-00", ""}) EXPECT_FALSE(ResetSchedule::parse_time(t)) << t;
+  EXPECT_FALSE(s.set_weekly("someday 10:00"));
+  EXPECT_FALSE(s.set_weekly("monday"));
+}
+
+TEST(Leaderboard, PlacesMatchAFullSortAtAnyRank) {
+  Leaderboard board;
+  std::mt19937 rng(7);
+  std::vector<BoardKey> keys;
+  for (std::int64_t id = 1; id <= 2000; ++id) {
+    keys.push_back({static_cast<std::int64_t>(rng() % 50), static_cast<std::int64_t>(rng() % 1000), id});
+    board.upsert(keys.back());
+  }
+  // Move some players, as uploads do.
+  for (int i = 0; i < 500; ++i) {
+    auto& k = keys[rng() % keys.size()];
+    k.tickets += static_cast<std::int64_t>(rng() % 20);
+    k.at = 1000 + i;
+    board.upsert(k);
+  }
+  board.erase(keys[5].id);
+  keys.erase(keys.begin() + 5);
+  auto order = [](const BoardKey& a, const BoardKey& b) {
+    return a.tickets != b.tickets ? a.tickets > b.tickets : a.at != b.at ? a.at < b.at : a.id < b.id;
+  };
+  std::sort(keys.begin(), keys.end(), order);
+  ASSERT_EQ(board.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); i += 37) EXPECT_EQ(board.place_of(keys[i]), i + 1);
+  const auto top = board.top(5);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(top[i].id, keys[i].id);
+  // A key not on the board gets the place it would take.
+  EXPECT_EQ(board.place_of({keys[0].tickets + 1, 0, 999999}), 1u);
+  EXPECT_EQ(board.place_of({-1, 0, 999999}), keys.size() + 1);
+}
+
+}  // namespace
