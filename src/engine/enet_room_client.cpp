@@ -412,6 +412,10 @@ void EnetRoomClient::handle(net::Message& message) {
           cause_ = m.cause <= kLastDisconnectCause ? static_cast<DisconnectCause>(m.cause)
                                                    : DisconnectCause::ProtocolViolation;
           cause_detail_ = m.detail;
+          // The server has forgotten us already; waiting for its goodbye to
+          // arrive would only delay the news.
+          state_ = State::Closing;
+          transport_->close(DisconnectCause::ClientRequest);
         }
       },
       message);

@@ -1,0 +1,68 @@
+// The protocol over a bad network: ENet's intercept hook loses and reorders
+// datagrams on both ends; the reliable channel must still deliver everything
+// in order, and state must never step back to an older update.
+
+#include <gtest/gtest.h>
+
+#include "net/fault_injector.h"
+#include "room_rig.h"
+
+namespace kv::test {
+namespace {
+
+TEST(RoomFaults, ReliableOrderSurvivesLossAndReordering) {
+  net::FaultInjector::Settings bad{0.1, 0.2, 7};
+  rooms::ServerConfig config;
+  // The test sends far faster than a game would.
+  config.authority.message_rate = 5000;
+  config.authority.message_burst = 10000;
+  Rig rig(Transport::Enet, config, bad);
+  ASSERT_TRUE(rig.ok());
+
+  Player& host = rig.connect("Anna");
+  Player& guest = rig.connect("Bo");
+  ASSERT_TRUE(host.ear.connected && guest.ear.connected);
+  bad.seed = 8;
+  net::FaultInjector at_host(host->native_host(), bad);
+  bad.seed = 9;
+  net::FaultInjector at_guest(guest->native_host(), bad);
+
+  host->create_room("Anna", RoomOptions{});
+  ASSERT_TRUE(rig.pump_until([&] { return host.ear.joined_room; }, 10s));
+  guest->join_room("Anna");
+  ASSERT_TRUE(rig.pump_until([&] { return guest.ear.joined_room; }, 10s));
+  const ViewId ship = host->instantiate("Player Red Online", {}, {1, 0, 0, 0});
+
+  constexpr int kCalls = 600;
+  float last_seen_x = -1.0f;
+  bool went_back = false;
+  int state_changes = 0;
+  for (int i = 0; i < kCalls; ++i) {
+    const RpcArg args[] = {std::int32_t{i}, true};
+    ASSERT_TRUE(host->remote_call(ship, "SelectedWeapon_Other", RpcTarget::Others, args));
+    host->set_transform(ship, {static_cast<float>(i), -650, 0}, {1, 0, 0, 0});
+    rig.poll_all();
+    if (auto o = guest->find_object(ship)) {
+      if (o->position.x < last_seen_x) went_back = true;
+      if (o->position.x != last_seen_x) ++state_changes;
+      last_seen_x = o->position.x;
+    }
+  }
+  ASSERT_TRUE(rig.pump_until([&] { return guest.ear.calls.size() == kCalls; }, 30s))
+      << guest.ear.calls.size() << " of " << kCalls;
+  for (int i = 0; i < kCalls; ++i) {
+    ASSERT_EQ(std::get<std::int32_t>(guest.ear.calls[static_cast<std::size_t>(i)].args[0]), i);
+  }
+  EXPECT_FALSE(went_back);
+  EXPECT_GT(state_changes, 10);
+  rig.server()->stop();
+  const net::FaultInjector& at_server = *rig.server()->faults();
+  for (const net::FaultInjector* f : {&at_server, static_cast<const net::FaultInjector*>(&at_host),
+                                     static_cast<const net::FaultInjector*>(&at_guest)}) {
+    EXPECT_GT(f->dropped(), 0u);
+    EXPECT_GT(f->reordered(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace kv::test
