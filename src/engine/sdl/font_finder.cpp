@@ -36,7 +36,9 @@ std::string find_font(const std::string& preferred) {
   std::error_code ec;
   if (!preferred.empty() && std::filesystem::is_regular_file(preferred, ec)) return preferred;
   if (FcInit() == FcFalse) return {};
-  std::string path = match("DejaVu Sans:bold");
+  // The settings may name a family ("Noto Sans:bold") instead of a file.
+  std::string path = preferred.empty() ? std::string() : match(preferred.c_str());
+  if (path.empty()) path = match("DejaVu Sans:bold");
   if (path.empty()) path = match("sans-serif");
   return path;
 }

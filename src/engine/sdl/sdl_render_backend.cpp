@@ -154,13 +154,25 @@ void SdlRenderBackend::use_pixel_texture(const PixelTexture& texture) {
   CachedTexture& cached = pixel_textures_[texture.id()];
   cached.last_used = frame_;
   if (cached.texture != nullptr && cached.version == texture.version()) return;
-  if (cached.texture == nullptr || cached.width != texture.width() || cached.height != texture.height()) {
+  // NOTE: SDL's software renderer samples textures narrower than 4 texels
+  // as one colour, so tiny textures go up as an enlarged nearest copy.
+  const int w = texture.width(), h = texture.height();
+  const int factor = std::min(w, h) < 4 ? (4 + std::min(w, h) - 1) / std::min(w, h) : 1;
+  const std::uint32_t* data = texture.pixels_top_down().data();
+  if (factor > 1) {
+    enlarged_.resize(static_cast<std::size_t>(w * factor) * static_cast<std::size_t>(h * factor));
+    for (int y = 0; y < h * factor; ++y)
+      for (int x = 0; x < w * factor; ++x)
+        enlarged_[static_cast<std::size_t>(y * w * factor + x)] = data[(y / factor) * w + x / factor];
+    data = enlarged_.data();
+  }
+  if (cached.texture == nullptr || cached.width != w * factor || cached.height != h * factor) {
     if (cached.texture != nullptr) SDL_DestroyTexture(cached.texture);
-    cached.texture = make_texture(renderer_, texture.pixels_top_down().data(), texture.width(), texture.height());
-    cached.width = texture.width();
-    cached.height = texture.height();
+    cached.texture = make_texture(renderer_, data, w * factor, h * factor);
+    cached.width = w * factor;
+    cached.height = h * factor;
   } else {
-    SDL_UpdateTexture(cached.texture, nullptr, texture.pixels_top_down().data(), texture.width() * 4);
+    SDL_UpdateTexture(cached.texture, nullptr, data, w * factor * 4);
   }
   cached.version = texture.version();
 }

@@ -75,6 +75,7 @@ class SdlRenderBackend : public RenderBackend {
   std::unordered_multimap<std::uint64_t, CachedText> texts_;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   std::vector<SDL_Vertex> scratch_;
+  std::vector<std::uint32_t> enlarged_;
   std::uint64_t frame_ = 0;
   std::uint64_t next_text_id_ = 1;
   std::unordered_map<std::uint64_t, SDL_Texture*> text_by_id_;

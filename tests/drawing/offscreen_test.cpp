@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/draw_list.h"
+#include "engine/drawing_setup.h"
+#include "engine/image.h"
+#include "engine/input.h"
+#include "engine/pixel_texture.h"
+#include "engine/sprite_renderer.h"
+#include "engine/text.h"
+#include "engine/sdl/front_end.h"
+#include "engine/world.h"
+#include "scenes/placeholder_scene.h"
+
+#include <unistd.h>
+
+namespace kv {
+namespace {
+
+// Reads back a PNG written by render_offscreen.
+class Png {
+ public:
+  explicit Png(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded != nullptr) {
+      surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(loaded);
+    }
+  }
+  ~Png() { SDL_FreeSurface(surface_); }
+  bool ok() const { return surface_ != nullptr; }
+  int width() const { return surface_->w; }
+  int height() const { return surface_->h; }
+  SDL_Color at(int x, int y) const {
+    const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+    return {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]};
+  }
+  // Pixel at a canvas point, for an image of the whole canvas.
+  SDL_Color at_canvas(float x, float y) const {
+    const float s = static_cast<float>(width()) / kCanvasWidth;
+    return at(static_cast<int>((x + kCanvasWidth / 2) * s), static_cast<int>((kCanvasHeight / 2 - y) * s));
+  }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+};
+
+std::string temp_png(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".png")).string();
+}
+
+TEST(OffscreenRenderTest, PixelsOfSpritesImagesTextsAndPixelTexturesLandWhereDrawn) {
+  World world;
+  World::Scope scope(world);
+  ASSERT_EQ(install_drawing(world, KORVANE_SCENES_DATA_DIR), std::vector<std::string>{});
+  const SpriteSource* sprites = Renderer::ensure(world).sprites();
+  ASSERT_NE(sprites, nullptr);
+  const SpriteRect* ship = sprites->find("ship_red");
+  ASSERT_NE(ship, nullptr);
+
+  // A ship at 12 units per pixel in the lower left quarter.
+  GameObject* ship_object = world.create_object("ship");
+  ship_object->transform().set_local_position(glm::vec2{-270, -480});
+  ship_object->add_component<SpriteRenderer>()->sprite = "ship_red";
+  // A red square, and a pixel texture of four colours, upper half.
+  auto* square = world.create_object("square")->add_component<Image>();
+  square->size = {200, 200};
+  square->color = Color::from_hex("#ff0000");
+  square->transform().set_local_position(glm::vec2{-300, 500});
+  auto texture = PixelTexture::create(2, 2);
+  texture->set_pixel(0, 0, Color::from_hex("#00ff00"));
+  texture->set_pixel(1, 1, Color::from_hex("#0000ff"));
+  texture->apply();
+  auto* pixels = world.create_object("pixels")->add_component<Image>();
+  pixels->texture = texture;
+  pixels->size = {200, 200};
+  pixels->transform().set_local_position(glm::vec2{300, 500});
+  // White text on the field, lower right.
+  auto* text = world.create_object("text")->add_component<Text>();
+  text->text = "HELLO";
+  text->font_size = 120;
+  text->size = {500, 200};
+  text->transform().set_local_position(glm::vec2{270, -480});
+
+  const std::string path = temp_png("kv_offscreen_");
+  std::string error;
+  ASSERT_TRUE(sdl::render_offscreen(world, path, {540, 960}, &error)) << error;
+  Png png(path);
+  ASSERT_TRUE(png.ok());
+  ASSERT_EQ(png.width(), 540);
+
+  // The field is the game's navy.
+  const SDL_Color field = png.at_canvas(0, 0);
+  EXPECT_EQ(field.r, 0x0b);
+  EXPECT_EQ(field.g, 0x0a);
+  EXPECT_EQ(field.b, 0x24);
+  const SDL_Color red = png.at_canvas(-300, 500);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.g, 0);
+  EXPECT_EQ(png.at_canvas(250, 450).g, 255);  // texture pixel (0, 0): bottom left
+  EXPECT_EQ(png.at_canvas(350, 550).b, 255);  // texture pixel (1, 1): top right
+  EXPECT_EQ(png.at_canvas(350, 450).a, 255);
+  EXPECT_EQ(png.at_canvas(350, 450).r, 0x0b);  // a clear texel shows the field
+
+  // Some opaque pixel of the sprite, compared with the atlas at that texel.
+  const std::uint8_t* atlas = sprites->atlas_pixels();
+  int checked = 0;
+  for (int py = 0; py < ship->height && checked < 3; ++py)
+    for (int px = 0; px < ship->width && checked < 3; ++px) {
+      const int ax = static_cast<int>(ship->uv_min.x * static_cast<float>(sprites->atlas_width()) + 0.5f) + px;
+      const int ay = static_cast<int>(ship->uv_min.y * static_cast<float>(sprites->atlas_height()) + 0.5f) + py;
+      const std::uint8_t* texel = atlas + (static_cast<std::size_t>(ay) * static_cast<std::size_t>(sprites->atlas_width()) +
+                                           static_cast<std::size_t>(ax)) * 4;
+      if (texel[3] != 255) continue;
+      // The centre of that sprite pixel on the canvas.
+      const float cx = -270 + (static_cast<float>(px) + 0.5f - ship->pivot.x) * 12;
+      const float cy = -480 - (static_cast<float>(py) + 0.5f - ship->pivot.y) * 12;
+      const SDL_Color got = png.at_canvas(cx, cy);
+      EXPECT_EQ(got.r, texel[0]) << px << "," << py;
+      EXPECT_EQ(got.g, texel[1]) << px << "," << py;
+      EXPECT_EQ(got.b, texel[2]) << px << "," << py;
+      ++checked;
+    }
+  EXPECT_EQ(checked, 3);
+
+  // The text left bright pixels in its box and none outside it.
+  int bright_inside = 0, bright_outside = 0;
+  for (int y = 0; y < png.height(); ++y)
+    for (int x = png.width() / 2; x < png.width(); ++x) {
+      const SDL_Color c = png.at(x, y);
+      if (c.r < 200 || c.g < 200 || c.b < 200) continue;
+      const float cx = static_cast<float>(x) * 2 - kCanvasWidth / 2, cy = kCanvasHeight / 2 - static_cast<float>(y) * 2;
+      if (cx > 20 && cx < 520 && cy > -580 && cy < -380) ++bright_inside;
+      else if (cy < 0) ++bright_outside;
+    }
+  EXPECT_GT(bright_inside, 200);
+  EXPECT_EQ(bright_outside, 0);
+  if (!::testing::Test::HasFailure()) std::filesystem::remove(path);
+}
+
+TEST(OffscreenRenderTest, ThePlaceholderSceneRendersAndItsButtonCounts) {
+  World world;
+  world.register_scene(0, build_placeholder_scene);
+  world.load_scene_now(0);
+  for (int i = 0; i < 3; ++i) world.step(1.0f / 60.0f);
+  Input* input = world.service<Input>();
+  ASSERT_NE(input, nullptr);
+  input->tap({0, -140});
+  world.step(1.0f / 60.0f);
+  world.step(1.0f / 60.0f);
+  GameObject* counter = world.find("Counter");
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->get_component<Text>()->text, "Taps: 1");
+
+  const std::string path = temp_png("kv_placeholder_");
+  std::string error;
+  ASSERT_TRUE(sdl::render_offscreen(world, path, {270, 480}, &error)) << error;
+  Png png(path);
+  ASSERT_TRUE(png.ok());
+  // The button's red shows under its caption's margin.
+  const SDL_Color button = png.at_canvas(-220, -140);
+  EXPECT_GT(button.r, 150);
+  EXPECT_LT(button.b, 150);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace kv
