@@ -11,9 +11,10 @@ enum class LayoutDirection { Horizontal, Vertical };
 
 // Arranges the active children of its object in a row (left to right) or a
 // column (top to bottom), each child's size taken from its Image, else its
-// Text box, else its own LayoutRow, else zero; children are centred on their
-// slot. The whole run is aligned within `size` minus the padding by align_h
-// and align_v. Applied by the renderer before each draw and by apply();
+// Text box, else its own LayoutRow, else zero. The whole run is aligned
+// within `size` minus the padding by align_h and align_v, and each child
+// follows the same alignment across the row (align_v in a row, align_h in a
+// column). Applied by the renderer before each draw and by apply();
 // only the children's local x and y change.
 class LayoutRow : public Component {
  public:

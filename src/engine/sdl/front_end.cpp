@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/device_service.h"
 #include "engine/draw_list.h"
 #include "engine/input.h"
 #include "engine/sdl/font_finder.h"
@@ -75,6 +76,13 @@ bool save_png(SDL_Renderer* renderer, const std::string& path, std::string* erro
   return ok;
 }
 
+// The font the options name, else the world's settings, else a system font.
+std::string font_for(World& world, const std::string& preferred) {
+  if (!preferred.empty()) return find_font(preferred);
+  if (const SettingsService* s = world.service<SettingsService>()) return find_font(s->settings().font);
+  return find_font();
+}
+
 // Keeps SDL, SDL_ttf and the backend's textures in the right order of release.
 struct SdlSession {
   bool ttf = false;
@@ -116,10 +124,25 @@ int run_window(World& world, const WindowOptions& options) {
   }
   SDL_StopTextInput();
 
+  // Rumble for the device's vibration, when a rumble device exists.
+  SDL_Haptic* haptic = nullptr;
+  DeviceService* device = world.service<DeviceService>();
+  if (device != nullptr && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
+    if (SDL_NumHaptics() > 0) haptic = SDL_HapticOpen(0);
+    if (haptic != nullptr && SDL_HapticRumbleInit(haptic) != 0) {
+      SDL_HapticClose(haptic);
+      haptic = nullptr;
+    }
+    if (haptic != nullptr)
+      device->device().set_vibrate_handler([haptic](int milliseconds) {
+        if (milliseconds > 0) SDL_HapticRumblePlay(haptic, 0.75f, static_cast<Uint32>(milliseconds));
+      });
+  }
+
 
   int exit_code = 0;
   {
-    auto backend = std::make_unique<SdlRenderBackend>(sdl_renderer, find_font(options.font_path));
+    auto backend = std::make_unique<SdlRenderBackend>(sdl_renderer, font_for(world, options.font_path));
     Renderer& renderer = Renderer::ensure(world);
     Input& input = Input::ensure(world);
     renderer.set_backend(backend.get());
@@ -217,6 +240,10 @@ int run_window(World& world, const WindowOptions& options) {
     }
     renderer.set_backend(nullptr);
   }
+  if (haptic != nullptr) {
+    device->device().set_vibrate_handler({});
+    SDL_HapticClose(haptic);
+  }
   SDL_DestroyRenderer(sdl_renderer);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -240,7 +267,7 @@ bool render_offscreen(World& world, const std::string& png_path, const Offscreen
   }
   bool ok = true;
   {
-    SdlRenderBackend backend(sdl_renderer, find_font(options.font_path));
+    SdlRenderBackend backend(sdl_renderer, font_for(world, options.font_path));
     Renderer& renderer = Renderer::ensure(world);
     RenderBackend* previous = renderer.backend();
     renderer.set_backend(&backend);

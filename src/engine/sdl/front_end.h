@@ -20,19 +20,21 @@ struct WindowOptions {
   float fixed_dt = 0.0f;
   // Written from the last frame (PNG) when not empty.
   std::string screenshot;
-  // A TTF file; empty finds a system font through fontconfig.
+  // A TTF file or a fontconfig family; empty takes the world's settings
+  // ("font"), and when that is empty too a system font.
   std::string font_path;
 };
 
 // Opens the window and runs the world's frame loop: events to Input, step,
-// draw, present. F11 toggles fullscreen. Returns 0, or 1 when SDL could not
+// draw, present. F11 toggles fullscreen. When the world has a DeviceService
+// and a rumble device exists, the device's vibration rumbles it. Returns 0, or 1 when SDL could not
 // start (the reason on stderr) or the screenshot could not be written.
 int run_window(World& world, const WindowOptions& options);
 
 struct OffscreenOptions {
   int width = 1080;   // pixels of the image; the canvas is fitted into it
   int height = 1920;
-  std::string font_path;
+  std::string font_path;  // as in WindowOptions
 };
 
 // Draws the world's current frame with a software renderer (no display
