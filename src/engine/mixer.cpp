@@ -225,6 +225,30 @@ void Mixer::mix_voice(std::uint32_t index, float* sum, int frames) {
   const bool loop = shared.loop.load(std::memory_order_relaxed);
   const float* samples = voice.samples;
   const std::uint32_t length = voice.frames;
+  if (voice.pitch == target_pitch && voice.volume == target_volume &&
+      voice.fade == 0) {
+    // Steady voice, the common case: no glides, one gain for the chunk.
+    const float gain = voice.volume * std::min(1.0f, voice.pitch * 20.0f);
+    const double step = voice.pitch;
+    double position = voice.position;
+    for (int k = 0; k < frames; ++k) {
+      const auto i = static_cast<std::uint32_t>(position);
+      const float frac = static_cast<float>(position - i);
+      const float a = samples[i];
+      const float b = i + 1 < length ? samples[i + 1] : (loop ? samples[0] : 0.0f);
+      sum[k] += (a + (b - a) * frac) * gain;
+      position += step;
+      if (position >= length) {
+        if (!loop) {
+          end_voice(index);
+          return;
+        }
+        position = std::fmod(position, static_cast<double>(length));
+      }
+    }
+    voice.position = position;
+    return;
+  }
   for (int k = 0; k < frames; ++k) {
     glide(voice.pitch, target_pitch, kPitchGlide);
     glide(voice.volume, target_volume, kVolumeGlide);

@@ -102,9 +102,13 @@ std::size_t tone_frames(const Instrument& instrument, double gate_seconds) {
          seconds_to_frames(instrument.envelope.release);
 }
 
-void render_tone(const Instrument& in, double frequency, double gate_seconds,
-                 float gain, float* out, std::size_t frames) {
-  const std::size_t total = std::min(frames, tone_frames(in, gate_seconds));
+namespace {
+
+// One voice, specialised by waveform and filter so the per-sample loop has
+// no branches on either.
+template <Waveform W, bool Filter>
+void render_voice(const Instrument& in, double frequency, double gate_seconds,
+                  float gain, float* out, std::size_t total) {
   const std::size_t gate = seconds_to_frames(std::max(gate_seconds, 0.0));
   const std::size_t attack = seconds_to_frames(in.envelope.attack);
   const std::size_t decay = seconds_to_frames(in.envelope.decay);
@@ -118,21 +122,22 @@ void render_tone(const Instrument& in, double frequency, double gate_seconds,
   const float duty = std::clamp(in.duty, 0.05f, 0.95f);
   const float dc = 2.0f * duty - 1.0f;
   const float pulse_scale = 1.0f / std::max(2.0f - 2.0f * duty, 2.0f * duty);
+  constexpr bool kNoise = W == Waveform::Noise || W == Waveform::Metal;
+  constexpr int kTap = W == Waveform::Metal ? 6 : 1;
+  const bool moves = in.slide != 0 || in.vibrato_depth > 0 || in.arpeggio_count > 0;
 
   Curve decay_curve(decay);
   Curve release_curve(release);
   float held_level = attack ? 0.0f : 1.0f;
-  float phase = in.wave == Waveform::Triangle ? 0.75f : 0.0f;  // start at 0
+  float phase = W == Waveform::Triangle ? 0.75f : 0.0f;  // starts at 0
   float increment = 0;
-  float noise_clock = 0;
   std::uint32_t lfsr = 1;
-  const int tap = in.wave == Waveform::Metal ? 6 : 1;
   float filter = 0;
   float filter_factor = 1;
 
-  for (std::size_t k = 0; k < total; ++k) {
-    if (k % kControlFrames == 0) {
-      const double t = static_cast<double>(k) / kRate;
+  for (std::size_t block = 0; block < total; block += kControlFrames) {
+    const double t = static_cast<double>(block) / kRate;
+    if (block == 0 || moves) {
       double semitones = 0;
       if (in.slide != 0) semitones += in.slide * std::min(t / slide_time, 1.0);
       if (in.vibrato_depth > 0 && t > in.vibrato_delay) {
@@ -146,35 +151,33 @@ void render_tone(const Instrument& in, double frequency, double gate_seconds,
         semitones += in.arpeggio[index];
       }
       const double f = frequency * std::exp2(semitones / 12.0);
-      increment = static_cast<float>(
-          std::min(f * (in.wave >= Waveform::Noise ? 16.0 : 1.0) / kRate, 4.0));
-      if (in.lowpass > 0) {
-        const double cutoff =
-            in.lowpass + (in.lowpass_end - in.lowpass) *
-                             std::min(t / length_seconds, 1.0);
-        filter_factor = static_cast<float>(
-            1.0 - std::exp(-2 * std::numbers::pi * std::max(cutoff, 10.0) / kRate));
-      }
+      increment = static_cast<float>(std::min(f * (kNoise ? 16.0 : 1.0) / kRate, 4.0));
     }
-
-    float level;
-    if (k < gate) {
-      if (k < attack) {
-        level = static_cast<float>(k) / static_cast<float>(attack);
-      } else if (k < attack + decay) {
-        level = sustain + (1.0f - sustain) * decay_curve.next();
+    if constexpr (Filter) {
+      const double cutoff =
+          in.lowpass + (in.lowpass_end - in.lowpass) * std::min(t / length_seconds, 1.0);
+      filter_factor = static_cast<float>(
+          1.0 - std::exp(-2 * std::numbers::pi * std::max(cutoff, 10.0) / kRate));
+    }
+    const float dt = std::min(increment, 0.5f);
+    const std::size_t end = std::min(total, block + kControlFrames);
+    for (std::size_t k = block; k < end; ++k) {
+      float level;
+      if (k < gate) {
+        if (k < attack) {
+          level = static_cast<float>(k) / static_cast<float>(attack);
+        } else if (k < attack + decay) {
+          level = sustain + (1.0f - sustain) * decay_curve.next();
+        } else {
+          level = sustain;
+        }
+        held_level = level;
       } else {
-        level = sustain;
+        level = held_level * release_curve.next();
       }
-      held_level = level;
-    } else {
-      level = held_level * release_curve.next();
-    }
 
-    float v;
-    switch (in.wave) {
-      case Waveform::Square: {
-        const float dt = std::min(increment, 0.5f);
+      float v;
+      if constexpr (W == Waveform::Square) {
         v = phase < duty ? 1.0f : -1.0f;
         v += blep(phase, dt);
         float falling = phase - duty;
@@ -183,30 +186,52 @@ void render_tone(const Instrument& in, double frequency, double gate_seconds,
         v = (v - dc) * pulse_scale;
         phase += increment;
         if (phase >= 1.0f) phase -= std::floor(phase);
-        break;
-      }
-      case Waveform::Triangle:
+      } else if constexpr (W == Waveform::Triangle) {
         v = 4.0f * std::abs(phase - 0.5f) - 1.0f;
         phase += increment;
         if (phase >= 1.0f) phase -= std::floor(phase);
-        break;
-      case Waveform::Noise:
-      case Waveform::Metal:
-      default:
-        noise_clock += increment;
-        while (noise_clock >= 1.0f) {
-          noise_clock -= 1.0f;
-          const std::uint32_t bit = (lfsr ^ (lfsr >> tap)) & 1u;
+      } else {
+        phase += increment;
+        while (phase >= 1.0f) {
+          phase -= 1.0f;
+          const std::uint32_t bit = (lfsr ^ (lfsr >> kTap)) & 1u;
           lfsr = (lfsr >> 1) | (bit << 14);
         }
         v = (lfsr & 1u) ? 1.0f : -1.0f;
-        break;
+      }
+      if constexpr (Filter) {
+        filter += filter_factor * (v - filter);
+        v = filter;
+      }
+      out[k] += v * level * amplitude;
     }
-    if (in.lowpass > 0) {
-      filter += filter_factor * (v - filter);
-      v = filter;
-    }
-    out[k] += v * level * amplitude;
+  }
+}
+
+template <Waveform W>
+void render_wave(const Instrument& in, double frequency, double gate_seconds,
+                 float gain, float* out, std::size_t total) {
+  if (in.lowpass > 0) {
+    render_voice<W, true>(in, frequency, gate_seconds, gain, out, total);
+  } else {
+    render_voice<W, false>(in, frequency, gate_seconds, gain, out, total);
+  }
+}
+
+}  // namespace
+
+void render_tone(const Instrument& in, double frequency, double gate_seconds,
+                 float gain, float* out, std::size_t frames) {
+  const std::size_t total = std::min(frames, tone_frames(in, gate_seconds));
+  switch (in.wave) {
+    case Waveform::Square:
+      return render_wave<Waveform::Square>(in, frequency, gate_seconds, gain, out, total);
+    case Waveform::Triangle:
+      return render_wave<Waveform::Triangle>(in, frequency, gate_seconds, gain, out, total);
+    case Waveform::Noise:
+      return render_wave<Waveform::Noise>(in, frequency, gate_seconds, gain, out, total);
+    case Waveform::Metal:
+      return render_wave<Waveform::Metal>(in, frequency, gate_seconds, gain, out, total);
   }
 }
 
@@ -745,8 +770,8 @@ AudioClip render_song(const Song& song) {
   }
 
   std::vector<float> dry(end, 0.0f);
-  std::vector<float> send(echo_delay ? end : 0, 0.0f);
-  std::vector<float> scratch(longest);
+  std::vector<float> echo(echo_delay ? end : 0, 0.0f);
+  std::vector<float> scratch(echo_delay ? longest : 0);
   for (const SongNote& note : song.notes) {
     const Instrument& in = song.instruments[static_cast<std::size_t>(note.instrument)];
     const auto start = static_cast<std::size_t>(song_step_frame(song, note.step));
@@ -754,22 +779,26 @@ AudioClip render_song(const Song& song) {
         static_cast<double>(song_step_frame(song, note.step + note.steps) -
                             static_cast<std::int64_t>(start)) / kRate * in.gate;
     const std::size_t frames = tone_frames(in, held);
-    std::fill(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(frames), 0.0f);
+    if (!echo_delay || note.echo <= 0) {
+      render_tone(in, note.frequency, held, 1.0f, dry.data() + start, frames);
+      continue;
+    }
+    std::fill_n(scratch.begin(), frames, 0.0f);
     render_tone(in, note.frequency, held, 1.0f, scratch.data(), frames);
     float* target = dry.data() + start;
-    for (std::size_t k = 0; k < frames; ++k) target[k] += scratch[k];
-    if (echo_delay && note.echo > 0) {
-      float* wet = send.data() + start;
-      for (std::size_t k = 0; k < frames; ++k) wet[k] += scratch[k] * note.echo;
+    float* send = echo.data() + start;
+    for (std::size_t k = 0; k < frames; ++k) {
+      target[k] += scratch[k];
+      send[k] += scratch[k] * note.echo;
     }
   }
   if (echo_delay) {
-    // A feedback delay: each repeat comes echo_delay later, feedback quieter.
-    std::vector<float> echo(end, 0.0f);
+    // A feedback delay: y[k] = send[k] + feedback * y[k - delay], heard one
+    // delay late, so each repeat is feedback times quieter than the last.
     for (std::size_t k = echo_delay; k < end; ++k) {
-      echo[k] = send[k - echo_delay] + song.echo_feedback * echo[k - echo_delay];
+      echo[k] += song.echo_feedback * echo[k - echo_delay];
     }
-    for (std::size_t k = 0; k < end; ++k) dry[k] += echo[k];
+    for (std::size_t k = echo_delay; k < end; ++k) dry[k] += echo[k - echo_delay];
   }
   for (float& sample : dry) sample *= song.volume;
 
