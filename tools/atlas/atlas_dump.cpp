@@ -55,15 +55,20 @@ std::optional<kv::Rgba8> parse_background(const std::string& text) {
 }
 
 // Every sprite on its own line of the sheet, its frames side by side.
-Canvas preview(const kv::SpriteAtlas& atlas, int scale, kv::Rgba8 background, int max_width) {
+Canvas preview(const kv::SpriteAtlas& atlas, int scale, kv::Rgba8 background, int max_width,
+               const std::vector<std::string>& only) {
   const int gap = 3;
   struct Place {
     const kv::SpriteFrame* frame;
     int x, y;
   };
   std::vector<Place> places;
-  int x = gap, y = gap, line = 0, width = 0;
+  int x = gap, y = gap, line = 0, width = 2 * gap;
   for (const auto& name : atlas.names()) {
+    bool wanted = only.empty() || std::any_of(only.begin(), only.end(), [&](const std::string& prefix) {
+                    return name.compare(0, prefix.size(), prefix) == 0;
+                  });
+    if (!wanted) continue;
     auto frames = atlas.frames(name);
     int run = 0;
     for (const auto& f : frames) run += f.width + gap;
@@ -102,6 +107,7 @@ int main(int argc, char** argv) {
   std::string background = "none";
   bool sheet = false;
   int sheet_width = 200;
+  std::vector<std::string> only;
   app.add_option("--sprites", folder, "the sprite folder")->capture_default_str();
   app.add_option("--out", out_path, "the PNG to write")->capture_default_str();
   app.add_option("--scale", scale, "whole-number scale (nearest neighbour)")->check(CLI::Range(1, 32));
@@ -109,6 +115,7 @@ int main(int argc, char** argv) {
   app.add_flag("--sheet", sheet, "one line per sprite instead of the packed atlas");
   app.add_option("--sheet-width", sheet_width, "width of the preview sheet in sprite pixels")
       ->check(CLI::Range(16, 4096));
+  app.add_option("--only", only, "show only sprites whose names start with these (with --sheet)")->delimiter(',');
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -128,7 +135,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  Canvas image = sheet ? preview(atlas, scale, *fill, sheet_width) : Canvas(atlas.width() * scale, atlas.height() * scale, *fill);
+  Canvas image = sheet ? preview(atlas, scale, *fill, sheet_width, only) : Canvas(atlas.width() * scale, atlas.height() * scale, *fill);
   if (!sheet) {
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) image.blend(x, y, atlas.pixel(x / scale, y / scale));
