@@ -11,7 +11,7 @@ class GameObject;
 // interactable, no Button or InputField below reacts; when not
 // blocks_raycasts, touches pass through everything below as if it were not
 // there. A disabled CanvasGroup has no effect at all.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
  public:
   float alpha = 1.0f;
   bool interactable = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <typeinfo>
 
 #include "engine/canvas_group.h"
 #include "engine/drawable.h"
@@ -59,23 +60,34 @@ void clip_to_rect(const Poly& in, Poly& out, const Rect& r) {
 void walk(GameObject* object, float alpha, bool interactable, bool blocks, std::uint32_t& order,
           std::vector<DrawItem>& out, std::vector<const SpriteMask*>* masks) {
   if (object == nullptr || !object->active_self()) return;
-  for (const auto& c : object->components()) {
-    if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group != nullptr && group->enabled()) {
-      alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
-      interactable = interactable && group->interactable;
-      blocks = blocks && group->blocks_raycasts;
-    }
-  }
+  // One pass over the components: a group on this object also governs the
+  // drawables listed before it, so their items are completed afterwards.
+  const std::size_t first_item = out.size();
   for (const auto& c : object->components()) {
     Component* comp = c.get();
     if (comp->is_destroying() || !comp->enabled()) continue;
-    if (auto* row = dynamic_cast<LayoutRow*>(comp)) {
-      row->apply();
-    } else if (auto* d = dynamic_cast<Drawable*>(comp)) {
-      out.push_back({d, d->sorting_layer, d->order_in_layer, order++, alpha, interactable, blocks});
-    } else if (masks != nullptr) {
-      if (auto* m = dynamic_cast<SpriteMask*>(comp)) masks->push_back(m);
+    if (auto* d = dynamic_cast<Drawable*>(comp)) {
+      out.push_back({d, d->sorting_layer, d->order_in_layer, order++, 1.0f, true, true});
+      continue;
     }
+    // Exact types: these are not meant to be derived from, and typeid is far
+    // cheaper than a failed dynamic_cast per object per frame.
+    const std::type_info& type = typeid(*comp);
+    if (type == typeid(CanvasGroup)) {
+      const auto* group = static_cast<const CanvasGroup*>(comp);
+      alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+      interactable = interactable && group->interactable;
+      blocks = blocks && group->blocks_raycasts;
+    } else if (type == typeid(LayoutRow)) {
+      static_cast<LayoutRow*>(comp)->apply();
+    } else if (masks != nullptr && type == typeid(SpriteMask)) {
+      masks->push_back(static_cast<const SpriteMask*>(comp));
+    }
+  }
+  for (std::size_t i = first_item; i < out.size(); ++i) {
+    out[i].alpha = alpha;
+    out[i].interactable = interactable;
+    out[i].blocks_raycasts = blocks;
   }
   for (GameObject* child : object->children()) walk(child, alpha, interactable, blocks, order, out, masks);
 }

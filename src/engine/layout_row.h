@@ -16,7 +16,7 @@ enum class LayoutDirection { Horizontal, Vertical };
 // follows the same alignment across the row (align_v in a row, align_h in a
 // column). Applied by the renderer before each draw and by apply();
 // only the children's local x and y change.
-class LayoutRow : public Component {
+class LayoutRow final : public Component {
  public:
   LayoutDirection direction = LayoutDirection::Horizontal;
   glm::vec2 size{0.0f};  // the row's own rect, around its origin

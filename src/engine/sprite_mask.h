@@ -18,7 +18,7 @@ struct Rect;
 // axis-aligned bounds in the arena plane. It affects renderers whose sorting
 // layer lies in [min_sorting_layer, max_sorting_layer]. A renderer inside
 // several masks is visible inside any of them. Masks themselves draw nothing.
-class SpriteMask : public Component {
+class SpriteMask final : public Component {
  public:
   glm::vec2 size{100.0f, 100.0f};
   glm::vec2 offset{0.0f};

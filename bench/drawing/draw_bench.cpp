@@ -1,0 +1,118 @@
+// Collecting and sorting the draw list of 2,000 sprites, and drawing them
+// with SDL's software renderer, with the heap allocations of a steady frame.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/draw_list.h"
+#include "engine/drawing_setup.h"
+#include "engine/sdl/sdl_render_backend.h"
+#include "engine/sprite_renderer.h"
+#include "engine/world.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// 2,000 ship sprites at 2 units per pixel in four layers, in 40 groups of 50
+// siblings, turned a little each so no two quads share a shape.
+void populate(kv::World& world) {
+  kv::World::Scope scope(world);
+  if (!kv::install_drawing(world, KORVANE_DATA_DIR).empty()) std::abort();
+  kv::Random& random = world.random();
+  for (int g = 0; g < 40; ++g) {
+    kv::GameObject* group = world.create_object("group");
+    for (int i = 0; i < 50; ++i) {
+      kv::GameObject* o = world.create_object("sprite", group);
+      o->transform().set_local_position(glm::vec2{random.range(-520.0f, 520.0f), random.range(-940.0f, 940.0f)});
+      o->transform().set_local_angle(random.range(0.0f, 360.0f));
+      auto* s = o->add_component<kv::SpriteRenderer>();
+      s->sprite = (i % 2 == 0) ? "ship_red" : "ship_blue";
+      s->units_per_pixel = 2;
+      s->sorting_layer = random.range(0, 4);
+      s->order_in_layer = random.range(0, 10);
+    }
+  }
+}
+
+void BM_CollectAndSort2000Sprites(benchmark::State& state) {
+  kv::World world;
+  populate(world);
+  std::vector<kv::DrawItem> items;
+  kv::DrawList::collect(world, items);
+  const long before = g_allocations.load();
+  for (auto _ : state) {
+    kv::DrawList::collect(world, items);
+    benchmark::DoNotOptimize(items.data());
+  }
+  state.counters["items"] = static_cast<double>(items.size());
+  state.counters["allocs/frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CollectAndSort2000Sprites)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildDrawList2000Sprites(benchmark::State& state) {
+  kv::World world;
+  populate(world);
+  kv::Renderer& renderer = *world.service<kv::Renderer>();
+  kv::DrawList list;
+  list.build(world, renderer.sprites(), nullptr);
+  const long before = g_allocations.load();
+  for (auto _ : state) {
+    list.build(world, renderer.sprites(), nullptr);
+    benchmark::DoNotOptimize(list.vertices().data());
+  }
+  state.counters["vertices"] = static_cast<double>(list.vertices().size());
+  state.counters["batches"] = static_cast<double>(list.batches().size());
+  state.counters["allocs/frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BuildDrawList2000Sprites)->Unit(benchmark::kMicrosecond);
+
+// The whole frame's drawing offscreen: build, submit, rasterise.
+void BM_DrawOffscreen2000Sprites(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = width * 16 / 9;
+  kv::World world;
+  populate(world);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* sdl_renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    kv::sdl::SdlRenderBackend backend(sdl_renderer, "");
+    kv::Renderer& renderer = *world.service<kv::Renderer>();
+    const kv::SpriteSource* sprites = renderer.sprites();
+    backend.set_atlas(sprites->atlas_pixels(), sprites->atlas_width(), sprites->atlas_height());
+    renderer.set_backend(&backend);
+    renderer.draw(world);
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+      renderer.draw(world);
+      SDL_RenderPresent(sdl_renderer);
+    }
+    state.counters["geometry calls"] = backend.geometry_calls();
+    state.counters["allocs/frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    renderer.set_backend(nullptr);
+  }
+  SDL_DestroyRenderer(sdl_renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_DrawOffscreen2000Sprites)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
