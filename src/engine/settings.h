@@ -18,7 +18,7 @@ struct SettingsResult;
 //
 // File layout (JSON): the top-level keys "backend_base_address",
 // "ads_options_base_address", "rooms_address", "font", and the objects
-// "advert_units" and "links" with the keys listed beside the members.
+// "advert_units" and "links" with the keys named at their members.
 struct Settings {
   // Every backend script's address is this followed by the script's name,
   // so it ends with "/". Plain http is accepted for loopback hosts only.

@@ -281,26 +281,26 @@ StoreOpenResult Store::open(const fs::path& file) {
                          (db->db ? sqlite3_errmsg(db->db) : "out of memory")};
   }
   if (sqlite3_db_readonly(db->db, "main") == 1) {
-    return {nullptr, "store file " + quoted(file) + " is read-only; the game could not save"};
+    return {nullptr, "store file " + quoted(file) + " is read-only, so nothing could be saved"};
   }
   sqlite3_busy_timeout(db->db, kFrameBusyTimeoutMs);
 
   // Load before anything is written, so a bad row is refused untouched too.
   if (std::string error = store->load_rows(db->db); !error.empty()) return {nullptr, error};
 
-
-  std::int64_t ignored = 0;
-  Statement mode;
-  if (sqlite3_prepare_v2(db->db, "PRAGMA journal_mode = WAL", -1, &mode.stmt, nullptr) ==
-          SQLITE_OK &&
-      sqlite3_step(mode.stmt) == SQLITE_ROW) {
-    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(mode.stmt, 0));
-    if (!name || std::strcmp(name, "wal") != 0) {
-      log_warn("store: {} stays in {} mode; saving is slower", quoted(file),
-               name ? name : "its journal");
+  {
+    Statement mode;
+    if (sqlite3_prepare_v2(db->db, "PRAGMA journal_mode = WAL", -1, &mode.stmt, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(mode.stmt) == SQLITE_ROW) {
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(mode.stmt, 0));
+      if (!name || std::strcmp(name, "wal") != 0) {
+        log_warn("store: {} stays in {} mode; saving is slower", quoted(file),
+                 name ? name : "its journal");
+      }
     }
   }
-  query_int(db->db, "PRAGMA synchronous = NORMAL", ignored);
+  exec(db->db, "PRAGMA synchronous = NORMAL");
 
   struct {
     sqlite3_stmt** slot;
