@@ -193,8 +193,7 @@ struct Row {
 
 using CharGrid = std::vector<std::string>;
 
-// A sprite as it is being read, and after it is finished, as the character
-// grids that a later `from` copies.
+// A sprite as it is being read.
 struct Pending {
   std::string name;
   int line = 0;
@@ -210,6 +209,8 @@ struct Pending {
   std::vector<int> frame_lines{0};
 };
 
+// A finished sprite as character grids, kept so that a later `from` can copy
+// it and recolour it with its own palette.
 struct Finished {
   std::string name;
   int line;
