@@ -227,7 +227,8 @@ int run_window(World& world, const WindowOptions& options) {
       }
       sync_atlas(renderer, *backend, atlas_version);
       renderer.draw(world);
-      const bool last_frame = (options.frames > 0 && frame >= options.frames) || world.quit_requested();
+      const bool quit = world.quit_requested() || (device != nullptr && device->device().quit_requested());
+      const bool last_frame = (options.frames > 0 && frame >= options.frames) || quit;
       if (last_frame && !options.screenshot.empty()) {
         std::string error;
         if (!save_png(sdl_renderer, options.screenshot, &error)) {

@@ -14,7 +14,8 @@ struct WindowOptions {
   int height = 960;
   bool fullscreen = false;
   bool vsync = true;
-  // Stop after this many frames (0: run until the window closes or the world asks to quit).
+  // Stop after this many frames (0: run until the window closes, or the world
+  // or its device asks to quit).
   long long frames = 0;
   // Fixed frame time in seconds (0: the real frame time).
   float fixed_dt = 0.0f;
