@@ -310,4 +310,28 @@ TEST(ServerProgram, StartsServesTakesOperatorCommandsAndStopsCleanly) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ServerProgram, ServesHttpsWithACertificateOnAnyAddress) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane_tls_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+  const std::string make_cert = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " +
+                                key + " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make_cert.c_str()), 0) << "the openssl command is needed to make a test certificate";
+  Process server = Process::run({"--listen", "0.0.0.0:0", "--db", "sqlite:" + (dir / "db.sqlite").string(),
+                                 "--cert", cert, "--key", key});
+  ASSERT_TRUE(server.wait_for(" UTC)\n")) << server.output;
+  const auto at = server.output.find("listening on https://0.0.0.0:");
+  ASSERT_NE(at, std::string::npos) << server.output;
+  const int port = std::stoi(server.output.substr(at + 29));
+  httplib::SSLClient client("127.0.0.1", port);
+  client.enable_server_certificate_verification(false);  // our own throw-away certificate
+  auto r = client.Post("/g_events.php", "", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "0|0|0");
+  ::kill(server.pid, SIGINT);
+  EXPECT_TRUE(server.wait_for("stopped\n")) << server.output;
+  EXPECT_EQ(server.wait_exit(), 0);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
