@@ -38,6 +38,7 @@ struct ClipSpec {
 // What the game asks for, with the lengths that suit each use.
 constexpr ClipSpec kGameClips[] = {
     {"music_menu", 30, 120},         {"music_match_1", 45, 180},    {"music_match_2", 45, 180},
+    {"music_match_3", 45, 180},
     {"sting_gameover", 2, 12},       {"sfx_boss_explosion", 0.6, 3}, {"sfx_boss_hit", 0.01, 0.15},
     {"sfx_upgrade", 0.2, 1.5},       {"sfx_gameover", 0.5, 3},      {"sfx_barrier", 0.1, 1.5},
     {"sfx_player_hit", 0.1, 0.8},
