@@ -17,14 +17,19 @@
 
 namespace {
 
-const std::filesystem::path& work_dir() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvane-fuzz-store-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return dir;
+// One file per fuzzing process, removed after every input.
+const std::filesystem::path& store_file() {
+  static const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("korvane-fuzz-" + std::to_string(::getpid()) + ".store");
+  return file;
+}
+
+void remove_store_files() {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::remove(store_file().string() + suffix, ec);
+  }
 }
 
 std::string read_all(const std::filesystem::path& file) {
@@ -41,11 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)quiet;
 
-  const std::filesystem::path file = work_dir() / "korvane.store";
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    std::filesystem::remove(file.string() + suffix, ec);
-  }
+  const std::filesystem::path& file = store_file();
+  remove_store_files();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   {
     std::ofstream out(file, std::ios::binary);
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (opened.error.empty()) std::abort();
     // A refused non-empty file must be exactly as it was.
     if (size > 0 && read_all(file) != bytes) std::abort();
+    remove_store_files();
     return 0;
   }
   kv::Store& store = *opened.store;
@@ -79,5 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.remove("tickets");
   store.end_frame();
   store.flush();
+  opened.store.reset();
+  remove_store_files();
   return 0;
 }
