@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/input_field.h"
+#include "engine/pointer_target.h"
 #include "engine/text.h"
 #include "engine/transform.h"
 
@@ -53,6 +54,14 @@ T* handler(GameObject* object) {
   for (GameObject* o = object; o != nullptr; o = o->parent())
     if (T* t = o->get_component<T>(); t != nullptr && t->enabled()) return t;
   return nullptr;
+}
+
+// The enabled PointerTarget that handles a touch on this object, if any and
+// if its groups let it.
+PointerTarget* pointer_target_of(GameObject* hit, int enabled_targets) {
+  if (hit == nullptr || enabled_targets == 0) return nullptr;
+  PointerTarget* t = handler<PointerTarget>(hit);
+  return t != nullptr && groups_allow_interaction(t->game_object()) ? t : nullptr;
 }
 
 Button* find_button(World& world, std::string_view name) {
@@ -189,7 +198,10 @@ void Input::apply(World& world, const Event& e) {
       if (InputField* f = focused_field()) f->type_text(e.text);
       break;
     case Event::Kind::CancelTouches:
-      for (Touch& t : touches_) t.phase = TouchPhase::Ended;
+      for (Touch& t : touches_) {
+        t.phase = TouchPhase::Ended;
+        hover(t.id, nullptr, t.position);
+      }
       for (const Press& p : presses_)
         if (GameObject* o = p.target.get())
           if (Button* b = o->get_component<Button>(); b != nullptr && b->is_held()) b->release(false);
@@ -235,6 +247,27 @@ void Input::touch_began(World& world, int id, glm::vec2 p) {
     button->press();
     presses_.push_back({id, &button->game_object()});
   }
+  if (PointerTarget* target = pointer_target_of(hit, pointer_targets_)) {
+    hover(id, target, p);
+    target->on_pointer_down.invoke(PointerEvent{id, p});
+  }
+}
+
+void Input::hover(int id, PointerTarget* target, glm::vec2 p) {
+  auto it = std::find_if(hovers_.begin(), hovers_.end(), [&](const Hover& h) { return h.touch_id == id; });
+  PointerTarget* old = it != hovers_.end() ? it->target.get() : nullptr;
+  if (old == target) return;
+  if (it != hovers_.end()) hovers_.erase(it);
+  if (target != nullptr) {
+    hovers_.push_back({id, target});
+    ++target->hovers_;
+  }
+  // Exit before enter, so a handler sees one hovered cell at a time.
+  if (old != nullptr) {
+    old->hovers_ = std::max(0, old->hovers_ - 1);
+    old->on_pointer_exit.invoke(PointerEvent{id, p});
+  }
+  if (target != nullptr) target->on_pointer_enter.invoke(PointerEvent{id, p});
 }
 
 void Input::touch_moved(World& world, int id, glm::vec2 p) {
@@ -243,7 +276,7 @@ void Input::touch_moved(World& world, int id, glm::vec2 p) {
       t.position = p;
       if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
     }
-  bool any = false;
+  bool any = pointer_targets_ > 0;
   for (const Press& press : presses_) any = any || press.touch_id == id;
   if (!any) return;
   GameObject* hit = raycast(world, p);
@@ -257,6 +290,7 @@ void Input::touch_moved(World& world, int id, glm::vec2 p) {
     b->release(false);  // slid off: released without a click
     return true;
   });
+  if (pointer_targets_ > 0) hover(id, pointer_target_of(hit, pointer_targets_), p);
 }
 
 void Input::touch_ended(World& world, int id, glm::vec2 p) {
@@ -265,10 +299,12 @@ void Input::touch_ended(World& world, int id, glm::vec2 p) {
       t.position = p;
       t.phase = TouchPhase::Ended;
     }
-  bool any = false;
+  bool any = pointer_targets_ > 0 || !hovers_.empty();
   for (const Press& press : presses_) any = any || press.touch_id == id;
   if (!any) return;
   GameObject* hit = raycast(world, p);
+  if (PointerTarget* target = pointer_target_of(hit, pointer_targets_)) target->on_pointer_up.invoke(PointerEvent{id, p});
+  hover(id, nullptr, p);
   Button* over = hit != nullptr ? handler<Button>(hit) : nullptr;
   // Copied first: a click action may change the presses (or load a scene).
   std::vector<Ref<GameObject>> released;

@@ -17,6 +17,7 @@ namespace kv {
 
 class Button;
 class InputField;
+class PointerTarget;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
@@ -101,11 +102,18 @@ class Input : public Service {
     int touch_id;
     Ref<GameObject> target;  // the Button's or InputField's object
   };
+  struct Hover {
+    int touch_id;
+    Ref<PointerTarget> target;
+  };
   static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
   void apply(World& world, const Event& e);
   void touch_began(World& world, int id, glm::vec2 p);
   void touch_moved(World& world, int id, glm::vec2 p);
   void touch_ended(World& world, int id, glm::vec2 p);
+  void hover(int id, PointerTarget* target, glm::vec2 p);
+  PointerTarget* pointer_target_at(World& world, glm::vec2 p);
+  friend class PointerTarget;
 
   static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
   std::array<bool, kKeys> held_{};
@@ -118,6 +126,8 @@ class Input : public Service {
   std::vector<Event> later_;  // the second half of taps
   std::vector<Event> applying_;
   std::vector<Press> presses_;
+  std::vector<Hover> hovers_;
+  int pointer_targets_ = 0;  // enabled PointerTargets; none: no raycast per move
   Ref<InputField> focused_;
   std::vector<DrawItem> hit_items_;
   std::vector<Ref<Button>> held_buttons_;  // held through hold_button()

@@ -5,6 +5,7 @@
 #include "engine/image.h"
 #include "engine/input.h"
 #include "engine/input_field.h"
+#include "engine/pointer_target.h"
 #include "engine/text.h"
 #include "engine/world.h"
 
@@ -243,6 +244,41 @@ TEST_F(InputTest, InputFieldsFocusByTapFilterAndCapTheirText) {
   }
   field->set_text_without_notify("xyz");
   EXPECT_EQ(changes.size(), 4u);
+}
+
+TEST_F(InputTest, PointerTargetsSeeATouchDragAcrossThem) {
+  // Three grid cells side by side, the last one in a group that is switched off.
+  std::vector<std::string> log;
+  GameObject* off_group = world_.create_object("off group");
+  off_group->add_component<CanvasGroup>()->interactable = false;
+  std::vector<PointerTarget*> cells;
+  for (int i = 0; i < 4; ++i) {
+    GameObject* cell = world_.create_object("cell", i == 3 ? off_group : nullptr);
+    cell->transform().set_local_position(glm::vec2{100.0f * static_cast<float>(i), 0});
+    cell->add_component<Image>()->size = {100, 100};
+    PointerTarget* t = cell->add_component<PointerTarget>();
+    const std::string n = std::to_string(i);
+    t->on_pointer_enter.add_listener([&log, n](const PointerEvent&) { log.push_back("enter " + n); });
+    t->on_pointer_exit.add_listener([&log, n](const PointerEvent&) { log.push_back("exit " + n); });
+    t->on_pointer_down.add_listener([&log, n](const PointerEvent&) { log.push_back("down " + n); });
+    t->on_pointer_up.add_listener([&log, n](const PointerEvent& e) { log.push_back("up " + n + " at " + std::to_string(static_cast<int>(e.position.x))); });
+    cells.push_back(t);
+  }
+  input_.queue_touch_down(0, {0, 0});
+  frame();
+  EXPECT_TRUE(cells[0]->is_hovered());
+  input_.queue_touch_move(0, {20, 10});  // still on cell 0: nothing new
+  input_.queue_touch_move(0, {110, 0});
+  input_.queue_touch_move(0, {210, 0});
+  frame();
+  input_.queue_touch_move(0, {310, 0});  // the silenced cell
+  frame();
+  input_.queue_touch_move(0, {200, 0});
+  input_.queue_touch_up(0, {200, 0});
+  frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"enter 0", "down 0", "exit 0", "enter 1", "exit 1", "enter 2", "exit 2",
+                                           "enter 2", "up 2 at 200", "exit 2"}));
+  for (PointerTarget* t : cells) EXPECT_FALSE(t->is_hovered());
 }
 
 }  // namespace
