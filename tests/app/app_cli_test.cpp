@@ -1,0 +1,126 @@
+// The game binary's command line as a player or a script meets it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/app_options.h"
+#include "engine/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs korvane with the arguments (already shell-quoted by the caller).
+ProcessResult run_korvane(const std::string& args, const fs::path& scratch) {
+  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
+  const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + KORVANE_BINARY + " " + args + " >" +
+                              out.string() + " 2>" + err.string();
+  ProcessResult run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  run.out = slurp(out);
+  run.err = slurp(err);
+  return run;
+}
+
+class AppCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("korvane-app-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string data_flag() const { return "--data-dir " + (dir / "data").string(); }
+  fs::path dir;
+};
+
+TEST_F(AppCli, HeadlessRunOfSixHundredFramesExitsCleanly) {
+  ProcessResult r = run_korvane("--headless --frames 600 " + data_flag(), dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "data" / kv::Store::kFileName));
+}
+
+TEST_F(AppCli, BadFlagsAndValuesAreOneLineAndStatusTwo) {
+  const char* cases[] = {"--no-such-flag", "--frames -3", "--frames abc", "--fixed-dt 9", "--screenshot out.bmp",
+                         "--seed", "--settings /nonexistent/settings.json"};
+  for (const char* args : cases) {
+    ProcessResult r = run_korvane(std::string(args) + " " + data_flag(), dir);
+    EXPECT_EQ(r.status, 2) << args;
+    ASSERT_FALSE(r.err.empty()) << args;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line for " << args << ": " << r.err;
+  }
+  ProcessResult help = run_korvane("--help", dir);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(AppCli, DumpStorePrintsEveryKeySortedWithItsType) {
+  {
+    auto opened = kv::Store::open(dir / "data" / kv::Store::kFileName);
+    ASSERT_TRUE(opened) << opened.error;
+    opened.store->set_int("tickets", 45);
+    opened.store->set_string("name", "Ada");
+    opened.store->set_float("bossFight_normal_time", -1.0f);
+    ASSERT_TRUE(opened.store->flush());
+  }
+  ProcessResult r = run_korvane("--dump-store " + data_flag(), dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "bossFight_normal_time\tfloat\t-1\nname\tstring\tAda\ntickets\tint\t45\n");
+}
+
+TEST_F(AppCli, ACorruptStoreIsReportedAndLeftAlone) {
+  const fs::path file = dir / "data" / kv::Store::kFileName;
+  const std::string garbage = "this is not a store, and it must survive\n";
+  std::ofstream(file, std::ios::binary) << garbage;
+  ProcessResult r = run_korvane("--headless --frames 5 " + data_flag(), dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), garbage);
+}
+
+TEST_F(AppCli, AMalformedSettingsFileStopsTheStartNamingTheFile) {
+  const fs::path settings = dir / "settings.json";
+  std::ofstream(settings) << "{ \"backend_base_address\": 42 }";
+  ProcessResult r = run_korvane("--headless --frames 5 --settings " + settings.string() + " " + data_flag(), dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("settings.json"), std::string::npos) << r.err;
+}
+
+TEST(AppOptions, ParsesTheValuesItWasGiven) {
+  auto r = kv::app::parse_command_line({"--headless", "--frames", "10", "--fixed-dt", "0.02", "--seed", "9",
+                                        "--screenshot", "a.png", "--sandbox"});
+  ASSERT_LT(r.exit_code, 0) << r.message;
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 10);
+  EXPECT_FLOAT_EQ(*r.options.fixed_dt, 0.02f);
+  EXPECT_EQ(r.options.seed, 9u);
+  EXPECT_EQ(r.options.screenshot, "a.png");
+  EXPECT_TRUE(r.options.sandbox);
+  EXPECT_EQ(kv::app::parse_command_line({"--sandbox", "--boss-preview", "3"}).exit_code, 2);
+}
+
+}  // namespace
