@@ -259,7 +259,6 @@ void DrawList::build(World& world, const SpriteSource* sprites, RenderBackend* b
   for (const DrawItem& item : items_) {
     item_vertex_start_.push_back(static_cast<std::uint32_t>(vertices_.size()));
     builder.matrix_ = item.drawable->transform().local_to_world();
-    builder.layer_ = item.sorting_layer;
     builder.interaction_ = MaskInteraction::None;
     if (const auto* sr = dynamic_cast<const SpriteRenderer*>(item.drawable)) {
       builder.interaction_ = sr->mask_interaction;

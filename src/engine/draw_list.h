@@ -66,7 +66,7 @@ class DrawBuilder {
   // Corners already in the arena plane (particles).
   void quad_world(TextureRef texture, const glm::vec2 world[4], const glm::vec2 uv[4], const Color& color);
 
-  // Looks a sprite up through the source, with a per-name cache.
+  // Looks a sprite up through the source; null when unknown or without one.
   const SpriteRect* sprite(std::string_view name, int frame) const;
 
  private:
@@ -78,7 +78,6 @@ class DrawBuilder {
   const SpriteSource* sprites_ = nullptr;
   RenderBackend* backend_ = nullptr;
   MaskInteraction interaction_{};
-  int layer_ = 0;
 };
 
 // The frame's drawing: collects the active drawables of a world, sorts them
@@ -114,7 +113,6 @@ class DrawList {
   std::vector<DrawVertex> vertices_;
   std::vector<int> indices_;
   std::vector<DrawBatch> batches_;
-  std::vector<glm::vec2> clip_a_, clip_b_, clip_uv_a_, clip_uv_b_;
   TextureRef current_texture_;
   bool has_batch_ = false;
 };

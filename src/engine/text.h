@@ -9,8 +9,8 @@
 
 namespace kv {
 
-// A text label in the front end's font. font_size is the line height in
-// canvas units. The text is laid out in a box of `size` around the pivot and
+// A text label in the front end's font. font_size is the font's size in
+// canvas units (a line is a little taller, about 1.2 times). The text is laid out in a box of `size` around the pivot and
 // aligned in it; with `wrap` lines break at the box width, otherwise a line
 // runs past the box. An empty box (0, 0) aligns around the pivot point.
 // The outline, when outline_width > 0, is drawn beneath in outline_color.

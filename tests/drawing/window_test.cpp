@@ -32,7 +32,7 @@ class Xvfb {
       }
       // Ready once its socket exists.
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+      for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
           pid_ = -1;
