@@ -67,12 +67,18 @@ int main(int argc, char** argv) {
 
   kv::DataDirectoryResult data_dir = kv::data_directory(options.data_dir);
   if (!data_dir) return fail(data_dir.error);
-  kv::StoreOpenResult opened = kv::Store::open(data_dir.path / kv::Store::kFileName);
-  if (!opened) return fail(opened.error);
+  const std::filesystem::path store_file = data_dir.path / kv::Store::kFileName;
   if (options.dump_store) {
-    kv::dump_store(*opened.store, std::cout);
+    // Read-only, so a dump beside a running game changes nothing; a player
+    // who never played has an empty store, not an error.
+    if (!std::filesystem::exists(store_file)) return 0;
+    kv::StoreOpenResult readable = kv::Store::open_read_only(store_file);
+    if (!readable) return fail(readable.error);
+    kv::dump_store(*readable.store, std::cout);
     return 0;
   }
+  kv::StoreOpenResult opened = kv::Store::open(store_file);
+  if (!opened) return fail(opened.error);
 
   const std::filesystem::path content = content_directory();
   std::unique_ptr<kv::SpriteAtlasSource> sprites;
@@ -86,7 +92,7 @@ int main(int argc, char** argv) {
   if (options.seed) world.random().set_seed(*options.seed);
   world.add_service(std::make_unique<kv::StoreService>(std::move(opened.store)));
   kv::DeviceIdResult device_id = kv::load_device_id(data_dir.path);
-  if (!device_id.error.empty()) kv::log_warn("device id: {}", device_id.error);
+  if (!device_id.error.empty()) return fail(device_id.error);
   auto& device = world.add_service(std::make_unique<kv::DeviceService>(kv::Device(device_id.id)));
   world.add_service(std::make_unique<kv::SettingsService>(settings));
   kv::Renderer& renderer = kv::Renderer::ensure(world);
