@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -75,8 +76,15 @@ SoundBank SoundBank::load(const std::filesystem::path& data_dir,
   for (std::thread& thread : pool) thread.join();
 
   SoundBank bank;
+  std::map<std::string, std::filesystem::path, std::less<>> sources;
   for (Job& job : jobs) {
     if (job.error) std::rethrow_exception(job.error);
+    const auto [it, fresh] = sources.emplace(job.clip.name, job.file);
+    if (!fresh) {
+      throw SoundDataError(job.file.string(), "",
+                           "clip name \"" + job.clip.name + "\" is taken by " +
+                               it->second.string());
+    }
     bank.add(std::move(job.clip));
   }
   return bank;

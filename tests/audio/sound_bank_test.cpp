@@ -121,6 +121,19 @@ TEST_F(BrokenData, ABadFileIsReportedByItsPath) {
   }
 }
 
+TEST_F(BrokenData, TwoFilesGivingOneClipNameAreRefused) {
+  write("sounds/ping.json", R"({"layers": [{"note": "C5"}]})");
+  write("music/ping.json", R"({"tempo": 120, "instruments": {"i": {}}, "channels": {"c": {"instrument": "i"}},
+                                "patterns": {"a": {"c": "C4"}}, "order": ["a"]})");
+  try {
+    SoundBank::load(dir_);
+    ADD_FAILURE();
+  } catch (const SoundDataError& error) {
+    EXPECT_EQ(error.file(), (dir_ / "sounds/ping.json").string());
+    EXPECT_THAT(error.what(), HasSubstr("is taken by"));
+  }
+}
+
 TEST_F(BrokenData, AMissingFolderIsReported) {
   std::filesystem::remove_all(dir_ / "music");
   EXPECT_THROW(SoundBank::load(dir_), SoundDataError);
