@@ -12,11 +12,11 @@ bool Button::is_interactable_in_hierarchy() const {
 
 Drawable* Button::graphic() const {
   if (Drawable* d = target_graphic.get()) return d;
-  return get_component<Drawable>();
+  return game_object().get_component_in_children<Drawable>();
 }
 
 void Button::awake() {
-  if (!target_graphic) target_graphic = get_component<Drawable>();
+  if (!target_graphic) target_graphic = graphic();
   apply_tint();
 }
 

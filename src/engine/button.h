@@ -23,7 +23,7 @@ class Button : public Component {
   Event<> on_press;
   Event<> on_release;
 
-  // Tinted drawable; by default the Image (or other drawable) on this object.
+  // Tinted drawable; by default the first drawable on this object or below it.
   Ref<Drawable> target_graphic;
   Color normal_color = Color::white();
   Color pressed_color = Color::rgb8(200, 200, 200);
