@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -85,6 +86,24 @@ TEST_F(GameSounds, MenuMusicLoopsWithoutAClick) {
   float largest_step = 0;
   for (std::size_t i = 1; i < s.size(); ++i) largest_step = std::max(largest_step, std::abs(s[i] - s[i - 1]));
   EXPECT_LE(std::abs(s.front() - s.back()), largest_step);
+}
+
+TEST(GameMusic, MenuIsCalmAndMatchesDrive) {
+  auto tempo_of = [](const std::string& name) {
+    const std::filesystem::path file = std::filesystem::path(KORVANE_DATA_DIR) / "music" / (name + ".json");
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parse_song(text, file.string(), name).tempo;
+  };
+  EXPECT_NEAR(tempo_of("music_menu"), 100, 10);
+  int match_tracks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KORVANE_DATA_DIR) / "music")) {
+    const std::string name = entry.path().stem().string();
+    if (name.rfind("music_match_", 0) != 0) continue;
+    ++match_tracks;
+    EXPECT_NEAR(tempo_of(name), 140, 10) << name;
+  }
+  EXPECT_GE(match_tracks, 2);
 }
 
 TEST_F(GameSounds, SynthesisIsTheSameOnAnyNumberOfThreads) {
