@@ -1,0 +1,71 @@
+#include "scenes/sandbox_scene.h"
+
+#include "core/ColliderManager.h"
+#include "core/FlashEffect.h"
+#include "engine/box_collider.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/sprite_renderer.h"
+#include "engine/world.h"
+#include "scenes/sandbox_mode.h"
+
+namespace korvane {
+
+namespace {
+
+// Space: the target fires at both ships at once.
+class SandboxKeys : public kv::Component {
+ public:
+  kv::Ref<SandboxTarget> target;
+
+ protected:
+  void update() override {
+    const kv::Input* input = world().service<kv::Input>();
+    SandboxTarget* t = target.get();
+    if (input == nullptr || t == nullptr || !input->key_down(kv::Key::Space)) return;
+    t->FireAt(true);
+    t->FireAt(false);
+  }
+};
+
+}  // namespace
+
+SandboxScene BuildSandbox(kv::World& world, const std::filesystem::path& dataDir) {
+  SandboxScene scene;
+  scene.match = BuildMatchScene(world, dataDir);
+  kv::World::BuildScope build(world);
+
+  kv::GameObject* target = world.create_object("Sandbox Target", scene.match.arena);
+  target->set_tag("Boss");
+  auto* sprite = target->add_component<kv::SpriteRenderer>();
+  sprite->set_sprite("sandbox_target");
+  sprite->units_per_pixel = 10.0f;
+  sprite->sorting_layer = 5;
+  kv::GameObject* overlay = world.create_object("Flash", target);
+  auto* white = overlay->add_component<kv::SpriteRenderer>();
+  white->set_sprite("sandbox_target_flash");
+  white->units_per_pixel = 10.0f;
+  white->sorting_layer = 5;
+  white->order_in_layer = 1;
+  auto* flash = target->add_component<FlashEffect>();
+  flash->flashSprites.emplace_back(white);
+  flash->flashSpeed = 6.0f;
+  auto* box = target->add_component<kv::BoxCollider>();
+  box->size = {150.0f, 110.0f};
+  scene.target = target->add_component<SandboxTarget>();
+  scene.target->opponentTags = {"Projectile_Player_R", "Projectile_Player_B"};
+  scene.target->flash = flash;
+  scene.target->projectileParent = scene.match.projectiles;
+  scene.match.colliders->entityColliders.emplace_back(box);
+
+  kv::GameObject* managers = world.create_object("Sandbox");
+  scene.mode = managers->add_component<SandboxMode>();
+  scene.mode->startLives = scene.match.content.startLives;
+  managers->add_component<SandboxKeys>()->target = scene.target;
+  kv::Input::ensure(world);
+  return scene;
+}
+
+void BuildSandboxScene(kv::World& world) { BuildSandbox(world); }
+
+}  // namespace korvane

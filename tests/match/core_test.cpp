@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Boundaries.h"
+#include "core/EarthShake.h"
+#include "core/LevelManager.h"
+#include "core/MatchHooks.h"
+#include "core/SlowMotion.h"
+#include "engine/animator.h"
+#include "engine/image.h"
+#include "engine/text.h"
+#include "match_fixture.h"
+#include "players/Player.h"
+
+namespace {
+
+using match_test::kDt;
+using match_test::MatchWorld;
+using match_test::RecordingMode;
+
+TEST(GameModeManager, ForwardsEveryEventToTheCurrentMode) {
+  MatchWorld m;
+  GameModeManager& g = *m.scene.modes;
+  struct Case {
+    std::function<void()> call;
+    std::string event;
+  };
+  const std::vector<Case> cases = {
+      {[&] { g.PlayerReady(true); }, "PlayerReady R"},
+      {[&] { g.PlayerHit(false); }, "PlayerHit B"},
+      {[&] { g.LevelDefeated(); }, "LevelDefeated"},
+      {[&] { g.BossDestroyed(nullptr); }, "BossDied"},
+      {[&] { g.VersusShoot_Red(true); }, "VersusShoot_Red L"},
+      {[&] { g.VersusShoot_Blue(false); }, "VersusShoot_Blue R"},
+  };
+  for (const Case& c : cases) {
+    m.mode->events.clear();
+    c.call();
+    EXPECT_EQ(m.mode->events, std::vector<std::string>{c.event});
+  }
+  m.mode->solo = true;
+  EXPECT_TRUE(g.IsSolo());
+  m.mode->solo = false;
+  EXPECT_FALSE(g.IsSolo());
+}
+
+TEST(GameModeManager, BaseModeAcceptsEveryEventAndReportsItsDefaults) {
+  MatchWorld m;
+  auto* base = m.world.create_object("Plain")->add_component<GameMode>();
+  m.scene.modes->currentGameMode = base;
+  m.scene.modes->PlayerHit(true);
+  m.scene.modes->BossDestroyed(nullptr);
+  EXPECT_FALSE(base->GetMatchInProgress());
+  base->levelStarted = true;
+  EXPECT_TRUE(base->GetMatchInProgress());
+  EXPECT_TRUE(base->CanPause());
+  EXPECT_FALSE(base->IsSolo());
+  EXPECT_FLOAT_EQ(base->bossHealthModifier, 1.0f);
+}
+
+TEST(GameModeManager, IsOnlineOnlyForTheTwoOnlineModes) {
+  MatchWorld m;
+  MatchHooks& hooks = MatchHooks::Of(m.world);
+  auto* onlineBoss = m.world.create_object("Online Boss")->add_component<RecordingMode>();
+  auto* onlineVersus = m.world.create_object("Online Versus")->add_component<RecordingMode>();
+  auto* localVersus = m.world.create_object("Versus")->add_component<RecordingMode>();
+  hooks.onlineBossFightMode = onlineBoss;
+  hooks.onlineVersusMode = onlineVersus;
+  hooks.localVersusMode = localVersus;
+  const std::vector<std::pair<GameMode*, bool>> cases = {
+      {m.mode, false}, {localVersus, false}, {onlineBoss, true}, {onlineVersus, true}};
+  for (auto [mode, online] : cases) {
+    m.scene.modes->currentGameMode = mode;
+    EXPECT_EQ(m.scene.modes->IsOnline(), online);
+  }
+}
+
+TEST(GameModeManager, GameModeBeginStartsTheAdvertLoading) {
+  MatchWorld m;
+  int begun = 0;
+  MatchHooks::Of(m.world).onGameModeBegin = [&] { ++begun; };
+  m.scene.modes->GameModeBegin();
+  EXPECT_EQ(begun, 1);
+}
+
+TEST(SceneSingleton, ASecondManagerDestroysItself) {
+  MatchWorld m;
+  kv::GameObject* second = m.world.create_object("Second");
+  second->add_component<GameModeManager>();
+  m.Step();
+  EXPECT_EQ(GameModeManager::Instance(), m.scene.modes);
+  EXPECT_EQ(m.world.find("Second"), nullptr);
+}
+
+TEST(ColliderManager, WallTestBlocksTheWholeStep) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  auto* manager = world.create_object("Colliders")->add_component<ColliderManager>();
+  kv::GameObject* left = world.create_object("Left");
+  kv::GameObject* right = world.create_object("Right");
+  left->transform().set_local_position({-400.0f, 0.0f, 0.0f});
+  right->transform().set_local_position({400.0f, 0.0f, 0.0f});
+  manager->leftWall = left;
+  manager->rightWall = right;
+  struct Case {
+    float wallWidth, x, w, s;
+    bool blocked;
+  };
+  const std::vector<Case> cases = {
+      {30, 349, 40, 1, false},  // reaches the limit exactly: allowed
+      {30, 349, 40, 2, true},   // one unit past it
+      {30, 0, 40, 100, false},
+      {30, -349, 40, -1, false},
+      {30, -349, 40, -2, true},
+      {320, 59, 40, 1, false},  // selection: the centre may reach 60
+      {320, 59, 40, 2, true},
+      {320, -59, 40, -2, true},
+      {320, 0, 40, 0, false},
+      {320, 100, 40, -5, true},  // outside the band, every step is refused
+  };
+  for (const Case& c : cases) {
+    manager->wallWidth = c.wallWidth;
+    EXPECT_EQ(manager->BlocksStep(c.x, c.w, c.s), c.blocked)
+        << "wallWidth " << c.wallWidth << " x " << c.x << " step " << c.s;
+  }
+}
+
+TEST(ColliderManager, ListsEachColliderOnceAndPurgesEveryHundredthCall) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  auto* manager = world.create_object("Colliders")->add_component<ColliderManager>();
+  kv::GameObject* boss = world.create_object("Boss");
+  auto* box = boss->add_component<kv::BoxCollider>();
+  auto* keep = world.create_object("Ship")->add_component<kv::BoxCollider>();
+  manager->AddCollider(box);
+  manager->AddCollider(box);
+  manager->AddCollider(keep);
+  ASSERT_EQ(manager->entityColliders.size(), 2u);
+  manager->RemoveCollider(nullptr);
+  world.destroy(boss);
+  world.step(kDt);
+
+  for (int call = 1; call < 100; ++call) {
+    auto& list = manager->GetColliders();
+    ASSERT_EQ(list.size(), 2u) << "call " << call;
+    EXPECT_FALSE(list[0]) << "a destroyed entry reads as empty";
+  }
+  EXPECT_EQ(manager->GetColliders().size(), 1u) << "the 100th call purges";
+  EXPECT_EQ(manager->clearCounter, 100);
+  EXPECT_EQ(&manager->GetColliders(), &manager->entityColliders) << "the list itself, not a copy";
+  manager->RemoveCollider(keep);
+  manager->RemoveCollider(keep);
+  EXPECT_TRUE(manager->entityColliders.empty());
+}
+
+TEST(ColliderManager, BoxesOverlapWithTouchingEdges) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  auto* a = world.create_object("A")->add_component<kv::BoxCollider>();
+  auto* b = world.create_object("B")->add_component<kv::BoxCollider>();
+  a->size = b->size = {10.0f, 10.0f};
+  struct Case {
+    glm::vec3 at;
+    bool overlap;
+  };
+  for (const Case& c : std::vector<Case>{{{10, 0, 0}, true}, {{10.01f, 0, 0}, false}, {{-10, 10, 0}, true},
+                                         {{0, -10.5f, 0}, false}}) {
+    b->transform().set_local_position(c.at);
+    EXPECT_EQ(ColliderManager::Overlaps(*a, *b), c.overlap) << c.at.x << "," << c.at.y;
+  }
+  // A rotated box counts with its bounding box.
+  b->transform().set_local_position({11.5f, 0.0f, 0.0f});
+  EXPECT_FALSE(ColliderManager::Overlaps(*a, *b));
+  b->transform().set_local_angle(45.0f);
+  EXPECT_TRUE(ColliderManager::Overlaps(*a, *b));
+}
+
+// Runs a slow motion to its end and reports the lowest scale and the pitch.
+struct SlowRun {
+  float lowest = 100.0f;
+  float highestBeforeEnd = 0.0f;
+  float pitch = 0.0f;
+  int frames = 0;
+};
+
+SlowRun RunSlowMotion(MatchWorld& m, float gameSpeed) {
+  MatchHooks& hooks = MatchHooks::Of(m.world);
+  SlowRun run;
+  hooks.gameTimescale = gameSpeed;
+  hooks.setMusicPitch = [&](float p) { run.pitch = p; };
+  m.world.time().time_scale = gameSpeed;
+  m.scene.slowMotion->StartSlowMotion();
+  while (m.scene.slowMotion->isActive && run.frames < 2000) {
+    m.Step();
+    ++run.frames;
+    const float scale = m.world.time().time_scale;
+    run.lowest = std::min(run.lowest, scale);
+    if (m.scene.slowMotion->isActive && m.scene.slowMotion->currentState == 1)
+      run.highestBeforeEnd = std::max(run.highestBeforeEnd, scale);
+  }
+  return run;
+}
+
+TEST(SlowMotion, DropsTowardsTheTargetAndRecoversToTheGameSpeed) {
+  struct Case {
+    float gameSpeed;
+    bool online;
+    float endScale;
+    float endPitch;
+  };
+  const std::vector<Case> cases = {
+      {1.0f, false, 1.0f, 1.0f}, {1.5f, false, 1.5f, 1.2f}, {3.0f, false, 3.0f, 1.5f}, {3.0f, true, 1.0f, 1.0f},
+      {1.5f, true, 1.0f, 1.0f}};
+  for (const Case& c : cases) {
+    MatchWorld m;
+    if (c.online) MatchHooks::Of(m.world).onlineVersusMode = m.mode;
+    const SlowRun run = RunSlowMotion(m, c.gameSpeed);
+    SCOPED_TRACE(testing::Message() << "speed " << c.gameSpeed << (c.online ? " online" : ""));
+    ASSERT_FALSE(m.scene.slowMotion->isActive) << "the slow motion ends";
+    EXPECT_GT(run.lowest, 0.4f);
+    EXPECT_LE(run.lowest, 0.4f + (c.gameSpeed - 0.4f) / 20.0f + 1e-5f);
+    const float g = c.online ? 1.0f : c.gameSpeed;
+    EXPECT_LT(run.highestBeforeEnd, g * 0.97f + 1e-5f);
+    EXPECT_FLOAT_EQ(m.world.time().time_scale, c.endScale);
+    EXPECT_FLOAT_EQ(run.pitch, c.endPitch);
+    EXPECT_EQ(m.scene.slowMotion->currentState, 0);
+    EXPECT_FLOAT_EQ(m.scene.slowMotion->currentTimescale, c.endScale);
+  }
+}
+
+TEST(SlowMotion, ASecondDeathRestartsTheSlowDownAndPauseFreezesIt) {
+  MatchWorld m;
+  MatchHooks& hooks = MatchHooks::Of(m.world);
+  hooks.gameTimescale = 1.0f;
+  SlowMotion& slow = *m.scene.slowMotion;
+  slow.StartSlowMotion();
+  while (slow.currentState == 0) m.Step();
+  m.Step(10);
+  const float recovering = m.world.time().time_scale;
+  ASSERT_GT(recovering, 0.45f);
+  slow.StartSlowMotion();
+  EXPECT_EQ(slow.currentState, 0);
+  m.Step();
+  EXPECT_LT(m.world.time().time_scale, recovering) << "slowing down again from where it was";
+
+  hooks.paused = true;
+  const float frozen = m.world.time().time_scale;
+  m.Step(30);
+  EXPECT_FLOAT_EQ(m.world.time().time_scale, frozen);
+  hooks.paused = false;
+  slow.StopIncreasing();
+  EXPECT_FLOAT_EQ(m.world.time().time_scale, 1.0f);
+  EXPECT_FALSE(slow.isActive);
+}
+
+TEST(EarthShake, ShakesForOneSecondAndStandsStillAtTimeScaleZero) {
+  MatchWorld m;
+  EarthShake& shake = *m.scene.earthShake;
+  shake.StartEarthShake();
+  m.world.time().time_scale = 0.0f;
+  m.Step(20);
+  EXPECT_FLOAT_EQ(shake.earthshakeLength, 1.0f);
+  m.world.time().time_scale = 1.0f;
+  m.Step();  // this frame's delta already runs at scale 1
+  float previous = shake.earthshakeLength;
+  EXPECT_LT(previous, 1.0f);
+  int frames = 1;
+  while (shake.earthshakeLength > 0.0f && frames < 200) {
+    const float angle = m.scene.playground->transform().local_euler().z;
+    const float limit = 0.9f * previous + 1e-3f;
+    EXPECT_LE(std::abs(angle > 180.0f ? angle - 360.0f : angle), limit);
+    previous = shake.earthshakeLength;
+    m.Step();
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 60, 2) << "a shake lasts a second";
+}
+
+TEST(LevelManager, AnnouncesTheLevelAndFadesInItsDots) {
+  MatchWorld m;
+  LevelManager& levels = *m.scene.levels;
+  levels.SetBossFight();
+  levels.SetLevel(3, "");
+  for (const auto& text : levels.currentLevel_Texts) EXPECT_EQ(text->text, "Level 3");
+  EXPECT_EQ(levels.endlessLevelText->text, "3");
+  EXPECT_EQ(levels.levelAnimator_2P_R->current_state(), "Display");
+  EXPECT_EQ(levels.levelAnimator_2P_B->current_state(), "Display");
+  EXPECT_EQ(levels.levelAnimator_Solo->current_state(), "") << "one player's banner stays still with two";
+  int frames = 0;
+  while (levels.allowTransition && frames < 2000) {
+    m.Step();
+    ++frames;
+  }
+  EXPECT_FALSE(levels.allowTransition);
+  for (int i = 0; i < 3; ++i) EXPECT_GE(levels.dots[i]->color.a, 0.99f) << "dot " << i;
+  for (int i = 3; i < 10; ++i) EXPECT_FLOAT_EQ(levels.dots[i]->color.a, 0.2f) << "dot " << i;
+
+  m.mode->solo = true;
+  levels.SetLevel(10, "Final Boss");
+  for (const auto& text : levels.currentLevel_Texts) EXPECT_EQ(text->text, "Final Boss");
+  EXPECT_EQ(levels.endlessLevelText->text, "10");
+  EXPECT_EQ(levels.levelAnimator_Solo->current_state(), "Display");
+
+  // A level past the dot list fades every dot and ends normally; level 0 ends at once.
+  frames = 0;
+  while (levels.allowTransition && frames < 2000) {
+    m.Step();
+    ++frames;
+  }
+  EXPECT_FALSE(levels.allowTransition);
+  for (const auto& dot : levels.dots) EXPECT_GE(dot->color.a, 0.99f);
+  levels.SetLevel(0, "");
+  m.Step();
+  EXPECT_FALSE(levels.allowTransition);
+}
+
+TEST(Boundaries, BorderGlowsNearAWallAndFadesWhenTheShipIsGone) {
+  MatchWorld m;
+  m.PlaceShips();
+  m.scene.red->canMove = m.scene.blue->canMove = false;
+  kv::Transform& red = m.scene.red->game_object().transform();
+  red.set_local_position({-350.0f, -650.0f, 0.0f});
+  m.Step();
+  EXPECT_NEAR(m.scene.borderLeft->color.a, 25.0f / 255.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(m.scene.borderRight->color.a, 0.0f);
+  red.set_local_position({-400.0f, -650.0f, 0.0f});
+  m.Step();
+  EXPECT_NEAR(m.scene.borderLeft->color.a, 50.0f / 255.0f, 1e-6f);
+  // The Blue ship near the right wall lights only that border.
+  m.scene.blue->game_object().transform().set_local_position({380.0f, 650.0f, 0.0f});
+  m.Step();
+  EXPECT_NEAR(m.scene.borderRight->color.a, 40.0f / 255.0f, 1e-6f);
+  EXPECT_NEAR(m.scene.borderLeft->color.a, 50.0f / 255.0f, 1e-6f);
+  // Back in the middle, the values keep what they had.
+  red.set_local_position({0.0f, -650.0f, 0.0f});
+  m.Step();
+  EXPECT_NEAR(m.scene.borderLeft->color.a, 50.0f / 255.0f, 1e-6f);
+
+  m.scene.red->game_object().set_active(false);
+  float before = m.scene.borderLeft->color.a;
+  for (int i = 0; i < 5; ++i) {
+    m.Step();
+    const float expected = before - before * kDt * 5.0f;
+    EXPECT_NEAR(m.scene.borderLeft->color.a, expected, 1e-6f);
+    before = m.scene.borderLeft->color.a;
+  }
+  EXPECT_NEAR(m.scene.borderRight->color.a, 40.0f / 255.0f, 1e-6f) << "the Blue ship still asks for its glow";
+}
+
+}  // namespace
