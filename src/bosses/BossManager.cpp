@@ -56,12 +56,11 @@ Boss* BossManager::SpawnCopy(const std::string& templateName, glm::vec3 position
     world().destroy(object);
     return nullptr;
   }
-  // Shots fly in the roster's plane, where the ships are, unless the
-  // template names a container of its own.
+  kv::GameObject* shots = projectileParent ? projectileParent.get() : &game_object();
   std::vector<Boss*> all;
   object->get_components_in_children(all, true);
   for (Boss* b : all)
-    if (!b->projectileParent) b->projectileParent = &game_object();
+    if (!b->projectileParent) b->projectileParent = shots;
   return boss;
 }
 

@@ -49,6 +49,10 @@ class BossManager : public kv::SceneSingleton<BossManager> {
   int currentBoss = 0;
   kv::Ref<kv::GameObject> currentDaily;
   kv::Ref<kv::ParticleEmitter> ticketParticle;
+  // Where the shots of spawned bosses go, unless a template names its own
+  // container; the roster's own object when unset. It must share the plane
+  // of the ships.
+  kv::Ref<kv::GameObject> projectileParent;
 
   // Particle start speeds are given in the game's speed units; one unit is
   // this many canvas units per second.

@@ -168,6 +168,8 @@ kv::GameObject* BossWeapon::PlaceSpecial(const std::string& templateName, glm::v
   kv::GameObject* object = world().instantiate(templateName, boss->projectileParent.get());
   if (object == nullptr) return nullptr;
   object->transform().set_local_position(position);
+  // Ships accept a special attack by the tag of the boss's shots.
+  object->set_tag(boss->projectileTag);
   lastPlaced_.push_back(object);
   return object;
 }
