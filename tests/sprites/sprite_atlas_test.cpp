@@ -262,7 +262,7 @@ TEST(GameSprites, WholeFolderLoads) {
   for (Want want : {Want{"ship_red", 1}, {"ship_blue", 1}, {"ship_flash", 1}, {"shot_round", 1}, {"shot_long", 1},
                     {"shot_snowball", 1}, {"shot_boss", 1}, {"shot_hit", 2}, {"shot_shatter", 2}, {"explosion", 6},
                     {"shockwave", 1}, {"life_red", 1}, {"life_blue", 1}, {"life_shared", 1}, {"life_detail", 1},
-                    {"life_shadow", 1}, {"life_slot", 1}, {"wall", 1}, {"wall_glow", 1}, {"button", 1},
+                    {"life_shadow", 1}, {"life_slot", 1}, {"wall", 1}, {"wall_glow", 1}, {"wall_border", 1}, {"button", 1},
                     {"button_pressed", 1}, {"button_left", 1}, {"button_right", 1}, {"panel", 1}, {"arrow", 1}, {"banner_dot", 1}, {"spark", 1},
                     {"spark_small", 1}, {"heart", 1}, {"ticket", 1}, {"coupon", 1}}) {
     SCOPED_TRACE(want.name);
@@ -270,7 +270,7 @@ TEST(GameSprites, WholeFolderLoads) {
     EXPECT_GE(frames.size(), want.min_frames);
   }
   for (const char* tinted : {"shot_round", "shot_long", "shot_snowball", "shot_boss", "shot_hit", "shot_shatter",
-                             "shockwave", "wall_glow", "spark", "spark_small", "banner_dot", "life_shadow",
+                             "shockwave", "wall_glow", "wall_border", "spark", "spark_small", "banner_dot", "life_shadow",
                              "life_detail", "button", "button_pressed", "button_left", "button_right", "arrow",
                              "ship_flash"}) {
     for (const SpriteFrame& f : atlas.frames(tinted)) {
