@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <span>
+#include <tuple>
 
 namespace kv {
 
@@ -747,7 +748,6 @@ std::int64_t song_step_frame(const Song& song, std::int64_t step) {
 AudioClip render_song(const Song& song) {
   const auto pass = static_cast<std::size_t>(song_step_frame(song, song.steps));
   std::size_t end = pass;
-  std::size_t longest = 0;
   for (const SongNote& note : song.notes) {
     const Instrument& in = song.instruments[static_cast<std::size_t>(note.instrument)];
     const auto start = static_cast<std::size_t>(song_step_frame(song, note.step));
@@ -755,7 +755,6 @@ AudioClip render_song(const Song& song) {
         static_cast<double>(song_step_frame(song, note.step + note.steps) -
                             static_cast<std::int64_t>(start)) / kRate * in.gate;
     const std::size_t frames = tone_frames(in, held);
-    longest = std::max(longest, frames);
     end = std::max(end, start + frames);
   }
   std::size_t echo_delay = 0;
@@ -771,25 +770,28 @@ AudioClip render_song(const Song& song) {
 
   std::vector<float> dry(end, 0.0f);
   std::vector<float> echo(echo_delay ? end : 0, 0.0f);
-  std::vector<float> scratch(echo_delay ? longest : 0);
+  // NOTE: a voice starts afresh for every note (phase, noise register), so
+  // one instrument playing one pitch for one length always renders the same
+  // samples. Drums, bass lines and chord stabs repeat endlessly; each such
+  // note is rendered once and added wherever it recurs.
+  std::map<std::tuple<int, double, double>, std::vector<float>> rendered;
   for (const SongNote& note : song.notes) {
     const Instrument& in = song.instruments[static_cast<std::size_t>(note.instrument)];
     const auto start = static_cast<std::size_t>(song_step_frame(song, note.step));
     const double held =
         static_cast<double>(song_step_frame(song, note.step + note.steps) -
                             static_cast<std::int64_t>(start)) / kRate * in.gate;
-    const std::size_t frames = tone_frames(in, held);
-    if (!echo_delay || note.echo <= 0) {
-      render_tone(in, note.frequency, held, 1.0f, dry.data() + start, frames);
-      continue;
+    auto [it, fresh] = rendered.try_emplace({note.instrument, note.frequency, held});
+    std::vector<float>& tone = it->second;
+    if (fresh) {
+      tone.assign(tone_frames(in, held), 0.0f);
+      render_tone(in, note.frequency, held, 1.0f, tone.data(), tone.size());
     }
-    std::fill_n(scratch.begin(), frames, 0.0f);
-    render_tone(in, note.frequency, held, 1.0f, scratch.data(), frames);
     float* target = dry.data() + start;
-    float* send = echo.data() + start;
-    for (std::size_t k = 0; k < frames; ++k) {
-      target[k] += scratch[k];
-      send[k] += scratch[k] * note.echo;
+    for (std::size_t k = 0; k < tone.size(); ++k) target[k] += tone[k];
+    if (echo_delay && note.echo > 0) {
+      float* send = echo.data() + start;
+      for (std::size_t k = 0; k < tone.size(); ++k) send[k] += tone[k] * note.echo;
     }
   }
   if (echo_delay) {
