@@ -62,8 +62,8 @@ SoundBank SoundBank::load(const std::filesystem::path& data_dir,
   for (const auto& file : json_files(data_dir / "sounds")) {
     jobs.push_back({file, false});
   }
-  // Songs take far longer than one-shots; start them first so the threads
-  // finish together.
+  // The songs come first in the list: they take far longer than one-shots,
+  // so starting them first lets the threads finish close together.
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = std::min<unsigned>(threads, static_cast<unsigned>(jobs.size()));
   std::atomic<std::size_t> next{0};
