@@ -11,13 +11,10 @@
 #include "app/app_options.h"
 #include "engine/device.h"
 #include "engine/device_service.h"
-#include "engine/draw_list.h"
-#include "engine/input.h"
+#include "engine/drawing_setup.h"
 #include "engine/log.h"
 #include "engine/sdl/front_end.h"
 #include "engine/settings.h"
-#include "engine/sprite_atlas.h"
-#include "engine/sprite_atlas_source.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "scenes/game_scenes.h"
@@ -80,14 +77,6 @@ int main(int argc, char** argv) {
   kv::StoreOpenResult opened = kv::Store::open(store_file);
   if (!opened) return fail(opened.error);
 
-  const std::filesystem::path content = content_directory();
-  std::unique_ptr<kv::SpriteAtlasSource> sprites;
-  try {
-    sprites = std::make_unique<kv::SpriteAtlasSource>(kv::SpriteAtlas::load((content / "sprites").string()));
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
-
   kv::World world;
   if (options.seed) world.random().set_seed(*options.seed);
   world.add_service(std::make_unique<kv::StoreService>(std::move(opened.store)));
@@ -95,8 +84,12 @@ int main(int argc, char** argv) {
   if (!device_id.error.empty()) return fail(device_id.error);
   auto& device = world.add_service(std::make_unique<kv::DeviceService>(kv::Device(device_id.id)));
   world.add_service(std::make_unique<kv::SettingsService>(settings));
-  kv::Renderer& renderer = kv::Renderer::ensure(world);
-  renderer.own_sprites(std::move(sprites));
+  // Sprites, interface animations and input; content errors name their file.
+  const std::vector<std::string> content_errors = kv::install_drawing(world, content_directory());
+  if (!content_errors.empty()) {
+    for (const std::string& e : content_errors) std::fprintf(stderr, "korvane: %s\n", e.c_str());
+    return kUsageError;
+  }
 
   korvane::SceneChoice choice;
   choice.sandbox = options.sandbox;
