@@ -57,7 +57,20 @@ void DatabasePool::release(std::unique_ptr<Database> db) {
   available_.notify_one();
 }
 
+void DatabasePool::maintain() {
+  auto db = acquire();
+  try {
+    db->maintain();
+  } catch (...) {
+    release(std::move(db));
+    throw;
+  }
+  release(std::move(db));
+}
+
 void DatabasePool::transact(bool writes, const std::function<void(Transaction&)>& body) {
+  std::unique_lock<std::mutex> writer;
+  if (writes && dialect_ == Dialect::sqlite) writer = std::unique_lock(sqlite_writer_);
   auto db = acquire();
   try {
     db->transact(writes, body);

@@ -55,6 +55,9 @@ class Database {
   // when it throws (the exception goes on to the caller). `writes` takes the
   // write lock up front where the engine needs that to avoid deadlocks.
   virtual void transact(bool writes, const std::function<void(Transaction&)>& body) = 0;
+  // Housekeeping that should not fall on a request (SQLite: copying the
+  // write-ahead log back into the database). Called from a quiet thread.
+  virtual void maintain() {}
 };
 
 // Opens one connection for "sqlite:PATH" or "postgresql://..." (also
@@ -70,12 +73,16 @@ class DatabasePool {
   DatabasePool(const std::string& address, std::size_t size);
   Dialect dialect() const { return dialect_; }
   void transact(bool writes, const std::function<void(Transaction&)>& body);
+  void maintain();
 
  private:
   std::unique_ptr<Database> acquire();
   void release(std::unique_ptr<Database> db);
 
   Dialect dialect_;
+  // SQLite lets one writer in at a time and makes the others sleep and
+  // retry; queueing them here instead keeps the wait short and fair.
+  std::mutex sqlite_writer_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Database>> idle_;

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   app.add_option("--key", http.key_file, "TLS private key (PEM) for HTTPS")->check(CLI::ExistingFile);
   app.add_flag("--insecure-http", insecure_http, "allow plain HTTP on a non-loopback address");
   app.add_option("--threads", http.threads, "HTTP worker threads")->check(CLI::Range(2, 100000));
-  app.add_option("--db-connections", db_connections, "database connections (default 8 SQLite, 16 PostgreSQL)");
+  app.add_option("--db-connections", db_connections, "database connections (default 32)");
   app.add_option("--max-body", http.max_body_bytes, "largest request body in bytes")->check(CLI::Range(256, 1 << 24));
   app.add_option("--read-timeout-ms", read_timeout_ms, "read timeout per request")->check(CLI::Range(10, 600000));
   app.add_option("--write-timeout-ms", write_timeout_ms, "write timeout per answer")->check(CLI::Range(10, 600000));
@@ -210,8 +210,7 @@ int main(int argc, char** argv) {
   std::shared_ptr<DatabasePool> pool;
   std::unique_ptr<BackendService> service;
   try {
-    const bool sqlite = db.rfind("sqlite:", 0) == 0;
-    pool = std::make_shared<DatabasePool>(db, db_connections ? db_connections : (sqlite ? 8 : 16));
+    pool = std::make_shared<DatabasePool>(db, db_connections ? db_connections : 32);
     service = std::make_unique<BackendService>(pool, config, rules, [] { return std::int64_t(std::time(nullptr)); },
                                                log_line);
     service->start();
@@ -232,6 +231,7 @@ int main(int argc, char** argv) {
       lock.unlock();
       try {
         service->refresh_state();
+        pool->maintain();
         last_error.clear();
       } catch (const std::exception& e) {
         if (last_error != e.what()) log_line(std::string("cannot refresh the server state: ") + e.what());

@@ -90,6 +90,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     exec_plain("PRAGMA journal_mode=WAL");
     exec_plain("PRAGMA synchronous=NORMAL");
     exec_plain("PRAGMA foreign_keys=ON");
+    exec_plain("PRAGMA wal_autocheckpoint=0");
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -109,6 +110,11 @@ void SqliteDatabase::exec_plain(const char* sql) {
     sqlite3_free(error);
     throw DatabaseError(std::string(sql) + ": " + message, false);
   }
+}
+
+void SqliteDatabase::maintain() {
+  // PASSIVE copies what it can without waiting for readers or writers.
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void SqliteDatabase::transact(bool writes, const std::function<void(Transaction&)>& body) {

@@ -12,6 +12,9 @@ namespace kv::backend {
 
 // SQLite in WAL mode. Writing transactions start with BEGIN IMMEDIATE so two
 // writers queue on the busy timeout instead of failing on lock upgrade.
+// NOTE: automatic checkpoints are off, since one would stall whichever
+// request happened to commit the thousandth page; maintain() checkpoints
+// passively instead, and the last connection to close checkpoints anyway.
 class SqliteDatabase : public Database {
  public:
   explicit SqliteDatabase(const std::string& path);
@@ -21,6 +24,7 @@ class SqliteDatabase : public Database {
 
   Dialect dialect() const override { return Dialect::sqlite; }
   void transact(bool writes, const std::function<void(Transaction&)>& body) override;
+  void maintain() override;
 
  private:
   class Tx;
