@@ -66,15 +66,19 @@ kv::GameObject* AddExplosion(kv::World& w, kv::GameObject* parent, const std::st
 
 // The parts every boss shares: entity, movement, collider, flash, cracks,
 // fires, freeze, explosion and weapons. The caller adds the body.
-Boss* BuildBossCore(kv::World& w, kv::GameObject* root, const BossDef& def, const BossContent& content) {
+Boss* BuildBossCore(kv::World& w, kv::GameObject* root, const BossDef& def, const BossContent& content,
+                    bool moves = true) {
   using namespace boss_templates;
   root->transform().set_local_scale(def.scale);
   auto* boss = root->add_component<Boss>();
-  auto* movement = root->add_component<BossMovement>();
-  movement->speedMultiplier = def.movement.speedMultiplier;
-  movement->acceleration = def.movement.acceleration;
-  movement->newPositionLow = def.movement.newPositionLow;
-  movement->newPositionHigh = def.movement.newPositionHigh;
+  BossMovement* movement = nullptr;
+  if (moves) {
+    movement = root->add_component<BossMovement>();
+    movement->speedMultiplier = def.movement.speedMultiplier;
+    movement->acceleration = def.movement.acceleration;
+    movement->newPositionLow = def.movement.newPositionLow;
+    movement->newPositionHigh = def.movement.newPositionHigh;
+  }
   auto* box = root->add_component<kv::BoxCollider>();
   box->size = def.colliderSize;
   box->offset = def.colliderOffset;
@@ -182,10 +186,12 @@ Boss::BossWeaponVariant VariantOf(const kv::GameObject& root, const BossVariantD
   return variant;
 }
 
-kv::GameObject* BuildBoss(kv::World& w, kv::GameObject* parent, const BossDef& def, const BossContent& content) {
+kv::GameObject* BuildBoss(kv::World& w, kv::GameObject* parent, const BossDef& def, const BossContent& content,
+                          bool companion = false) {
   using namespace boss_templates;
   kv::GameObject* root = w.create_object("Boss " + def.key, parent);
-  Boss* boss = BuildBossCore(w, root, def, content);
+  // A companion rides on its main boss and has no movement of its own.
+  Boss* boss = BuildBossCore(w, root, def, content, !companion);
   auto* reveal = root->get_component<BossReveal>();
   for (std::size_t i = 0; i < def.body.size(); ++i) {
     kv::SpriteRenderer* body = AddLayer(w, root, "Body " + std::to_string(i), def.body[i], kBodyLayer);
@@ -202,7 +208,7 @@ kv::GameObject* BuildBoss(kv::World& w, kv::GameObject* parent, const BossDef& d
     boss->bossBehaviour = nine;
     for (std::size_t i = 0; i < def.companions.size() && i < 2; ++i) {
       const CompanionDef& c = def.companions[i];
-      kv::GameObject* object = BuildBoss(w, root, *c.boss, content);
+      kv::GameObject* object = BuildBoss(w, root, *c.boss, content, true);
       object->set_name("Companion " + std::to_string(i + 1));
       object->transform().set_local_position(glm::vec3(c.position, 0.0f));
       auto* companion = object->get_component<Boss>();
