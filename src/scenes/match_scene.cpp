@@ -111,10 +111,9 @@ Ship BuildShip(kv::World& world, kv::GameObject* arena, kv::GameObject* projecti
   ship->set_tag("Player");
   ship->transform().set_local_position({0.0f, isRed ? kRedY : kBlueY, 0.0f});
 
-  // The model faces the middle: Blue's is turned half a turn. The tilt is
-  // the ship's own rotation, so it must not sit on the same object.
+  // The model faces the middle (Blue's sprite is drawn pointing down). It
+  // sits on a child: the tilt is the ship's own rotation.
   kv::GameObject* model = world.create_object("Model", ship);
-  if (!isRed) model->transform().set_local_angle(180.0f);
   auto* sprite = model->add_component<kv::SpriteRenderer>();
   sprite->set_sprite(data.sprite);
   sprite->sorting_layer = kShips;
@@ -180,7 +179,7 @@ kv::GameObject* BuildRow(kv::World& world, kv::GameObject* parent, const char* n
   row->transform().set_local_position(at);
   row->transform().set_local_angle(angle);
   auto* layout = row->add_component<kv::LayoutRow>();
-  layout->spacing = 90.0f;  // children are 10 units scaled by 9: 10 units apart
+  layout->spacing = 91.0f;  // children are 9 units, scaled by 9: 10 apart
   return row;
 }
 
@@ -189,19 +188,19 @@ void RegisterLifeTemplates(kv::World& world, const MatchContent& content) {
   world.register_template(kLifeTemplate, [](kv::World& w, kv::GameObject* parent) {
     kv::GameObject* icon = w.create_object(kLifeTemplate, parent);
     icon->transform().set_local_scale({9.0f, 9.0f, 1.0f});
-    AddImage(icon, "life_red", {10.0f, 10.0f}, kv::Color::white(), kInterface, 2);
+    AddImage(icon, "life_red", {9.0f, 9.0f}, kv::Color::white(), kInterface, 2);
     kv::GameObject* detail = w.create_object("Detail", icon);
-    AddImage(detail, "life_detail", {10.0f, 10.0f}, kv::Color::white(), kInterface, 3);
+    AddImage(detail, "life_detail", {9.0f, 9.0f}, kv::Color::white(), kInterface, 3);
     kv::GameObject* shadow = w.create_object("Shadow", icon);
-    shadow->transform().set_local_position({0.6f, -0.6f, 0.0f});
-    AddImage(shadow, "life_shadow", {10.0f, 10.0f}, kv::Color::black(), kInterface, 1);
+    shadow->transform().set_local_position({0.5f, -0.5f, 0.0f});
+    AddImage(shadow, "life_shadow", {9.0f, 9.0f}, kv::Color::black(), kInterface, 1);
     icon->add_component<Life>();
     return icon;
   });
   world.register_template(kLifeBackgroundTemplate, [](kv::World& w, kv::GameObject* parent) {
     kv::GameObject* slot = w.create_object(kLifeBackgroundTemplate, parent);
     slot->transform().set_local_scale({9.0f, 9.0f, 1.0f});
-    AddImage(slot, "life_slot", {10.0f, 10.0f}, kv::Color::white(), kInterface, 0);
+    AddImage(slot, "life_slot", {9.0f, 9.0f}, kv::Color::white(), kInterface, 0);
     return slot;
   });
 }
@@ -233,19 +232,27 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   leftWall->transform().set_local_position({-content.wallX, 0.0f, 0.0f});
   kv::GameObject* rightWall = world.create_object("Right Wall", scene.arena);
   rightWall->transform().set_local_position({content.wallX, 0.0f, 0.0f});
-  // A faint line always marks each wall; its border glows when a ship comes near.
+  // Each wall is a column of segments; its border glows as a ship comes near.
+  constexpr float kSegment = 64.0f;  // 16 pixels at 4 units each
   for (kv::GameObject* wall : {leftWall, rightWall}) {
-    kv::GameObject* line = world.create_object("Wall Line", wall);
-    AddImage(line, "", {4.0f, kv::kCanvasHeight}, content.borderColor.with_alpha(0.12f), kBorders);
+    for (float y = -kv::kCanvasHeight / 2.0f + kSegment / 2.0f; y < kv::kCanvasHeight / 2.0f; y += kSegment) {
+      kv::GameObject* segment = world.create_object("Wall Segment", wall);
+      segment->transform().set_local_position({0.0f, y, 0.0f});
+      AddImage(segment, "wall", {32.0f, kSegment}, kv::Color::white(), kBorders);
+    }
   }
-  kv::GameObject* borderLeft = world.create_object("Border Left", leftWall);
-  scene.borderLeft = AddImage(borderLeft, "wall_border", {24.0f, kv::kCanvasHeight},
-                              content.borderColor.with_alpha(0.0f), kBorders, 1);
-  kv::GameObject* borderRight = world.create_object("Border Right", rightWall);
-  borderRight->transform().set_local_angle(180.0f);
-  scene.borderRight = AddImage(borderRight, "wall_border", {24.0f, kv::kCanvasHeight},
-                               content.borderColor.with_alpha(0.0f), kBorders, 1);
-  scene.borderLeft->sliced = scene.borderRight->sliced = true;
+  auto glow = [&](kv::GameObject* wall, bool right) {
+    kv::GameObject* border = world.create_object(right ? "Border Right" : "Border Left", wall);
+    border->transform().set_local_position({right ? -16.0f : 16.0f, 0.0f, 0.0f});
+    if (right) border->transform().set_local_angle(180.0f);  // bright edge against the wall
+    kv::Image* image =
+        AddImage(border, "wall_glow", {96.0f, kv::kCanvasHeight}, content.borderColor.with_alpha(0.0f), kBorders, 1);
+    image->pivot = {0.0f, 0.5f};
+    image->sliced = false;
+    return image;
+  };
+  scene.borderLeft = glow(leftWall, false);
+  scene.borderRight = glow(rightWall, true);
 
   scene.projectiles = world.create_object("Projectiles", scene.arena);
 
@@ -332,7 +339,7 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   std::vector<kv::Ref<kv::Image>> dots;
   for (int i = 0; i < kLevelDots; ++i) {
     kv::GameObject* dot = world.create_object("Dot " + std::to_string(i + 1), dotRow);
-    dots.emplace_back(AddImage(dot, "level_dot", {18.0f, 18.0f}, kv::Color(1, 1, 1, 0.2f), kInterface));
+    dots.emplace_back(AddImage(dot, "banner_dot", {20.0f, 20.0f}, kv::Color(1, 1, 1, 0.2f), kInterface));
   }
   dotRow->set_active(false);
   kv::GameObject* endlessRow = world.create_object("Endless Level", scene.interface);

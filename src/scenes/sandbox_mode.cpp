@@ -5,6 +5,7 @@
 #include "core/ColliderManager.h"
 #include "core/FlashEffect.h"
 #include "core/GameModeManager.h"
+#include "core/LevelManager.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
@@ -34,6 +35,7 @@ void SandboxMode::Begin() {
     }
   }
   if (GameModeManager* modes = GameModeManager::Instance()) modes->GameModeBegin();
+  if (LevelManager* levels = LevelManager::Instance()) levels->SetLevel(1, "Sandbox");
   waitingForShips_ = true;
 }
 

@@ -68,10 +68,10 @@ TEST(Player, ABlockedTrialStepFreezesTheShip) {
   MatchWorld m;
   m.PlaceShips();
   Player& red = *m.scene.red;
-  // Walls at x = +-500, wallWidth 30, box width 120: the centre stops at 410.
+  // Walls at x = +-500, wallWidth 30, box width 140: the centre stops at 400.
   const float halfWidth = red.coll->size.x / 2.0f;
   const float limit = 500.0f - 30.0f - halfWidth;
-  ASSERT_FLOAT_EQ(limit, 410.0f);
+  ASSERT_FLOAT_EQ(limit, 400.0f);
   struct Case {
     float speed;  // trial step = speed / 60
     bool moves;

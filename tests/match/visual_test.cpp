@@ -1,0 +1,96 @@
+// Renders the sandbox as a player would see it, with a software renderer,
+// and checks what must show: both ships, their shots, a glowing border.
+// The picture is written to KORVANE_MATCH_SCREENSHOT when that is set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL_image.h>
+
+#include "engine/draw_list.h"
+#include "engine/image.h"
+#include "engine/sdl/front_end.h"
+#include "engine/sprite_atlas.h"
+#include "engine/sprite_atlas_source.h"
+#include "engine/world.h"
+#include "players/Player.h"
+#include "scenes/sandbox_mode.h"
+#include "scenes/sandbox_scene.h"
+#include "weapons/Projectile.h"
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+class Picture {
+ public:
+  explicit Picture(const std::string& path) : surface_(IMG_Load(path.c_str())) {
+    if (surface_ != nullptr) surface_ = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
+  }
+  ~Picture() {
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  }
+  bool ok() const { return surface_ != nullptr; }
+  // The pixel at a canvas point (origin at the centre, y up) of a 1080 x 1920 picture.
+  Pixel At(float x, float y) const {
+    const int px = static_cast<int>(x + 540.0f), py = static_cast<int>(960.0f - y);
+    const auto* row = static_cast<const Uint8*>(surface_->pixels) + py * surface_->pitch;
+    return {row[px * 4], row[px * 4 + 1], row[px * 4 + 2]};
+  }
+  // Whether any pixel of a canvas box is far from the background navy.
+  bool Shows(float x0, float y0, float x1, float y1) const {
+    for (float y = y0; y <= y1; y += 2.0f)
+      for (float x = x0; x <= x1; x += 2.0f) {
+        const Pixel p = At(x, y);
+        if (std::abs(p.r - 11) + std::abs(p.g - 10) + std::abs(p.b - 36) > 60) return true;
+      }
+    return false;
+  }
+
+ private:
+  SDL_Surface* surface_;
+};
+
+TEST(MatchVisual, SandboxShowsShipsShotsAndTheWallGlow) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  kv::Renderer& renderer = kv::Renderer::ensure(world);
+  renderer.own_sprites(std::make_unique<kv::SpriteAtlasSource>(
+      kv::SpriteAtlas::load((std::filesystem::path(KORVANE_DATA_DIR) / "sprites").string())));
+  korvane::SandboxScene scene;
+  world.register_scene(1, [&](kv::World& w) { scene = korvane::BuildSandbox(w, KORVANE_DATA_DIR); });
+  world.load_scene_now(1);
+  scene.target->autoFire = false;
+  for (int i = 0; i < 90; ++i) world.step(1.0f / 60.0f);  // the ships slide in
+  // Red flies to the left wall; Blue stays near the middle and keeps firing.
+  scene.match.red->MoveLeft(true);
+  for (int i = 0; i < 150; ++i) world.step(1.0f / 60.0f);
+  scene.match.red->MoveLeft(false);
+  for (int i = 0; i < 6; ++i) world.step(1.0f / 60.0f);
+  const float redX = scene.match.red->transform().local_position().x;
+  ASSERT_LT(redX, -300.0f);
+  EXPECT_GT(scene.match.borderLeft->color.a, 0.1f);
+
+  const char* wanted = std::getenv("KORVANE_MATCH_SCREENSHOT");
+  const std::string path = wanted != nullptr && *wanted != '\0'
+                               ? std::string(wanted)
+                               : (std::filesystem::temp_directory_path() / "korvane_match_visual.png").string();
+  std::string error;
+  ASSERT_TRUE(kv::sdl::render_offscreen(world, path, {}, &error)) << error;
+  Picture picture(path);
+  ASSERT_TRUE(picture.ok()) << IMG_GetError();
+  EXPECT_TRUE(picture.Shows(redX - 40, -680, redX + 40, -620)) << "the Red ship";
+  EXPECT_TRUE(picture.Shows(-40, 620, 40, 680)) << "the Blue ship";
+  EXPECT_TRUE(picture.Shows(redX - 20, -500, redX + 20, 100)) << "Red's shots on their way up";
+  // Left of the Red ship, the glow brightens the field against the wall.
+  const Pixel glow = picture.At(-470, 0), plain = picture.At(0, -300);
+  EXPECT_GT(glow.g + glow.b, plain.g + plain.b + 10) << "the left border glows";
+  if (wanted == nullptr) std::filesystem::remove(path);
+}
+
+}  // namespace
