@@ -1,0 +1,115 @@
+// The collision scan of 500 shots against 8 registered boxes, once per
+// frame, with a count of the heap allocations the scan makes (a replaced
+// global operator new counts them). The scan must allocate nothing.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "core/ColliderManager.h"
+#include "core/Entity.h"
+#include "engine/box_collider.h"
+#include "engine/game_object.h"
+#include "engine/world.h"
+#include "weapons/Projectile.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Opens the scan to the benchmark.
+class BenchShot : public Projectile {
+ public:
+  using Projectile::CollisionScan;
+};
+
+// A target that lets every shot through, so the scan repeats each frame.
+class Ghost : public Entity {};
+
+struct Arena {
+  kv::World world;
+  kv::World::Scope scope{world};
+  std::vector<BenchShot*> shots;
+
+  Arena() {
+    kv::GameObject* managers = world.create_object("Managers");
+    managers->add_component<ColliderManager>();
+    kv::GameObject* arena = world.create_object("Arena");
+    // Eight bodies spread over the arena: bosses in the middle, ships at the edges.
+    for (int i = 0; i < 8; ++i) {
+      kv::GameObject* body = world.create_object("Body", arena);
+      body->set_tag(i < 6 ? "Boss" : "Player");
+      body->transform().set_local_position({-420.0f + 120.0f * static_cast<float>(i), i < 6 ? 0.0f : -650.0f, 0.0f});
+      auto* box = body->add_component<kv::BoxCollider>();
+      box->size = {140.0f, 120.0f};
+      body->add_component<Ghost>();
+      ColliderManager::Instance()->AddCollider(box);
+    }
+    for (int i = 0; i < 500; ++i) {
+      kv::GameObject* object = world.create_object("Projectile PlayerRed", arena);
+      object->set_tag("Projectile_Player_R");
+      // A column every 40 units, rising from -300 to 900; about one in six overlaps a body.
+      object->transform().set_local_position(
+          {-500.0f + 40.0f * static_cast<float>(i % 25), -300.0f + 60.0f * static_cast<float>(i / 25), 0.0f});
+      object->transform().set_local_scale(5.0f);
+      auto* box = object->add_component<kv::BoxCollider>();
+      box->size = {4.0f, 5.0f};
+      auto* shot = object->add_component<BenchShot>();
+      shot->coll = box;
+      shots.push_back(shot);
+    }
+    world.step(1.0f / 60.0f);  // starts, first transforms
+  }
+};
+
+void BM_ScanFiveHundredShots(benchmark::State& state) {
+  Arena arena;
+  for (BenchShot* shot : arena.shots) shot->CollisionScan();  // warm caches
+  const long before = g_allocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    for (BenchShot* shot : arena.shots) shot->CollisionScan();
+    ++frames;
+  }
+  const long allocations = g_allocations.load() - before;
+  state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+  state.counters["shots"] = 500;
+  state.counters["bodies"] = 8;
+  if (allocations != 0) state.SkipWithError("the collision scan allocated");
+}
+BENCHMARK(BM_ScanFiveHundredShots)->Unit(benchmark::kMicrosecond);
+
+// The same 500 shots as whole objects in a frame: movement, scan and bounds.
+void BM_FrameOfFiveHundredShots(benchmark::State& state) {
+  Arena arena;
+  for (BenchShot* shot : arena.shots) {
+    shot->speed = 0.0f;  // they stand, so the frame stays the same
+    shot->velocity = 1.0f;
+  }
+  for (int i = 0; i < 5; ++i) arena.world.step(1.0f / 60.0f);
+  const long before = g_allocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    arena.world.step(1.0f / 60.0f);
+    ++frames;
+  }
+  const long allocations = g_allocations.load() - before;
+  state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+}
+BENCHMARK(BM_FrameOfFiveHundredShots)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
