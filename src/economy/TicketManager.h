@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/ref.h"
+#include "engine/scene_singleton.h"
+#include "engine/text.h"
+
+class ProgressionBar;
+class DatabaseManager;
+
+// The one place that changes the ticket, coupon and token balances (all kept
+// in the store) and refreshes their labels. Every 20 tickets earned turn into
+// one coupon.
+class TicketManager : public kv::SceneSingleton<TicketManager> {
+ public:
+  static constexpr int kTicketsPerCoupon = 20;
+
+  kv::Ref<kv::Text> ticketAmount_Text;
+  kv::Ref<kv::Text> couponAmount_Text;
+  kv::Ref<kv::Text> tokenAmount_Text;
+  // Receives every grant for upload; DatabaseManager::Instance() when unset.
+  kv::Ref<DatabaseManager> databaseManager;
+  kv::Ref<ProgressionBar> couponProgress;
+
+  void AddTicket(int ticketAmount, bool addToWeekly);
+  // Developer buttons only: no weekly count, event notice or hint refresh.
+  void AddTicketDev(int ticketAmount);
+  void AddTicketDevDaily(int ticketAmount);
+  // Any amount, negative too; the spending screens check the balance first.
+  void AddCoupons(int couponAmount);
+  void AddTokens(int tokenAmount);
+  void SetCouponProgress(int newTickets);
+
+  void RefreshUI_Tickets(int newAmount);
+  void RefreshUI_Coupons(int newAmount);
+  void RefreshUI_Tokens(int newAmount);
+  void RefreshUI_CouponProgress();
+
+ protected:
+  void awake() override;
+  void on_enable() override;
+
+ private:
+  void UploadTickets(int ticketAmount, bool addToWeekly);
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/game_object.h"
+#include "engine/ref.h"
+#include "engine/scene_singleton.h"
+#include "engine/text.h"
+
+// The app-level manager of the main scene: the game speed and options a
+// match reads, the pause flag, version text and notices, play-time
+// accounting, the few-more-tickets hint, outside links and the quit hook.
+class Manager : public kv::SceneSingleton<Manager> {
+ public:
+  static constexpr int kMainScene = 1;
+
+  float gameTimescale = 1.0f;
+  bool isPaused = false;
+  std::string updateWindowPref = "1.0";
+  std::string update = "1.0";
+  // The update notice and the rating prompt; shown by activating them.
+  kv::Ref<kv::GameObject> updateWindow;
+  kv::Ref<kv::GameObject> rateWindow;
+  kv::Ref<kv::Text> versionText;
+  kv::Ref<kv::Text> versionTextUpdate;
+  bool playerSwitch = false;
+  bool addFireEffect = true;
+  bool vibrate = false;
+  kv::Ref<kv::GameObject> onlyFewTickets;
+
+  void RefreshFewTickets();
+  void StartTimescale();
+  void SetPlayerSwitch(bool playerSwitch);
+  // Setters that also tell the running match at once; writing the fields
+  // directly reaches it at this manager's next update.
+  void SetGameTimescale(float timescale);
+  void SetPaused(bool paused);
+  void SetVibrate(bool vibrate);
+  void ReloadMenu();
+  void ClosedUpdate();
+  void ClosedRate();
+  void Rate();
+
+  void OpenStore();
+  void OpenSoundCloud();
+  void OpenDiscord();
+  void OpenPrivacyPolicy();
+  void OpenDonation();
+  void OpenEmail();
+  void SendEmail();
+
+  // Standard URL escaping (RFC 3986 unreserved characters kept), with spaces
+  // as %20.
+  static std::string MyEscapeURL(std::string_view text);
+  // The mail link of the contact button.
+  static std::string EmailLink(std::string_view contactAddress);
+
+  // At app start, before any scene: registers Quit with the device.
+  static void RunOnStart(kv::World& world);
+  // Schedules the coupon reminder when the player is close to a coupon.
+  static void Quit(kv::World& world);
+  // Hours until the coupon reminder for a quit in this local hour, or -1 when
+  // none is due.
+  static int CouponReminderHours(int tickets, int localHour);
+  // Adds the game time of this app run not yet counted to "gametime".
+  static void AccountPlayTime(kv::World& world);
+
+ protected:
+  void awake() override;
+  void on_enable() override;
+  void update() override;
+
+ private:
+  void PushToMatch();
+  void OpenLink(std::string_view url);
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio_clip.h"
+#include "engine/audio_source.h"
+#include "engine/ref.h"
+#include "engine/scene_singleton.h"
+
+// Plays the match soundtrack (random tracks one after another, with fades),
+// the menu music and the one-shot sounds that many objects share.
+class MusicManager : public kv::SceneSingleton<MusicManager> {
+ public:
+  kv::Ref<kv::AudioSource> explosionSound;
+  kv::Ref<kv::AudioSource> bossHitSound;
+  kv::Ref<kv::AudioSource> upgradeSound;
+  kv::Ref<kv::AudioSource> gameoverSound;
+  kv::Ref<kv::AudioSource> barrierSound;
+  kv::Ref<kv::AudioSource> playerHitSound;
+  std::vector<std::shared_ptr<const kv::AudioClip>> soundtrack;
+  // The match music player; its own object's source when unset.
+  kv::Ref<kv::AudioSource> audioSource;
+  kv::Ref<kv::AudioSource> menuAudioSource;
+  bool playMusic = false;
+  bool decreaseVolume = false;
+  bool increaseVolume = false;
+  float defaultVolume = 1.0f;
+
+  void StartMusic();
+  void EndMusic();
+  void StopMusic();
+  // Pitch of both music players (the game speed, slow motion).
+  void SetPitch(float pitch);
+
+  void BossExplode();
+  void BossHit();
+  void Upgrade();
+  void GameOver();
+  void Barrier();
+  void PlayerHit();
+
+  // The one-shot that a clip name stands for ("sfx_boss_hit"); false when
+  // the name is not one of the six.
+  bool PlayOneShot(std::string_view clipName);
+
+ protected:
+  void awake() override;
+  void start() override;
+  void update() override;
+
+ private:
+  static void PlayFromStart(const kv::Ref<kv::AudioSource>& source);
+};

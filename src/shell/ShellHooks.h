@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/world.h"
+
+// What the app shell needs from subsystems built later. Each fills in its
+// part when it comes alive; until then the calls do nothing.
+struct ShellHooks : kv::Service {
+  // Local notifications: schedule the coupon reminder this many hours ahead.
+  std::function<void(int hours)> scheduleCouponReminder;
+
+  static ShellHooks& Of(kv::World& world);
+};
