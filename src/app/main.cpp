@@ -94,30 +94,36 @@ int main(int argc, char** argv) {
   korvane::SceneChoice choice;
   choice.sandbox = options.sandbox;
   choice.bossPreview = options.boss_preview;
+  if (std::string why = korvane::CheckSceneChoice(choice); !why.empty()) return fail(why);
   korvane::RegisterGameScenes(world, choice);
-  world.load_scene_now(0);
 
   int status = 0;
-  if (options.headless) {
-    const float dt = options.fixed_dt.value_or(1.0f / 60.0f);
-    for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-      world.step(dt);
-      if (world.quit_requested() || device.device().quit_requested()) break;
-    }
-    if (!options.screenshot.empty()) {
-      std::string error;
-      if (!kv::sdl::render_offscreen(world, options.screenshot, {}, &error)) {
-        kv::log_error("screenshot: {}", error);
-        status = 1;
+  // Content is read as scenes are built; a bad file ends the run naming it.
+  try {
+    world.load_scene_now(0);
+    if (options.headless) {
+      const float dt = options.fixed_dt.value_or(1.0f / 60.0f);
+      for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+        world.step(dt);
+        if (world.quit_requested() || device.device().quit_requested()) break;
       }
+      if (!options.screenshot.empty()) {
+        std::string error;
+        if (!kv::sdl::render_offscreen(world, options.screenshot, {}, &error)) {
+          kv::log_error("screenshot: {}", error);
+          status = 1;
+        }
+      }
+    } else {
+      kv::sdl::WindowOptions window;
+      window.frames = options.frames.value_or(0);
+      window.fixed_dt = options.fixed_dt.value_or(0.0f);
+      window.screenshot = options.screenshot;
+      window.font_path = settings.font;
+      status = kv::sdl::run_window(world, window);
     }
-  } else {
-    kv::sdl::WindowOptions window;
-    window.frames = options.frames.value_or(0);
-    window.fixed_dt = options.fixed_dt.value_or(0.0f);
-    window.screenshot = options.screenshot;
-    window.font_path = settings.font;
-    status = kv::sdl::run_window(world, window);
+  } catch (const std::runtime_error& e) {
+    return fail(e.what());
   }
   device.device().run_quit_handlers();
   if (auto* store = world.service<kv::StoreService>()) store->store().flush();

@@ -1,7 +1,9 @@
 #include "scenes/game_scenes.h"
 
 #include "engine/world.h"
+#include "scenes/boss_preview_scene.h"
 #include "scenes/placeholder_scene.h"
+#include "scenes/sandbox_scene.h"
 
 namespace korvane {
 
@@ -15,11 +17,23 @@ class StartScene : public kv::Component {
 
 }  // namespace
 
+std::string CheckSceneChoice(const SceneChoice& choice) {
+  if (choice.bossPreview.empty()) return {};
+  std::string error;
+  if (!ParseBossPreviewChoice(choice.bossPreview, &error)) return error;
+  return {};
+}
+
 void RegisterGameScenes(kv::World& world, const SceneChoice& choice) {
   world.register_scene(0, [](kv::World& w) { w.create_object("Start")->add_component<StartScene>(); });
   world.register_scene(1, [choice](kv::World& w) {
-    (void)choice;
-    kv::build_placeholder_scene(w);
+    if (choice.sandbox) {
+      BuildSandboxScene(w);
+    } else if (!choice.bossPreview.empty()) {
+      BuildBossPreviewScene(w, *ParseBossPreviewChoice(choice.bossPreview, nullptr));
+    } else {
+      kv::build_placeholder_scene(w);
+    }
   });
 }
 

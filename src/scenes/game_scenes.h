@@ -14,9 +14,12 @@ struct SceneChoice {
   std::string bossPreview;  // "N", "daily:N" or "random:LEVEL"
 };
 
+// Empty when the choice can be built; otherwise one line naming the flag.
+std::string CheckSceneChoice(const SceneChoice& choice);
+
 // Registers scene 0 (the start scene, which moves on to scene 1) and scene 1
 // (the main scene) in a world. The world's content and services must be in
-// place first.
+// place first. Builders throw std::runtime_error (ContentError) for bad data/.
 void RegisterGameScenes(kv::World& world, const SceneChoice& choice);
 
 }  // namespace korvane
