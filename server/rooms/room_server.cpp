@@ -152,7 +152,10 @@ void RoomServer::service(std::uint32_t timeout_ms) {
       }
       case ENET_EVENT_TYPE_NONE: break;
     }
-    result = enet_host_service(host_, &event, 0);
+    // Drain what has been received before servicing again: a service call
+    // walks every peer slot, a check does not.
+    result = enet_host_check_events(host_, &event);
+    if (result == 0) result = enet_host_service(host_, &event, 0);
   }
   const auto now = net::Clock::now();
   authority_->tick(now);

@@ -386,6 +386,7 @@ void EnetRoomClient::handle(net::Message& message) {
           if (changed) emit([&](RoomListener& l) { l.on_ownership_changed(m.view_id, m.owner); });
         } else if constexpr (std::is_same_v<M, CallEvent>) {
           if (!room_ || leave_pending_) return;
+          ++counters_.calls_received;
           RemoteCall call{m.view_id, m.sender, std::move(m.method), std::move(m.args)};
           emit([&](RoomListener& l) { l.on_remote_call(call); });
         } else if constexpr (std::is_same_v<M, StateUpdate>) {
@@ -399,8 +400,10 @@ void EnetRoomClient::handle(net::Message& message) {
           // Later (epoch, sequence) wins; anything older is stale.
           if (v->has_state && (m.epoch < v->state_epoch ||
                                (m.epoch == v->state_epoch && m.sequence <= v->state_sequence))) {
+            ++counters_.transforms_stale;
             return;
           }
+          ++counters_.transforms_received;
           v->has_state = true;
           v->state_epoch = m.epoch;
           v->state_sequence = m.sequence;
@@ -591,8 +594,12 @@ bool EnetRoomClient::remote_call(ViewId id, std::string_view method, RpcTarget t
     return refuse("remote call: wrong arguments for " + std::string(method));
   }
   if (!view(id) && !is_scene_view(id)) return refuse("remote call: no view " + std::to_string(id));
-  return send(net::CallRequest{id, target, target == RpcTarget::Player ? target_player : 0,
-                               std::string(method), {args.begin(), args.end()}});
+  if (!send(net::CallRequest{id, target, target == RpcTarget::Player ? target_player : 0,
+                             std::string(method), {args.begin(), args.end()}})) {
+    return false;
+  }
+  ++counters_.calls_sent;
+  return true;
 }
 
 bool EnetRoomClient::set_transform(ViewId id, const glm::vec3& position, const glm::quat& rotation) {
@@ -616,7 +623,9 @@ bool EnetRoomClient::set_transform(ViewId id, const glm::vec3& position, const g
 void EnetRoomClient::send_transform(ViewId id, View& v, Clock::time_point now) {
   v.transform_pending = false;
   v.last_sent = now;
-  send(net::StateUpdate{id, v.epoch, ++v.send_sequence, v.object.position, v.object.rotation});
+  if (send(net::StateUpdate{id, v.epoch, ++v.send_sequence, v.object.position, v.object.rotation})) {
+    ++counters_.transforms_sent;
+  }
 }
 
 void EnetRoomClient::flush_transforms(Clock::time_point now) {

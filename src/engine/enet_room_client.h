@@ -79,6 +79,16 @@ class EnetRoomClient : public RoomClient {
   bool set_transform(ViewId view_id, const glm::vec3& position,
                      const glm::quat& rotation) override;
 
+  // Traffic figures, for load tools and diagnostics.
+  struct Counters {
+    std::uint64_t transforms_sent = 0;
+    std::uint64_t transforms_received = 0;
+    std::uint64_t transforms_stale = 0;  // arrived after a newer one
+    std::uint64_t calls_sent = 0;
+    std::uint64_t calls_received = 0;
+  };
+  const Counters& counters() const { return counters_; }
+
   // The ENet host while connecting or connected, for fault-injection tests.
   _ENetHost* native_host() { return transport_ ? transport_->native_host() : nullptr; }
 
@@ -141,6 +151,7 @@ class EnetRoomClient : public RoomClient {
   ViewId view_base_ = 0;
   ViewId next_view_ = 0;
   std::map<ViewId, View> views_;
+  Counters counters_;
 };
 
 }  // namespace kv

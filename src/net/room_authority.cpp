@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kRoomsPerListMessage = 100;
 constexpr auto kOnlineInterval = std::chrono::seconds(1);
+constexpr auto kHelloCheckInterval = std::chrono::milliseconds(100);
 constexpr std::uint32_t kMaxViewBlock = INT32_MAX / kViewIdsPerPlayer - 1;
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -523,13 +524,17 @@ void RoomAuthority::on_state(Peer& peer, const StateUpdate& m) {
 }
 
 void RoomAuthority::tick(Clock::time_point now) {
-  std::vector<PeerId> late;
-  for (const auto& [id, peer] : peers_) {
-    if (!peer.greeted && now - peer.connected_at > config_.hello_timeout) late.push_back(id);
-  }
-  for (PeerId id : late) {
-    refuse(peers_.at(id), DisconnectCause::HelloTimeout,
-           "no hello within " + std::to_string(config_.hello_timeout.count()) + " ms");
+  // Walking every peer for late hellos is not worth doing on every batch.
+  if (now - hellos_checked_at_ >= kHelloCheckInterval) {
+    hellos_checked_at_ = now;
+    std::vector<PeerId> late;
+    for (const auto& [id, peer] : peers_) {
+      if (!peer.greeted && now - peer.connected_at > config_.hello_timeout) late.push_back(id);
+    }
+    for (PeerId id : late) {
+      refuse(peers_.at(id), DisconnectCause::HelloTimeout,
+             "no hello within " + std::to_string(config_.hello_timeout.count()) + " ms");
+    }
   }
 
   if (!dirty_rooms_.empty()) {

@@ -154,6 +154,7 @@ class RoomAuthority {
   std::size_t greeted_ = 0;
   std::size_t online_sent_ = 0;
   Clock::time_point online_sent_at_{};
+  Clock::time_point hellos_checked_at_{};
   AuthorityStats stats_;
 };
 

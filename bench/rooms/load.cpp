@@ -1,0 +1,309 @@
+// Load on one korvane-rooms process: N two-player rooms in which every player
+// sends 20 transforms and 5 remote calls per second, as in an online match.
+// For each N it reports the server's CPU use (the server is single-threaded,
+// so 100 % is one core), the share of transforms lost, and the delivery time
+// of remote calls. The clients are real room clients spread over threads.
+//
+//   bench_rooms_load [--rooms 100,500,1000] [--seconds 10] [--threads 4]
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/enet_room_client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kTransformInterval = 50ms;  // 20 per second
+constexpr auto kCallInterval = 200ms;      // 5 per second
+
+struct Ear final : kv::RoomListener {
+  bool connected = false, joined = false, failed = false;
+  std::vector<std::pair<std::int32_t, Clock::time_point>> calls;
+  void on_connected() override { connected = true; }
+  void on_disconnected(kv::DisconnectCause, const std::string&) override { failed = true; }
+  void on_joined_room() override { joined = true; }
+  void on_create_room_failed(int, const std::string&) override { failed = true; }
+  void on_join_room_failed(int, const std::string&) override { failed = true; }
+  void on_remote_call(const kv::RemoteCall& c) override {
+    calls.emplace_back(std::get<std::int32_t>(c.args[0]), Clock::now());
+  }
+};
+
+struct Seat {
+  kv::EnetRoomClient client;
+  Ear ear;
+  kv::ViewId ship = 0;
+  std::vector<Clock::time_point> sent_calls;
+  Clock::time_point next_transform, next_call;
+  float x = 0.0f;
+};
+
+struct Figures {
+  std::uint64_t transforms_sent = 0, transforms_received = 0;
+  std::uint64_t calls_sent = 0, calls_received = 0;
+  std::vector<double> call_ms;
+  bool setup_failed = false;
+  int rooms_playing = 0;
+};
+
+// The players of some rooms, driven by one thread.
+// Set-up first; the measured window opens when every thread is ready.
+struct Window {
+  std::atomic<int> ready{0};
+  std::atomic<bool> open{false};
+  Clock::time_point start, end;  // written before open is set
+};
+
+void drive(int first_room, int rooms, kv::RoomClientSettings settings, Window& window,
+           Figures& out) {
+  std::vector<std::unique_ptr<Seat>> seats;
+  auto poll_until = [&](auto done, std::chrono::seconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done() && Clock::now() < deadline) {
+      for (auto& s : seats) s->client.poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    return done();
+  };
+  auto settled = [&](auto pred) {
+    return [&, pred] {
+      return std::all_of(seats.begin(), seats.end(), [&](auto& s) { return s->ear.failed || pred(*s); });
+    };
+  };
+  // A few connections at a time, as players arrive, not thousands in one instant.
+  for (int i = 0; i < 2 * rooms; ++i) {
+    auto s = std::make_unique<Seat>();
+    s->client.set_listener(&s->ear);
+    s->client.connect("load" + std::to_string(2 * first_room + i), settings);
+    seats.push_back(std::move(s));
+    if (i % 20 == 19) {
+      for (auto& seat : seats) seat->client.poll();
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  poll_until(settled([](Seat& s) { return s.ear.connected; }), 60s);
+  for (int r = 0; r < rooms; ++r) {
+    if (seats[2 * r]->ear.connected && seats[2 * r + 1]->ear.connected) {
+      seats[2 * r]->client.create_room("load-" + std::to_string(first_room + r), {});
+    }
+  }
+  poll_until([&] {
+    for (int r = 0; r < rooms; ++r) {
+      const Seat& host = *seats[2 * r];
+      if (host.ear.connected && !host.ear.failed && !host.ear.joined) return false;
+    }
+    return true;
+  }, 60s);
+  for (int r = 0; r < rooms; ++r) {
+    if (seats[2 * r]->ear.joined) {
+      seats[2 * r + 1]->client.join_room("load-" + std::to_string(first_room + r));
+    }
+  }
+  poll_until([&] {
+    for (int r = 0; r < rooms; ++r) {
+      const Seat& guest = *seats[2 * r + 1];
+      if (seats[2 * r]->ear.joined && !guest.ear.failed && !guest.ear.joined) return false;
+    }
+    return true;
+  }, 60s);
+  std::vector<std::size_t> playing;  // seats of rooms where both players made it
+  for (int r = 0; r < rooms; ++r) {
+    if (seats[2 * r]->ear.joined && seats[2 * r + 1]->ear.joined) {
+      playing.push_back(2 * static_cast<std::size_t>(r));
+      playing.push_back(2 * static_cast<std::size_t>(r) + 1);
+    }
+  }
+  out.rooms_playing = static_cast<int>(playing.size() / 2);
+  for (std::size_t i : playing) {
+    seats[i]->ship = seats[i]->client.instantiate("Player Red Online", {}, {1, 0, 0, 0});
+  }
+  const bool ok = static_cast<int>(playing.size()) == 2 * rooms;
+  out.setup_failed = !ok;
+  ++window.ready;
+  while (!window.open.load()) {
+    for (auto& s : seats) s->client.poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto start = window.start;
+  const auto end = window.end;
+  for (std::size_t i : playing) {
+    // Spread the players over the intervals, as real matches are.
+    const auto offset = std::chrono::microseconds(static_cast<long>(i * 7919 % 50000));
+    seats[i]->next_transform = start + offset;
+    seats[i]->next_call = start + offset * 4;
+  }
+  while (Clock::now() < end) {
+    const auto now = Clock::now();
+    for (std::size_t i : playing) {
+      Seat* s = seats[i].get();
+      if (now >= s->next_transform) {
+        s->x += 1.0f;
+        s->client.set_transform(s->ship, {s->x, -650.0f, 0.0f}, {1, 0, 0, 0});
+        s->next_transform += kTransformInterval;
+      }
+      if (now >= s->next_call) {
+        const kv::RpcArg arg = static_cast<std::int32_t>(s->sent_calls.size());
+        s->sent_calls.push_back(Clock::now());
+        s->client.remote_call(s->ship, "Shoot_Other", kv::RpcTarget::Others, {&arg, 1});
+        s->next_call += kCallInterval;
+      }
+      s->client.poll();
+    }
+    std::this_thread::sleep_for(500us);
+  }
+  // Let what is under way arrive before counting.
+  const auto drain = Clock::now() + 500ms;
+  while (Clock::now() < drain) {
+    for (auto& s : seats) s->client.poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  for (std::size_t i : playing) {
+    Seat& s = *seats[i];
+    const Seat& partner = *seats[i ^ 1];
+    out.transforms_sent += s.client.counters().transforms_sent;
+    out.transforms_received += s.client.counters().transforms_received;
+    out.calls_sent += s.sent_calls.size();
+    out.calls_received += s.ear.calls.size();
+    for (const auto& [seq, when] : s.ear.calls) {
+      out.call_ms.push_back(std::chrono::duration<double, std::milli>(
+                                when - partner.sent_calls[static_cast<std::size_t>(seq)])
+                                .count());
+    }
+  }
+}
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  // The fields after the command name, which is in parentheses.
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+nlohmann::json run(int rooms, int seconds, int threads, int port, const std::string& binary) {
+  const std::string log = "/tmp/bench_rooms_load_" + std::to_string(::getpid()) + ".log";
+  const pid_t server = ::fork();
+  if (server == 0) {
+    std::freopen(log.c_str(), "w", stderr);
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const std::string max_rooms = std::to_string(rooms + 10);
+    ::execl(binary.c_str(), binary.c_str(), "--listen", listen.c_str(), "--max-peers", "4000",
+            "--max-rooms", max_rooms.c_str(), "--log-level", "warn", nullptr);
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(300ms);
+
+  kv::RoomClientSettings settings;
+  settings.port = static_cast<std::uint16_t>(port);
+  settings.connect_timeout = 30s;
+  settings.transform_send_rate = 20.0;
+  const int n_threads = std::max(1, std::min(threads, rooms));
+  std::vector<Figures> figures(static_cast<std::size_t>(n_threads));
+  std::vector<std::thread> workers;
+  Window window;
+  int first = 0;
+  for (int t = 0; t < n_threads; ++t) {
+    const int count = rooms / n_threads + (t < rooms % n_threads ? 1 : 0);
+    workers.emplace_back(drive, first, count, settings, std::ref(window),
+                         std::ref(figures[static_cast<std::size_t>(t)]));
+    first += count;
+  }
+  while (window.ready.load() < n_threads) std::this_thread::sleep_for(10ms);
+  const auto start = Clock::now() + 1s;
+  const auto end = start + std::chrono::seconds(seconds);
+  window.start = start;
+  window.end = end;
+  window.open.store(true);
+  std::this_thread::sleep_until(start);
+  const double cpu_before = cpu_seconds(server);
+  const auto wall_before = Clock::now();
+  std::this_thread::sleep_until(end);
+  const double cpu = cpu_seconds(server) - cpu_before;
+  const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
+  for (auto& w : workers) w.join();
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+
+  Figures all;
+  for (Figures& f : figures) {
+    all.transforms_sent += f.transforms_sent;
+    all.transforms_received += f.transforms_received;
+    all.calls_sent += f.calls_sent;
+    all.calls_received += f.calls_received;
+    all.call_ms.insert(all.call_ms.end(), f.call_ms.begin(), f.call_ms.end());
+    all.setup_failed |= f.setup_failed;
+    all.rooms_playing += f.rooms_playing;
+  }
+  std::sort(all.call_ms.begin(), all.call_ms.end());
+  auto pct = [&](double p) {
+    if (all.call_ms.empty()) return 0.0;
+    return all.call_ms[std::min(all.call_ms.size() - 1, static_cast<std::size_t>(p * static_cast<double>(all.call_ms.size())))];
+  };
+  auto round2 = [](double v) { return std::round(v * 100.0) / 100.0; };
+  nlohmann::json j;
+  j["rooms"] = rooms;
+  j["rooms_playing"] = all.rooms_playing;
+  j["server_cpu_percent"] = round2(100.0 * cpu / wall);
+  j["transforms_sent"] = all.transforms_sent;
+  j["transforms_received"] = all.transforms_received;
+  j["transform_loss_percent"] =
+      all.transforms_sent == 0
+          ? 0.0
+          : round2(100.0 * (1.0 - static_cast<double>(all.transforms_received) /
+                                      static_cast<double>(all.transforms_sent)));
+  j["calls_sent"] = all.calls_sent;
+  j["calls_received"] = all.calls_received;
+  j["call_ms_p50"] = round2(pct(0.5));
+  j["call_ms_p99"] = round2(pct(0.99));
+  return j;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Load on one korvane-rooms process", "bench_rooms_load"};
+  std::vector<int> rooms{100, 500, 1000};
+  int seconds = 10;
+  int threads = 4;
+  int port = 5199;
+  std::string binary = KORVANE_ROOMS_BIN;
+  app.add_option("--rooms", rooms, "room counts to try")->delimiter(',')->check(CLI::Range(1, 2000));
+  app.add_option("--seconds", seconds, "measured seconds per room count")->check(CLI::Range(1, 600));
+  app.add_option("--threads", threads, "client threads")->check(CLI::Range(1, 64));
+  app.add_option("--port", port, "UDP port for the server")->check(CLI::Range(1, 65535));
+  app.add_option("--server-binary", binary, "korvane-rooms to start");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "bench_rooms_load: %s\n", e.what());
+    return 2;
+  }
+  for (int n : rooms) std::printf("%s\n", run(n, seconds, threads, port, binary).dump().c_str());
+  return 0;
+}
