@@ -25,6 +25,8 @@ void Boss::start() {
   addFireEffect = hooks.fireEffect;
   maxHealth = health;
   if (!weapons.empty() && selectedWeapon < 0) selectedWeapon = 0;
+  if (isOnline && hooks.onlineGameParent)
+    if (kv::GameObject* game = hooks.onlineGameParent()) projectileParent = game;
   if (hooks.bestPerformance && !lowPerformanceTemplate.empty() && !bestPerformanceTemplate.empty()) {
     for (auto& variant : weapons)
       if (BossWeapon* weapon = variant.bossWeapon.get(); weapon != nullptr &&

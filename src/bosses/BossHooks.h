@@ -41,6 +41,8 @@ struct BossHooks : kv::Service {
   std::function<void(Boss&, int variantIndex)> sendShootOther;
   std::function<void(Boss&)> sendStopShootOther;
   std::function<void(Boss&, bool forced)> onlineBossDestroyed;
+  // The container of the online game, where an online boss's shots go.
+  std::function<kv::GameObject*()> onlineGameParent;
   // A special attack caught a ship; an online ship reports it with
   // projectile id -1 and owner -1.
   std::function<void(kv::GameObject& ship)> specialAttackHit;

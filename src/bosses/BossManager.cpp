@@ -27,6 +27,16 @@ void InstallBossMatchHooks(kv::World& world) {
     hooks.specialAttackOf = [](kv::GameObject& object) { return object.get_component<BossSpecialAttack>(); };
 }
 
+bool IsCurrentBoss(const Boss* boss) {
+  if (boss == nullptr) return false;
+  if (boss->isOnline) {
+    const auto& list = MatchHooks::Of(boss->world()).onlineCurrentBosses;
+    return std::any_of(list.begin(), list.end(), [boss](const kv::Ref<Entity>& b) { return b.get() == boss; });
+  }
+  const BossManager* roster = BossManager::Instance();
+  return roster != nullptr && roster->IsCurrent(boss);
+}
+
 int BossManager::BossVariant::BossId() const { return boss != nullptr ? boss->id : 0; }
 
 void BossManager::awake() { InstallBossMatchHooks(world()); }

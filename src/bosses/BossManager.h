@@ -98,6 +98,11 @@ class BossManager : public kv::SceneSingleton<BossManager> {
 
 using BossVariant = BossManager::BossVariant;
 
+// Whether a boss is among the current bosses of its roster: the online
+// roster's list (through the match hooks) for an online boss, else this
+// scene's roster. False when there is no such list or it is empty.
+bool IsCurrentBoss(const Boss* boss);
+
 // Wires the match core's hooks that end in boss code (deleting an exploded
 // boss, finding a special attack on a hitting object). Idempotent.
 void InstallBossMatchHooks(kv::World& world);

@@ -48,11 +48,7 @@ void BossSpecialAttack::Explode() {
 
 void BossSpecialAttack::Delete() { world().destroy(&game_object()); }
 
-bool BossSpecialAttack::BossIsCurrent() const {
-  Boss* boss = myBoss.get();
-  BossManager* roster = BossManager::Instance();
-  return boss != nullptr && roster != nullptr && roster->IsCurrent(boss);
-}
+bool BossSpecialAttack::BossIsCurrent() const { return IsCurrentBoss(myBoss.get()); }
 
 kv::Routine BossSpecialAttack::Detonate() {
   for (auto& group : explosions) {
@@ -73,8 +69,7 @@ void BossSpecialAttack::StopDetonation() {
 
 void BossSpecialAttack::update() {
   if (!canDealDamage) return;
-  BossManager* roster = BossManager::Instance();
-  if (roster == nullptr || roster->currentBosses.empty() || !BossIsCurrent()) {
+  if (!BossIsCurrent()) {
     canDealDamage = false;
     StopDetonation();
     return;

@@ -10,6 +10,7 @@
 #include "bosses/BossMovement.h"
 #include "bosses/BossSpecialAttack.h"
 #include "core/GameModeManager.h"
+#include "core/MatchHooks.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "weapons/Projectile.h"
@@ -36,11 +37,11 @@ void BossWeapon::update() {
 void BossWeapon::Shoot() {
   Boss* boss = myBoss.get();
   if (boss == nullptr) return;
-  BossManager* roster = BossManager::Instance();
-  // NOTE: an online boss is judged by the online roster, which reports its
-  // list through the same roster interface once it exists.
-  if (roster == nullptr || roster->currentBosses.empty()) return;
-  if (!roster->IsCurrent(boss) && !boss->isCompanion) return;
+  const bool anyCurrent = boss->isOnline ? !MatchHooks::Of(world()).onlineCurrentBosses.empty()
+                                         : BossManager::Instance() != nullptr &&
+                                               !BossManager::Instance()->currentBosses.empty();
+  if (!anyCurrent) return;
+  if (!IsCurrentBoss(boss) && !boss->isCompanion) return;
   if (sequenceRunning) return;
   run_ = start_routine(SequenceRun());
 }
