@@ -102,7 +102,9 @@ echo "seeding $players players in SQLite..."
 run_server sqlite "sqlite:$work/bench.sqlite"
 
 echo "starting a PostgreSQL cluster and seeding $players players..."
-"$root/tests/backend/pg_cluster.sh" start "$work/pg" >/dev/null
+# Durability like SQLite's WAL with synchronous=NORMAL: every commit is
+# written out, the last ones may be lost on power failure, nothing corrupts.
+PG_CLUSTER_OPTIONS="-c fsync=on -c synchronous_commit=off" "$root/tests/backend/pg_cluster.sh" start "$work/pg" >/dev/null
 pg_url=$(cat "$work/pg/url")
 "$seed_bin" "$pg_url" "$players"
 run_server postgresql "$pg_url"

@@ -84,6 +84,8 @@ struct BackendService::Player {
   std::int64_t week_told = 0, daily_told = 0, weekly_reset_told = 0, name_changed_epoch = -1;
   bool solo = true;
 
+  PlayerScores scores() const { return {id, {tickets, tickets_at, id}, {weekly_tickets, weekly_at, id}, weekly_epoch}; }
+
   static Player from(const SqlRow& r) {
     Player p;
     p.id = r.integer(0);
@@ -176,11 +178,14 @@ void BackendService::load_boards() {
   const std::int64_t epoch = cache().weekly_epoch;
   pool_->transact(false, [&](Transaction& tx) {
     for (const auto& r : tx.exec("SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, "
-                                 "weekly_epoch FROM players WHERE name IS NOT NULL")) {
+                                 "weekly_epoch, tag FROM players")) {
       const std::int64_t id = r.integer(0);
+      const PlayerScores scores{id, {r.integer(3), r.integer(4), id}, {r.integer(5), r.integer(6), id}, r.integer(7)};
+      boards_.set_scores(r.text(8), scores);
+      if (r.is_null(1)) continue;
       boards_.set_card(id, r.text(1), r.integer(2) != 0);
-      boards_.set_score(Boards::Kind::all_time, {r.integer(3), r.integer(4), id});
-      if (r.integer(7) == epoch) boards_.set_score(Boards::Kind::weekly, {r.integer(5), r.integer(6), id});
+      boards_.set_score(Boards::Kind::all_time, scores.all_time);
+      if (scores.weekly_epoch == epoch) boards_.set_score(Boards::Kind::weekly, scores.weekly);
     }
   });
 }
@@ -355,8 +360,10 @@ Answer BackendService::u_users(const Form& f) {
   const std::int64_t now = clock_();
   std::lock_guard player_lock(stripe(tag));
   std::optional<Player> named;  // set when the boards must learn a new name
+  std::optional<Player> player;
   pool_->transact(true, [&](Transaction& tx) {
-    auto player = find_player(tx, tag, true);
+    named.reset();
+    player = find_player(tx, tag, true);
     if (!player) {
       // A new player has nothing to be told about resets before its first day.
       tx.exec("INSERT INTO players (tag, platform, version, weekly_epoch, week_told, daily_told, "
@@ -378,6 +385,7 @@ Answer BackendService::u_users(const Form& f) {
     player->name = name;
     named = player;
   });
+  if (player) boards_.set_scores(tag, player->scores());
   if (named) {
     boards_.set_card(named->id, named->name, named->solo);
     boards_.set_score(Boards::Kind::all_time, {named->tickets, named->tickets_at, named->id});
@@ -521,6 +529,7 @@ Answer BackendService::u_tickets(const Form& f) {
              player->id});
   });
   if (!player) return unknown_player();
+  boards_.set_scores(tag, player->scores());
   boards_.set_score(Boards::Kind::all_time, {player->tickets, player->tickets_at, player->id});
   // "1" tells the game a new week began: it starts its weekly count afresh.
   return text(new_week ? "1" : "0");
@@ -572,6 +581,7 @@ Answer BackendService::u_ticketsweekly(const Form& f) {
              p.id});
   });
   if (!player) return unknown_player();
+  boards_.set_scores(tag, player->scores());
   boards_.set_score(Boards::Kind::weekly, {player->weekly_tickets, player->weekly_at, player->id});
   return text("OK");
 }
@@ -611,14 +621,16 @@ Answer BackendService::g_my(const Form& f, bool weekly) {
   const std::string tag = tag_field(f);
   int_field(f, "tickets", 0, max_tickets);  // sent by the game, but the board's own record counts
   const Cache c = cache();
-  std::optional<Player> player;
-  pool_->transact(false, [&](Transaction& tx) { player = find_player(tx, tag, false); });
-  if (!player) return text("ERROR");
-  BoardKey key{player->tickets, player->tickets_at, player->id};
-  if (weekly) {
-    key = player->weekly_epoch == c.weekly_epoch ? BoardKey{player->weekly_tickets, player->weekly_at, player->id}
-                                                 : BoardKey{0, INT64_MAX, player->id};
+  std::optional<PlayerScores> scores = boards_.scores_of(tag);
+  if (!scores) {
+    // Not seen by this process yet (written by another one): ask the database.
+    std::optional<Player> player;
+    pool_->transact(false, [&](Transaction& tx) { player = find_player(tx, tag, false); });
+    if (!player) return text("ERROR");
+    scores = player->scores();
   }
+  BoardKey key = scores->all_time;
+  if (weekly) key = scores->weekly_epoch == c.weekly_epoch ? scores->weekly : BoardKey{0, INT64_MAX, scores->id};
   const std::size_t place = boards_.place_of(weekly ? Boards::Kind::weekly : Boards::Kind::all_time, key);
   return text(std::to_string(place) + "|" + std::to_string(key.tickets));
 }

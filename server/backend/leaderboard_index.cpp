@@ -66,6 +66,18 @@ std::vector<BoardKey> Leaderboard::top(std::size_t n) const {
   return out;
 }
 
+void Boards::set_scores(const std::string& tag, const PlayerScores& scores) {
+  std::unique_lock lock(mutex_);
+  scores_[tag] = scores;
+}
+
+std::optional<PlayerScores> Boards::scores_of(const std::string& tag) const {
+  std::shared_lock lock(mutex_);
+  const auto it = scores_.find(tag);
+  if (it == scores_.end()) return std::nullopt;
+  return it->second;
+}
+
 void Boards::set_card(std::int64_t id, const std::string& name, bool solo) {
   std::unique_lock lock(mutex_);
   if (name.empty()) {

@@ -4,6 +4,7 @@
 // Rebuilt from the database at start and kept in step with every write.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -46,11 +47,23 @@ struct BoardRow {
   bool solo = true;
 };
 
-// Both boards and the public card (name, solo flag) of every ranked player,
-// behind one reader-writer lock.
+// What an own-place request needs of one player, named or not.
+struct PlayerScores {
+  std::int64_t id = 0;
+  BoardKey all_time;
+  BoardKey weekly;
+  std::int64_t weekly_epoch = 0;  // the week `weekly` belongs to
+};
+
+// Both boards, the public card (name, solo flag) of every ranked player and
+// the scores of every player by tag, behind one reader-writer lock; an
+// own-place request then needs no database read.
 class Boards {
  public:
   enum class Kind { all_time, weekly };
+
+  void set_scores(const std::string& tag, const PlayerScores& scores);
+  std::optional<PlayerScores> scores_of(const std::string& tag) const;
 
   // Named players only are ranked; `name` empty removes the player from both.
   void set_card(std::int64_t id, const std::string& name, bool solo);
@@ -76,6 +89,7 @@ class Boards {
   Leaderboard all_time_;
   Leaderboard weekly_;
   std::unordered_map<std::int64_t, Card> cards_;
+  std::unordered_map<std::string, PlayerScores> scores_;
 };
 
 }  // namespace kv::backend

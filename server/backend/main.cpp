@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
   app.add_option("--read-timeout-ms", read_timeout_ms, "read timeout per request")->check(CLI::Range(10, 600000));
   app.add_option("--write-timeout-ms", write_timeout_ms, "write timeout per answer")->check(CLI::Range(10, 600000));
   app.add_option("--keep-alive-s", http.keep_alive_seconds, "idle keep-alive timeout")->check(CLI::Range(1, 3600));
+  app.add_option("--keep-alive-requests", http.keep_alive_max_requests, "requests per keep-alive connection")
+      ->check(CLI::Range(1, 100000000));
   app.add_option("--rate-limit", http.rate_per_second, "requests per second per address (0 = off)")
       ->check(CLI::Range(0.0, 1e9));
   app.add_option("--rate-burst", http.rate_burst, "requests an address may send at once")->check(CLI::Range(1.0, 1e9));

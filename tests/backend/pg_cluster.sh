@@ -4,6 +4,8 @@
 #                             write the connection address to DIR/url
 #   pg_cluster.sh stop DIR    stop it and remove DIR
 # Installs nothing: without the PostgreSQL server binaries it fails loudly.
+# PG_CLUSTER_OPTIONS adds server settings (default "-c fsync=off", which
+# suits throw-away test data).
 set -eu
 action=${1:?start or stop}
 dir=${2:?cluster directory}
@@ -45,7 +47,7 @@ case "$action" in
     }
     for attempt in 1 2 3 4 5 6 7 8; do
       port=$(( 20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
-      if as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -t 30 -o \"-p $port -k '$dir' -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off\" start" >/dev/null 2>&1; then
+      if as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -t 30 -o \"-p $port -k '$dir' -c listen_addresses=127.0.0.1 -c max_connections=300 ${PG_CLUSTER_OPTIONS:--c fsync=off}\" start" >/dev/null 2>&1; then
         echo "postgresql://postgres@127.0.0.1:$port/postgres" >"$dir/url"
         chmod a+r "$dir/url"
         echo "PostgreSQL test cluster on 127.0.0.1:$port"
