@@ -157,8 +157,10 @@ bool EnetRoomClient::connect(const std::string& nickname, const RoomClientSettin
   std::string error;
   if (!transport_->open(settings, error)) {
     transport_.reset();
-    return refuse("cannot connect to " + settings.host + ":" + std::to_string(settings.port) +
-                  ": " + error);
+    // Told like a connection that timed out, so the game has one path for both.
+    failed_connect_ = "cannot connect to " + settings.host + ":" + std::to_string(settings.port) +
+                      ": " + error;
+    return false;
   }
   state_ = State::Connecting;
   connect_deadline_ = Clock::now() + settings.connect_timeout;
@@ -202,6 +204,11 @@ void EnetRoomClient::poll() {
     auto errors = std::move(deferred_errors_);
     deferred_errors_.clear();
     for (const std::string& e : errors) emit([&](RoomListener& l) { l.on_error(e); });
+  }
+  if (failed_connect_) {
+    const std::string detail = std::move(*failed_connect_);
+    failed_connect_.reset();
+    emit([&](RoomListener& l) { l.on_disconnected(DisconnectCause::ConnectFailed, detail); });
   }
   if (!transport_) return;
 

@@ -140,6 +140,7 @@ class EnetRoomClient : public RoomClient {
   bool disconnect_requested_ = false;
   // Errors found outside poll(), delivered at the next poll().
   std::vector<std::string> deferred_errors_;
+  std::optional<std::string> failed_connect_;
 
   RoomPlayer local_;
   int players_online_ = 0;

@@ -80,6 +80,8 @@ class RoomClient {
   // The listener must outlive the client or be replaced (nullptr drops callbacks).
   virtual void set_listener(RoomListener* listener) = 0;
 
+  // A connection that cannot be started (a name that does not resolve) or is
+  // not answered in time ends in on_disconnected with ConnectFailed.
   virtual bool connect(const std::string& nickname, const RoomClientSettings& settings) = 0;
   virtual void disconnect() = 0;
   // True from on_connected until the connection ends.

@@ -74,7 +74,7 @@ void RoomAuthority::connected(PeerId peer, std::string address, Clock::time_poin
 void RoomAuthority::disconnected(PeerId peer, DisconnectCause cause) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
-  log(LogLevel::Info, describe(it->second) + " left: " + std::string(to_string(cause)));
+  log(LogLevel::Debug, describe(it->second) + " left: " + std::string(to_string(cause)));
   forget(peer);
 }
 

@@ -115,8 +115,8 @@ TEST(RoomsCli, ProbePassesAgainstARunningServerAndSigtermStopsIt) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string log = slurp(err);
   EXPECT_NE(log.find("stopped"), std::string::npos) << log;
-  // One line for the start, one for the stop, and one per probe client leaving.
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
+  // One line for the start and one for the stop; nobody was refused.
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 
   // With nobody there, the probe fails the connect step and says so.
   const Outcome lonely = run("probe --server 127.0.0.1:" + std::to_string(port) + " --rounds 1");

@@ -387,6 +387,16 @@ TEST(RoomServiceEnet, ShutdownAndAnUnreachableServerAreToldApart) {
   EXPECT_FALSE(lost.ear.connected);
   ASSERT_TRUE(lost.ear.disconnected.has_value());
   EXPECT_EQ(*lost.ear.disconnected, DisconnectCause::ConnectFailed);
+
+  // So does one to a name that does not resolve, without a socket opened.
+  RoomClientSettings unknown = rig.settings();
+  unknown.host = "no-such-host.invalid";
+  Player& nameless = rig.connect("Nameless", unknown);
+  EXPECT_FALSE(nameless->is_connected());
+  rig.pump_for(10ms);
+  ASSERT_TRUE(nameless.ear.disconnected.has_value());
+  EXPECT_EQ(*nameless.ear.disconnected, DisconnectCause::ConnectFailed);
+  EXPECT_NE(nameless.ear.disconnect_detail.find("no-such-host.invalid"), std::string::npos);
 }
 
 TEST(RoomServiceEnet, RuleBreakersAreDisconnectedWhileOtherRoomsPlayOn) {
