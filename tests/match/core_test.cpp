@@ -4,13 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "core/AutoAudioGameSpeedAdjuster.h"
 #include "core/Boundaries.h"
+#include "core/Entity.h"
+#include "core/Explosion.h"
+#include "core/FlashEffect.h"
 #include "core/EarthShake.h"
 #include "core/LevelManager.h"
 #include "core/MatchHooks.h"
 #include "core/SlowMotion.h"
 #include "engine/animator.h"
 #include "engine/image.h"
+#include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "match_fixture.h"
 #include "players/Player.h"
@@ -348,6 +353,88 @@ TEST(Boundaries, BorderGlowsNearAWallAndFadesWhenTheShipIsGone) {
     before = m.scene.borderLeft->color.a;
   }
   EXPECT_NEAR(m.scene.borderRight->color.a, 40.0f / 255.0f, 1e-6f) << "the Blue ship still asks for its glow";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Explosion, ShipSequenceShowsEverySecondFrameFromTheThirdAndTheRingGrows) {
+  MatchWorld m;
+  m.PlaceShips();
+  m.Step();
+  Explosion& e = *m.scene.explosion;
+  ASSERT_EQ(e.explosionSprites.size(), 8u);
+  m.scene.red->game_object().transform().set_local_position({120.0f, -650.0f, 0.0f});
+  e.ExplodePlayer(m.scene.red);
+  EXPECT_EQ(e.transform().local_position(), glm::vec3(120.0f, -650.0f, 0.0f));
+  EXPECT_EQ(e.transform().local_scale(), glm::vec3(700.0f, 700.0f, 1.0f));
+  EXPECT_EQ(e.shockwave.get(), e.playerShockwave.get());
+  std::vector<int> shown;
+  for (int i = 0; i < 90; ++i) {
+    m.Step();
+    if (e.spriteRenderer->enabled() && (shown.empty() || shown.back() != e.spriteRenderer->frame))
+      shown.push_back(e.spriteRenderer->frame);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{2, 4, 6}));
+  EXPECT_FALSE(e.spriteRenderer->enabled()) << "hidden when over";
+  const float ring = e.playerShockwave->transform().local_scale().x;
+  EXPECT_GT(ring, 1.4f);
+  EXPECT_LE(ring, 1.5f);
+}
+
+TEST(Explosion, BossSequenceRemovesTheBossBehindTheSixthFrame) {
+  for (bool first : {true, false}) {
+    MatchWorld m;
+    m.Step();
+    Explosion& e = *m.scene.explosion;
+    kv::GameObject* bossObject = m.world.create_object("Boss", m.scene.arena);
+    auto* boss = bossObject->add_component<Entity>();
+    boss->useExplode1 = first;
+    int deletedAtFrame = -1;
+    kv::SpriteRenderer* renderer = first ? e.spriteRenderer : e.spriteRenderer2.get();
+    MatchHooks::Of(m.world).deleteBoss = [&](Entity& b) {
+      EXPECT_EQ(&b, boss);
+      deletedAtFrame = renderer->frame;
+    };
+    e.ExplodeBoss(boss);
+    EXPECT_TRUE(e.routineRunning);
+    EXPECT_EQ(bossObject->parent(), e.game_object().parent());
+    m.Step(90);
+    EXPECT_EQ(deletedAtFrame, 5) << (first ? "first" : "second") << " style";
+    EXPECT_FALSE(e.routineRunning);
+    EXPECT_FALSE(renderer->enabled());
+  }
+}
+
+TEST(FlashEffect, AHitFlashesWhiteAndFadesBack) {
+  MatchWorld m;
+  kv::GameObject* overlay = m.world.create_object("Overlay", m.scene.arena);
+  auto* sprite = overlay->add_component<kv::SpriteRenderer>();
+  auto* flash = overlay->add_component<FlashEffect>();
+  flash->flashSprites.emplace_back(sprite);
+  flash->flashSpeed = 3.0f;
+  m.Step();
+  EXPECT_EQ(sprite->color, kv::Color(1, 1, 1, 0)) << "invisible until hit";
+  flash->Flash();
+  EXPECT_EQ(sprite->color, kv::Color::white());
+  m.Step();
+  EXPECT_NEAR(sprite->color.a, 1.0f - 3.0f * kDt, 1e-5f);
+  m.Step(120);
+  EXPECT_LT(sprite->color.a, 0.01f);
+}
+
+TEST(AutoAudioGameSpeedAdjuster, PitchFollowsTheGameSpeed) {
+  EXPECT_EQ(AutoAudioGameSpeedAdjuster::PitchFor(1.0f), 0.0f) << "left alone";
+  EXPECT_FLOAT_EQ(AutoAudioGameSpeedAdjuster::PitchFor(1.5f), 1.4f);
+  EXPECT_FLOAT_EQ(AutoAudioGameSpeedAdjuster::PitchFor(3.0f), 2.6f);
+  MatchWorld m;
+  float pitch = 0.0f;
+  MatchHooks::Of(m.world).gameTimescale = 1.5f;
+  MatchHooks::Of(m.world).setSourcePitch = [&](kv::GameObject&, float p) { pitch = p; };
+  m.world.create_object("Music")->add_component<AutoAudioGameSpeedAdjuster>();
+  m.Step();
+  EXPECT_FLOAT_EQ(pitch, 1.4f);
 }
 
 }  // namespace

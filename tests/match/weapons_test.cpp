@@ -481,3 +481,21 @@ TEST(WeaponManager, VersusChoiceShowsTheIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProjectileManager, ListsEachShotOnceAndOutlivesThem) {
+  MatchWorld m;
+  Projectile* p = Spawn(m, ProjectileOwner::PlayerRed, ProjectileMovement::Forward, {0, 0, 0}, Point(m, {0, -650, 0}));
+  ProjectileManager& list = *ProjectileManager::Instance();
+  list.AddProjectile(p);
+  list.AddProjectile(p);
+  list.AddProjectile(nullptr);
+  ASSERT_EQ(list.projectiles.size(), 1u);
+  p->Delete();
+  m.Step();
+  ASSERT_EQ(list.projectiles.size(), 1u);
+  EXPECT_FALSE(list.projectiles[0]) << "a destroyed shot reads as empty";
+}
+
+}  // namespace
