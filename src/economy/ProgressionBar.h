@@ -23,6 +23,9 @@ class ProgressionBar : public kv::Component {
   float iconStep = 0.25f;
   kv::Ref<kv::Text> progressText;
   int progressMax = 20;
+  // Canvas units per bar unit: the bar and the icon are laid out in bar
+  // units (the bar is 5 long, the icon runs from -2.5 to +2.5).
+  float unitSize = 1.0f;
 
   // -1 keeps the current value and only redraws.
   void SetProgression(int setValue);

@@ -10,16 +10,16 @@
 namespace kv {
 
 // A sound source on an object: one clip played through the world's mixer
-// with its own volume, pitch and loop. Changes of volume and pitch while it
-// plays reach the voice at once. Disabling or destroying the source stops
-// its sound.
+// with its own volume, pitch and loop. The setters change a playing voice at
+// once; the fields alone take effect at the next play(). Disabling or
+// destroying the source stops its sound.
 class AudioSource : public Component {
  public:
   std::shared_ptr<const AudioClip> clip;
   float volume = 1.0f;
   float pitch = 1.0f;
   bool loop = false;
-  // Starts playing when the source is first enabled.
+  // Starts playing whenever the source becomes enabled.
   bool play_on_awake = false;
 
   // The clip of that name from the world's sound bank (null when none).

@@ -56,6 +56,7 @@ class AdvertService : public Service {
   virtual std::shared_ptr<Advert> create(AdvertFormat format, const std::string& unit_id) = 0;
 
   // The world's service; a world without one gets the local service.
+  // Install another with world.add_service<kv::AdvertService>(...).
   static AdvertService& Of(World& world);
 };
 

@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
+#include "backend/BackendAnswers.h"
 #include "services/AdvertService.h"
 
 // Loads, reloads and shows the adverts: interstitials between matches and
@@ -63,49 +64,56 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
   void StopLoading_Revive();
   void StopLoading_VIP();
 
-  // The options answer of the backend, "a|b|c|d|f"; false when malformed
-  // (the defaults then stay).
-  bool ApplyOptions(std::string_view answer);
+  // Asks the backend for the advertising options ("g_ad.php").
+  void DownloadOptions();
+  void ApplyOptions(const AdOptionsAnswer& answer);
   // The options could not be had: carry on with the defaults.
   void UseDefaultOptions();
 
-  // Whether a revive video can be shown now (a loaded unit of the kind).
-  bool IsReady_Revive() const;
-  bool IsReady_Interstitial() const;
+  // Whether an advert of the kind can be shown now (a loaded unit).
+  bool IsReady_Revive();
+  bool IsReady_Interstitial();
+
+  float failureTimer = 5.0f;
+  float nextfailureTimer = 5.0f;
 
  protected:
   void awake() override;
   void on_enable() override;
   void update() override;
+  void on_destroy() override;
 
  private:
-  // The units of one kind, best first as the options allow.
+  // One unit of a kind: its advert slot, its identifier and whether the
+  // options enable it.
   struct UnitSlot {
     std::shared_ptr<kv::Advert>* advert;
     const std::string* id;
     bool enabled;
   };
+  // High, medium, default: the order units are tried in.
   std::vector<UnitSlot> InterstitialUnits();
   std::vector<UnitSlot> ReviveUnits();
-  std::vector<UnitSlot> VipUnits();
+  static UnitSlot* FindUnit(std::vector<UnitSlot>& units, const std::string& unitId);
+  static kv::Advert* FirstLoaded(const std::vector<UnitSlot>& units);
 
+  void OptionsFailed();
   void FirstLoading();
   void ReloadPass();
   void UpdateIndicators();
   void StopWantingMenuVideos();
   void RequestUnits(const std::vector<UnitSlot>& units, kv::AdvertFormat format);
   void Request(std::shared_ptr<kv::Advert>& slot, const std::string& id, kv::AdvertFormat format);
-  void Attach(kv::Advert& advert, kv::AdvertFormat format);
+  void Attach(kv::Advert& advert);
   kv::AdvertRequest MakeRequest() const;
-  static kv::Advert* FirstLoaded(const std::vector<UnitSlot>& units);
-  static void Reload(const std::vector<UnitSlot>& units, kv::AdvertFormat format, AdvertisementManager& self);
+  void Closed(const std::string& unitId);
+  void RewardEarned(const std::string& unitId);
   static void SetIndicator(const kv::Ref<kv::GameObject>& ready, const kv::Ref<kv::GameObject>& notReady,
                            bool isReady);
-  bool IsRevive(const std::string& unitId) const;
-  bool IsInterstitial(const std::string& unitId) const;
-  bool IsVip(const std::string& unitId) const;
 
-  void RevivedEarned();
-
+  bool startedUp_ = false;
+  std::uint64_t optionsRequest_ = 0;
+  int optionsFailures_ = 0;
+  bool retryPending_ = false;
   float indicatorTimer_ = kIndicatorPeriod;
 };

@@ -32,6 +32,9 @@ class LocalAdvertService : public AdvertService {
   void poll(World& world) override;
 
   // Loads fail from now on (every unit, or one unit) until told otherwise.
+  // The world's advert service when it is this local one, else null.
+  static LocalAdvertService* Find(World& world);
+
   void set_fail_loads(bool fail) { fail_all_ = fail; }
   void set_fail_unit(const std::string& unit_id, bool fail);
   Options& options() { return options_; }

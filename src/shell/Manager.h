@@ -33,7 +33,7 @@ class Manager : public kv::SceneSingleton<Manager> {
   void StartTimescale();
   void SetPlayerSwitch(bool playerSwitch);
   // Setters that also tell the running match at once; writing the fields
-  // directly reaches it at this manager's next update.
+  // directly reaches it late in the same frame.
   void SetGameTimescale(float timescale);
   void SetPaused(bool paused);
   void SetVibrate(bool vibrate);
@@ -69,9 +69,13 @@ class Manager : public kv::SceneSingleton<Manager> {
  protected:
   void awake() override;
   void on_enable() override;
-  void update() override;
+  // NOTE: the field `update` (the version text) hides Component::update(),
+  // so the per-frame step of this manager is late_update().
+  void late_update() override;
 
  private:
   void PushToMatch();
   void OpenLink(std::string_view url);
+
+  bool startedUp_ = false;
 };

@@ -37,4 +37,7 @@ class Modifiers : public kv::Component {
 
  protected:
   void on_enable() override;
+
+ private:
+  bool restored_ = false;
 };

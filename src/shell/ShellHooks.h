@@ -9,6 +9,8 @@
 struct ShellHooks : kv::Service {
   // Local notifications: schedule the coupon reminder this many hours ahead.
   std::function<void(int hours)> scheduleCouponReminder;
+  // Manager::RunOnStart has registered the quit hook of this world.
+  bool quitHookRegistered = false;
 
   static ShellHooks& Of(kv::World& world);
 };

@@ -1,0 +1,85 @@
+#include "economy/TicketManager.h"
+
+#include <string>
+
+#include "bosses/BossHooks.h"
+#include "economy/ProgressionBar.h"
+#include "shell/Manager.h"
+#include "shell/Prefs.h"
+
+void TicketManager::awake() {
+  // The bosses pay their tickets through here.
+  BossHooks::Of(world()).addTicket = [self = kv::Ref<TicketManager>(this)](int amount, bool countsWeekly) {
+    if (TicketManager* manager = self.get()) manager->AddTicket(amount, countsWeekly);
+  };
+}
+
+void TicketManager::on_enable() {
+  if (!Prefs::HasKey("coupon_progress")) Prefs::SetInt("coupon_progress", 0);
+  RefreshUI_Tickets(Prefs::GetInt("tickets"));
+  RefreshUI_Coupons(Prefs::GetInt("coupons"));
+  RefreshUI_Tokens(Prefs::GetInt("tokens"));
+  RefreshUI_CouponProgress();
+}
+
+void TicketManager::AddTicket(int ticketAmount, bool addToWeekly) {
+  const int tickets = Prefs::Increment("tickets", ticketAmount);
+  if (!Prefs::HasKey("tickets_weekly")) Prefs::SetInt("tickets_weekly", 0);
+  if (addToWeekly) {
+    Prefs::Increment("tickets_weekly", ticketAmount);
+    // TODO(events): the Halloween event counts received tickets once
+    // EventManager exists.
+  }
+  RefreshUI_Tickets(tickets);
+  UploadTickets(ticketAmount, addToWeekly);
+  if (Manager* manager = Manager::Instance()) manager->RefreshFewTickets();
+  SetCouponProgress(ticketAmount);
+}
+
+void TicketManager::AddTicketDev(int ticketAmount) {
+  RefreshUI_Tickets(Prefs::Increment("tickets", ticketAmount));
+  UploadTickets(ticketAmount, false);
+  SetCouponProgress(ticketAmount);
+}
+
+void TicketManager::AddTicketDevDaily(int ticketAmount) { AddTicket(ticketAmount, true); }
+
+void TicketManager::AddCoupons(int couponAmount) { RefreshUI_Coupons(Prefs::Increment("coupons", couponAmount)); }
+
+void TicketManager::AddTokens(int tokenAmount) { RefreshUI_Tokens(Prefs::Increment("tokens", tokenAmount)); }
+
+void TicketManager::SetCouponProgress(int newTickets) {
+  // NOTE: C++ division and remainder truncate towards zero, so a negative
+  // grant lowers the progress by its remainder and the coupons by its quotient.
+  int progress = Prefs::GetInt("coupon_progress") + newTickets % kTicketsPerCoupon;
+  int gained = newTickets / kTicketsPerCoupon;
+  if (progress >= kTicketsPerCoupon) {
+    progress -= kTicketsPerCoupon;
+    ++gained;
+  }
+  Prefs::SetInt("coupon_progress", progress);
+  AddCoupons(gained);
+  RefreshUI_CouponProgress();
+}
+
+void TicketManager::RefreshUI_Tickets(int newAmount) {
+  if (kv::Text* label = ticketAmount_Text.get()) label->set_text(std::to_string(newAmount));
+}
+
+void TicketManager::RefreshUI_Coupons(int newAmount) {
+  if (kv::Text* label = couponAmount_Text.get()) label->set_text(std::to_string(newAmount));
+}
+
+void TicketManager::RefreshUI_Tokens(int newAmount) {
+  if (kv::Text* label = tokenAmount_Text.get()) label->set_text(std::to_string(newAmount));
+}
+
+void TicketManager::RefreshUI_CouponProgress() {
+  if (ProgressionBar* bar = couponProgress.get()) bar->SetProgression(Prefs::GetInt("coupon_progress"));
+}
+
+void TicketManager::UploadTickets(int ticketAmount, bool addToWeekly) {
+  // TODO(backend): Update_Tickets_DB of DatabaseManager once it exists.
+  (void)ticketAmount;
+  (void)addToWeekly;
+}

@@ -1,0 +1,20 @@
+#include "shell/AppOpenData.h"
+
+#include "shell/Manager.h"
+#include "shell/Prefs.h"
+
+void AppOpenData::CountAppStart() {
+  Prefs::Increment("appOpens");
+  Prefs::Increment("startups");
+  Prefs::DeleteKey("Online_Warning");
+  Prefs::SetInt("previous_gametime", 0);
+}
+
+void AppOpenData::on_enable() {
+  if (counted_) return;
+  counted_ = true;
+  CountAppStart();
+  // The start scene runs once per app start; the quit hook is registered at
+  // most once per world, so an earlier call from main() is not repeated.
+  Manager::RunOnStart(world());
+}

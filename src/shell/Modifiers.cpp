@@ -1,0 +1,88 @@
+#include "shell/Modifiers.h"
+
+#include "bosses/BossHooks.h"
+#include "shell/Manager.h"
+#include "shell/MusicManager.h"
+#include "shell/PerformanceManager.h"
+#include "shell/Prefs.h"
+
+namespace {
+
+void Show(const kv::Ref<kv::GameObject>& tick, bool shown) {
+  if (kv::GameObject* object = tick.get()) object->set_active(shown);
+}
+
+// Steps 2 to 4 of the options start: a missing key is stored as off; a
+// stored "on" switches the option on once.
+template <class Toggle>
+void Restore(std::string_view key, bool current, Toggle toggle) {
+  if (!Prefs::HasKey(key)) {
+    Prefs::SetInt(key, 0);
+  } else if (Prefs::GetInt(key) > 0 && !current) {
+    toggle();
+  }
+}
+
+}  // namespace
+
+Modifiers::SpeedLevel Modifiers::ForLevel(int level) {
+  switch (level) {
+    case 2: return {1.5f, 1.2f};
+    case 3: return {3.0f, 1.5f};
+    default: return {1.0f, 1.0f};
+  }
+}
+
+void Modifiers::on_enable() {
+  if (restored_) return;
+  restored_ = true;
+  if (Prefs::HasKey("Modifier_GameSpeed")) {
+    SetSpeedLevel(Prefs::GetInt("Modifier_GameSpeed"));
+  } else {
+    Prefs::SetInt("Modifier_GameSpeed", 1);
+  }
+  Restore("Modifier_PlayerSwitch", playerSwitch, [this] { TogglePlayerSwitch(); });
+  Restore("Modifier_BestPerformance", bestPerformance, [this] { ToggleBestPerformance(); });
+  Restore("Modifier_Vibrate", vibrate, [this] { ToggleVibrate(); });
+}
+
+void Modifiers::SetSpeedLevel(int level) {
+  TurnOffSpeedLevels();
+  if (level >= 1 && level <= 3) {
+    Prefs::SetInt("Modifier_GameSpeed", level);
+    Show(speedLevelToggles[static_cast<std::size_t>(level - 1)], true);
+  }
+  const SpeedLevel speed = ForLevel(level);
+  gameTimescale = speed.timescale;
+  if (Manager* manager = Manager::Instance()) manager->SetGameTimescale(speed.timescale);
+  if (MusicManager* music = MusicManager::Instance()) music->SetPitch(speed.pitch);
+}
+
+void Modifiers::TurnOffSpeedLevels() {
+  for (const auto& tick : speedLevelToggles) Show(tick, false);
+}
+
+void Modifiers::TogglePlayerSwitch() {
+  playerSwitch = !playerSwitch;
+  Prefs::SetInt("Modifier_PlayerSwitch", playerSwitch ? 1 : 0);
+  Show(playerSwitchToggle, playerSwitch);
+  if (Manager* manager = Manager::Instance()) manager->SetPlayerSwitch(playerSwitch);
+}
+
+void Modifiers::ToggleBestPerformance() {
+  bestPerformance = !bestPerformance;
+  Prefs::SetInt("Modifier_BestPerformance", bestPerformance ? 1 : 0);
+  Show(bestPerformanceToggle, bestPerformance);
+  if (PerformanceManager* performance = PerformanceManager::Instance()) {
+    performance->SetPerformance(bestPerformance);
+  } else {
+    BossHooks::Of(world()).bestPerformance = bestPerformance;
+  }
+}
+
+void Modifiers::ToggleVibrate() {
+  vibrate = !vibrate;
+  Prefs::SetInt("Modifier_Vibrate", vibrate ? 1 : 0);
+  Show(vibrateToggle, vibrate);
+  if (Manager* manager = Manager::Instance()) manager->SetVibrate(vibrate);
+}

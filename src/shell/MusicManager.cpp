@@ -1,0 +1,104 @@
+#include "shell/MusicManager.h"
+
+#include <string_view>
+
+#include "core/MatchHooks.h"
+#include "core/MatchMath.h"
+#include "engine/audio_service.h"
+#include "engine/game_object.h"
+
+void MusicManager::awake() {
+  // The match core plays its sounds and bends the music through these; a
+  // sound without a shared source of its own plays straight on the mixer.
+  MatchHooks& hooks = MatchHooks::Of(world());
+  kv::World* w = &world();
+  hooks.playSound = [w](std::string_view name) {
+    MusicManager* music = MusicManager::InstanceIn(*w);
+    if (music != nullptr && music->PlayOneShot(name)) return;
+    kv::AudioService::Of(*w).play(name);
+  };
+  hooks.setMusicPitch = [w](float pitch) {
+    MusicManager* music = MusicManager::InstanceIn(*w);
+    if (music == nullptr) return;
+    music->SetPitch(pitch);
+    if (kv::AudioSource* explosion = music->explosionSound.get()) explosion->set_pitch(pitch);
+  };
+  hooks.setSourcePitch = [](kv::GameObject& object, float pitch) {
+    if (auto* source = object.get_component<kv::AudioSource>()) source->set_pitch(pitch);
+  };
+}
+
+void MusicManager::start() {
+  if (!audioSource) audioSource = get_component<kv::AudioSource>();
+  if (kv::AudioSource* player = audioSource.get()) defaultVolume = player->volume;
+}
+
+void MusicManager::update() {
+  kv::AudioSource* player = audioSource.get();
+  if (player == nullptr) return;
+  if (!player->is_playing() && playMusic && !soundtrack.empty()) {
+    // Tracks follow each other at random; a repeat is allowed.
+    player->clip = soundtrack[static_cast<std::size_t>(world().random().range(0, static_cast<int>(soundtrack.size())))];
+    player->play();
+  }
+  // Scaled time: the fades follow the game speed.
+  const float dt = world().time().delta_time;
+  if (decreaseVolume) player->set_volume(match::Lerp(player->volume, 0.0f, dt));
+  if (increaseVolume) player->set_volume(match::Lerp(player->volume, defaultVolume, dt));
+}
+
+void MusicManager::StartMusic() {
+  if (decreaseVolume) {
+    decreaseVolume = false;
+    increaseVolume = true;
+    if (kv::AudioSource* player = audioSource.get()) player->stop();
+  }
+  if (kv::AudioSource* menu = menuAudioSource.get()) menu->stop();
+  playMusic = true;
+}
+
+void MusicManager::EndMusic() {
+  decreaseVolume = true;
+  increaseVolume = false;
+}
+
+void MusicManager::StopMusic() {
+  playMusic = false;
+  if (kv::AudioSource* player = audioSource.get()) player->stop();
+}
+
+void MusicManager::SetPitch(float pitch) {
+  if (kv::AudioSource* player = audioSource.get()) player->set_pitch(pitch);
+  if (kv::AudioSource* menu = menuAudioSource.get()) menu->set_pitch(pitch);
+}
+
+void MusicManager::PlayFromStart(const kv::Ref<kv::AudioSource>& source) {
+  if (kv::AudioSource* s = source.get()) s->play();
+}
+
+void MusicManager::BossExplode() { PlayFromStart(explosionSound); }
+void MusicManager::BossHit() { PlayFromStart(bossHitSound); }
+void MusicManager::Upgrade() { PlayFromStart(upgradeSound); }
+void MusicManager::GameOver() { PlayFromStart(gameoverSound); }
+void MusicManager::Barrier() { PlayFromStart(barrierSound); }
+void MusicManager::PlayerHit() { PlayFromStart(playerHitSound); }
+
+bool MusicManager::PlayOneShot(std::string_view clipName) {
+  struct OneShot {
+    std::string_view clip;
+    kv::Ref<kv::AudioSource> MusicManager::*source;
+  };
+  static constexpr OneShot kOneShots[] = {
+      {"sfx_boss_explosion", &MusicManager::explosionSound}, {"sfx_boss_hit", &MusicManager::bossHitSound},
+      {"sfx_upgrade", &MusicManager::upgradeSound},          {"sfx_gameover", &MusicManager::gameoverSound},
+      {"sfx_barrier", &MusicManager::barrierSound},          {"sfx_player_hit", &MusicManager::playerHitSound},
+  };
+  for (const OneShot& shot : kOneShots) {
+    if (shot.clip != clipName) continue;
+    const kv::Ref<kv::AudioSource>& source = this->*shot.source;
+    if (!source) return false;
+    PlayFromStart(source);
+    return true;
+  }
+  return false;
+}
