@@ -82,6 +82,11 @@ kv::Routine Boss::Freeze() {
   freeze_ = {};
 }
 
+kv::Routine Boss::DeleteLater() {
+  co_await kv::wait(kDeleteFallbackSeconds);
+  Delete();
+}
+
 void Boss::PlayerDestroyedBoss() {
   if (health <= 0.0f) return;
   health = 0.0f;
@@ -162,6 +167,7 @@ void Boss::Destroy(bool forced) {
         break;
       }
     explosion->ExplodeBoss(this);
+    start_routine(DeleteLater());
   } else {
     Delete();
   }

@@ -63,6 +63,9 @@ class Boss : public Entity {
   std::string bestPerformanceTemplate;
 
   static constexpr float kFreezeSeconds = 3.0f;
+  // A destroyed boss whose explosion was taken over by another blast (the
+  // shared explosion reused for a ship) removes itself after this long.
+  static constexpr float kDeleteFallbackSeconds = 4.0f;
 
   void SetHealth(float newHealth);
   void GetHit(Projectile* projectile) override;
@@ -98,6 +101,7 @@ class Boss : public Entity {
   void StartShotRoutine();
   kv::Routine ShotRoutine();
   kv::Routine Freeze();
+  kv::Routine DeleteLater();
   void SetCracks(std::size_t index);
 
   kv::RoutineHandle shot_;

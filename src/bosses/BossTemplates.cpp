@@ -84,7 +84,7 @@ Boss* BuildBossCore(kv::World& w, kv::GameObject* root, const BossDef& def, cons
   box->offset = def.colliderOffset;
   root->add_component<BossReveal>();
   auto* flash = root->add_component<FlashEffect>();
-  flash->flashSpeed = 4.0f;
+  flash->flashSpeed = 10.0f;
 
   boss->id = def.id;
   boss->health = def.health;
