@@ -53,6 +53,8 @@ class DatabaseManager : public kv::SceneSingleton<DatabaseManager> {
   // by the scene (either may be empty).
   std::function<void()> dailyTicket;
   std::function<void()> dailyBossManager;
+  // Shows a message in the warning banner in Red orientation; wired by the scene.
+  std::function<void(const std::string& message)> warning;
   // Leaves the real-time room service when connected; wired by the scene.
   std::function<void()> disconnectRoomService;
 

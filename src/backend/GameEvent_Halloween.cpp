@@ -1,0 +1,57 @@
+#include "backend/GameEvent_Halloween.h"
+
+#include "backend/EventTasks.h"
+#include "shell/Prefs.h"
+
+namespace {
+
+void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
+  if (kv::GameObject* o = object.get()) o->set_active(active);
+}
+
+void Play(const kv::Ref<kv::Animator>& animator, std::string_view state) {
+  if (kv::Animator* a = animator.get()) a->play(state);
+}
+
+}  // namespace
+
+void GameEvent_Halloween::on_enable() {
+  if (enabledOnce_) return;
+  enabledOnce_ = true;
+  for (const auto* o : {&eventObject, &bat, &background, &allCompleted, &ghost}) SetActive(*o, false);
+}
+
+void GameEvent_Halloween::ShowEvent() {
+  SetActive(eventObject, true);
+  Play(appearAnimator, "Appear");
+  SetActive(bat, true);
+  SetActive(background, true);
+  Play(backgroundAnimator, "Appear");
+  SetActive(ghost, true);
+  CheckTasks();
+}
+
+void GameEvent_Halloween::CheckTasks() {
+  EventTasks::Check(eventTasks, allCompleted,
+                    [] { EventTasks::GrantCompletion("background_halloween", "Spaceship_Halloween"); });
+}
+
+void GameEvent_Halloween::ReceivedTickets(int amount) {
+  if (eventTasks.empty() || eventTasks[0].IsCompleted()) return;
+  Prefs::Increment(eventTasks[0].taskPlayerPref, amount);
+  CheckTasks();
+}
+
+void GameEvent_Halloween::DefeatedBoss4() {
+  if (eventTasks.size() < 2 || !eventTasks[0].IsCompleted() || eventTasks[1].IsCompleted()) return;
+  Prefs::Increment(eventTasks[1].taskPlayerPref);
+  CheckTasks();
+}
+
+void GameEvent_Halloween::SelectedSpaceship(int spaceshipID) {
+  if (eventTasks.size() < 3 || !eventTasks[0].IsCompleted() || !eventTasks[1].IsCompleted() ||
+      eventTasks[2].IsCompleted())
+    return;
+  EventTasks::CountShip(eventTasks, "event_halloween2021_used_spaceship", spaceshipID);
+  CheckTasks();
+}

@@ -1,0 +1,129 @@
+#include "backend/LeaderboardManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "backend/DatabaseManager.h"
+#include "backend/LeaderboardPlayer.h"
+#include "backend/LeaderboardWeeklyManager.h"
+
+namespace {
+
+void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
+  if (kv::GameObject* o = object.get()) o->set_active(active);
+}
+
+void SetInteractable(const kv::Ref<kv::Button>& button, bool on) {
+  if (kv::Button* b = button.get()) b->interactable = on;
+}
+
+}  // namespace
+
+std::vector<LeaderboardPlayer*> LeaderboardManager::Rows() const {
+  std::vector<LeaderboardPlayer*> rows;
+  if (kv::GameObject* parent = listParent.get())
+    for (kv::GameObject* child : parent->children())
+      if (auto* row = child->get_component<LeaderboardPlayer>()) rows.push_back(row);
+  return rows;
+}
+
+void LeaderboardManager::InvokeAllTime() {
+  if (firstOpen) {
+    firstOpen = false;
+    OpenLeaderboards();
+    return;
+  }
+  if (kv::Button* button = allTimeButton.get())
+    button->click();
+  else
+    OpenAllTime();
+}
+
+void LeaderboardManager::OpenLeaderboards() {
+  StartTabCooldown(2);
+  SetInteractable(refreshButton, false);
+  GetMyLeaderboard();
+}
+
+void LeaderboardManager::ShowBusy() {
+  SetActive(ticketIcon, false);
+  SetActive(refreshingObject, true);
+  SetActive(listParent, false);
+}
+
+void LeaderboardManager::GetMyLeaderboard() {
+  ShowBusy();
+  if (kv::Text* t = weeklyCollectedTickets_Text.get()) t->text.assign(1, '0');
+  if (kv::Text* t = place_Text.get()) t->text.clear();
+  DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
+  if (db != nullptr) db->GetMyLeaderboard(this, isAllTime);
+}
+
+void LeaderboardManager::SetMyLeaderboard(int place, int tickets) {
+  if (kv::Text* t = place_Text.get()) {
+    t->text = std::to_string(place);
+    t->text += '.';
+  }
+  if (kv::Text* t = weeklyCollectedTickets_Text.get()) t->text = std::to_string(tickets);
+  RefreshLeaderboard();
+}
+
+void LeaderboardManager::RefreshLeaderboard() {
+  ShowBusy();
+  SetInteractable(refreshButton, false);
+  DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
+  if (db != nullptr) db->GetLeaderboardPlayers(this, isAllTime);
+}
+
+void LeaderboardManager::SetPlayers(const std::vector<LeaderboardPlayer_Data>& leaderboardPlayers) {
+  const std::vector<LeaderboardPlayer*> rows = Rows();
+  const std::size_t count = std::min({static_cast<std::size_t>(kMaxRows), rows.size(), leaderboardPlayers.size()});
+  for (std::size_t i = 0; i < count; ++i) {
+    rows[i]->Setup(leaderboardPlayers[i]);
+    switch (i) {
+      case 0: rows[i]->SetColor(gold, goldPartner); break;
+      case 1: rows[i]->SetColor(silver, silverPartner); break;
+      case 2: rows[i]->SetColor(bronze, bronzePartner); break;
+      default: rows[i]->SetColor(normal, normalPartner); break;
+    }
+  }
+  SetActive(ticketIcon, true);
+  SetActive(refreshingObject, false);
+  SetActive(listParent, true);
+  SetInteractable(refreshButton, true);
+  if (!isAllTime)
+    if (LeaderboardWeeklyManager* weekly = leaderboardWeeklyManager.get()) weekly->OpenWeekly();
+}
+
+void LeaderboardManager::OpenWeekly() {
+  StartTabCooldown(3);
+  if (!isAllTime) return;
+  isAllTime = false;
+  SetInteractable(allTimeButton, false);
+  SetActive(allTimeHider, true);
+  OpenLeaderboards();
+}
+
+void LeaderboardManager::OpenAllTime() {
+  StartTabCooldown(3);
+  if (isAllTime) return;
+  if (LeaderboardWeeklyManager* weekly = leaderboardWeeklyManager.get()) weekly->CloseWeekly();
+  SetInteractable(dailyButton, false);
+  SetActive(dailyHider, true);
+  isAllTime = true;
+  OpenLeaderboards();
+}
+
+void LeaderboardManager::StartTabCooldown(float seconds) {
+  if (tabCooldown_) stop_routine(tabCooldown_);
+  tabCooldown_ = start_routine(TabCooldown(seconds));
+}
+
+kv::Routine LeaderboardManager::TabCooldown(float seconds) {
+  co_await kv::wait_realtime(seconds);
+  tabCooldown_ = {};
+  SetInteractable(allTimeButton, true);
+  SetInteractable(dailyButton, true);
+  SetActive(allTimeHider, false);
+  SetActive(dailyHider, false);
+}

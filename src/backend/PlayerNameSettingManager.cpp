@@ -1,0 +1,132 @@
+#include "backend/PlayerNameSettingManager.h"
+
+#include "backend/DatabaseManager.h"
+#include "engine/log.h"
+#include "shell/Prefs.h"
+
+namespace {
+
+void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
+  if (kv::GameObject* o = object.get()) o->set_active(active);
+}
+
+void SetInteractable(const kv::Ref<kv::Button>& button, bool on) {
+  if (kv::Button* b = button.get()) b->interactable = on;
+}
+
+}  // namespace
+
+bool PlayerNameSettingManager::ArrayHas(const std::vector<std::string>& array, std::string_view word) {
+  return kv::NameRules::array_has(array, word);
+}
+
+const kv::NameRules& PlayerNameSettingManager::Rules() {
+  if (!rulesBuilt_ || rulesSource_ != badwords) {
+    rules_ = kv::NameRules(kv::NameRules::parse_word_list(badwords));
+    rulesSource_ = badwords;
+    rulesBuilt_ = true;
+  }
+  return rules_;
+}
+
+void PlayerNameSettingManager::start() {
+  const bool changedThisWeek = Prefs::HasKey("change_name") && Prefs::GetInt("change_name") == 0;
+  SetActive(changedNameGroup, changedThisWeek);
+  SetActive(normalGroup, !changedThisWeek);
+}
+
+void PlayerNameSettingManager::HideAlerts() {
+  for (const auto* alert : {&tooShort, &tooLong, &notAllowed, &available, &alreadyInUse, &acceptDenied})
+    SetActive(*alert, false);
+}
+
+void PlayerNameSettingManager::Show(const kv::Ref<kv::GameObject>& alert) {
+  HideAlerts();
+  SetActive(alert, true);
+}
+
+void PlayerNameSettingManager::ShowSettings() {
+  HideAlerts();
+  if (kv::InputField* field = inputfield.get()) field->set_text_without_notify("");
+  if (kv::Text* label = displayedPlayername.get()) {
+    const std::string name = Prefs::GetString("name");
+    label->text = DatabaseManager::IsNoName(name) ? std::string() : name;
+  }
+  SetInteractable(acceptButton, false);
+}
+
+void PlayerNameSettingManager::EnteredName() {
+  const std::string input = inputfield ? inputfield->text() : std::string();
+  HideAlerts();
+  SetActive(acceptDenied, true);
+  SetInteractable(acceptButton, false);
+  nameAvailable.clear();
+  kv::log_info("++++ Checking Name..");
+
+  switch (kv::NameRules::check_length(input)) {
+    case kv::NameVerdict::too_short:
+      Show(tooShort);
+      return;
+    case kv::NameVerdict::too_long:
+      Show(tooLong);
+      return;
+    default:
+      break;
+  }
+  kv::log_info("++++ Not short/long..");
+  if (checkingName) return;
+
+  // The offensive words, the reserved names and the character rules are the
+  // ones the backend applies too.
+  const bool reserved = ArrayHas(unavailableNames, input);
+  if (reserved || !Rules().is_allowed(input)) {
+    Show(notAllowed);
+    return;
+  }
+  kv::log_info("++++ No bad words!..");
+  if (checkingName) return;
+  CheckNameAvailability(input);
+}
+
+void PlayerNameSettingManager::CheckNameAvailability(const std::string& entered_name) {
+  checkingName = true;
+  kv::log_info("++++ Checking availability..");
+  DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
+  if (db == nullptr) {
+    NameNotAvailable();
+    return;
+  }
+  db->IsNameAvailable(entered_name);
+}
+
+void PlayerNameSettingManager::NameAvailable(const std::string& acceptedName) {
+  kv::log_info("++++ Available!..");
+  checkingName = false;
+  HideAlerts();
+  nameAvailable = acceptedName;
+  SetActive(available, true);
+  SetActive(acceptDenied, false);
+  SetInteractable(acceptButton, true);
+}
+
+void PlayerNameSettingManager::NameNotAvailable() {
+  kv::log_info("++++ Not available!..");
+  checkingName = false;
+  Show(alreadyInUse);
+}
+
+void PlayerNameSettingManager::Accept() {
+  if (nameAvailable.empty()) return;
+  Prefs::SetInt("change_name", 0);
+  Prefs::SetString("name", nameAvailable);
+  DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
+  if (db != nullptr) db->SetNewName();
+  HideAlerts();
+  SetActive(changedNameGroup, true);
+  SetActive(normalGroup, false);
+}
+
+void PlayerNameSettingManager::AllowNameChange() {
+  SetActive(normalGroup, true);
+  SetActive(changedNameGroup, false);
+}
