@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "boss_test_support.h"
+#include "bosses/BossReveal.h"
 
 namespace {
 
@@ -263,6 +264,32 @@ TEST(BossShatter, RemainingShotsBurstAndDeadEntriesAreDropped) {
   boss->ShatterProjectiles();
   ASSERT_EQ(boss->shotProjectiles.size(), 1u);
   EXPECT_TRUE(boss->shotProjectiles[0]->stopDetection);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BossRevealFade, HiddenAtFirstThenFadesInOnRealTime) {
+  boss_test::Match m;
+  kv::GameObject* o = m.world.create_object("Revealed", m.arena);
+  auto* sprite = o->add_component<kv::SpriteRenderer>();
+  sprite->color = kv::Color(0.5f, 0.6f, 0.7f, 1.0f);
+  auto* reveal = o->add_component<BossReveal>();
+  reveal->sprites.push_back({sprite, 200.0f});
+  m.Step();
+  EXPECT_FLOAT_EQ(sprite->color.a, 0.0f);
+  EXPECT_FLOAT_EQ(sprite->color.r, 0.5f);
+  m.world.time().time_scale = 0.0f;  // paused game time does not hold the reveal back
+  reveal->Reveal();
+  m.Step(10);
+  EXPECT_GT(sprite->color.a, 0.0f);
+  EXPECT_TRUE(reveal->reveal);
+  m.Step(300);
+  EXPECT_FALSE(reveal->reveal);
+  EXPECT_GE(sprite->color.a, 200.0f / 255.0f * 0.95f);
+  EXPECT_LE(sprite->color.a, 200.0f / 255.0f);
+  EXPECT_FLOAT_EQ(sprite->color.g, 0.6f);
 }
 
 }  // namespace

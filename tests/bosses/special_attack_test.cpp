@@ -193,3 +193,130 @@ TEST_F(Nine, MainBossFirstAddsNothingAndSilencesBoth) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace boss_test;
+
+// Placement of each kind, solo and for two players.
+struct Placer {
+  Match m;
+  Boss* boss = nullptr;
+  BossWeapon* weapon = nullptr;
+
+  void Arm(bool solo) {
+    m.mode->solo = solo;
+    for (const char* name : {"Col", "Cir", "CL", "CM"})
+      m.world.register_template(name, [name](kv::World& w, kv::GameObject* parent) {
+        kv::GameObject* o = w.create_object(name, parent);
+        o->add_component<kv::BoxCollider>();
+        o->add_component<BossSpecialAttack>();
+        return o;
+      });
+    boss = m.AddBoss({{Sequence({At(0, -60)}, 5.0f)}});
+    boss->transform().set_local_position({100, 0, 0});
+    weapon = boss->weapons.front().bossWeapon.get();
+    weapon->specialAttackColumn = "Col";
+    weapon->specialAttackCircle = "Cir";
+    weapon->specialAttackCrossL = "CL";
+    weapon->specialAttackCrossM = "CM";
+    m.Step();
+    boss->canShoot = true;
+  }
+  static ProjectilePosition Special(SpecialAttack kind, float x, float y, bool relative = true) {
+    ProjectilePosition p = At(x, y);
+    p.isSpecial = true;
+    p.specialAttack = kind;
+    p.isRelative = relative;
+    p.specialSpeed = 2.0f;
+    return p;
+  }
+  static glm::vec3 At3(kv::GameObject* o) { return o->transform().local_position(); }
+  static glm::vec3 Scale(kv::GameObject* o) { return o->transform().local_scale(); }
+  static bool Turned(kv::GameObject* o) { return (o->transform().rotation() * glm::vec3(1, 0, 0)).x < 0.0f; }
+};
+
+struct Placement : ::testing::Test, Placer {};
+
+TEST_F(Placement, ColumnAndCircle) {
+  Arm(false);
+  ProjectilePosition column = Special(SpecialAttack::Column, 30, 0);
+  weapon->SpawnSpecialAttack(column);
+  ASSERT_EQ(weapon->LastPlaced().size(), 1u);
+  EXPECT_EQ(At3(weapon->LastPlaced()[0]), glm::vec3(130, 0, 0));  // relative: boss x + entry x
+  auto* attack = weapon->LastPlaced()[0]->get_component<BossSpecialAttack>();
+  EXPECT_EQ(attack->myBoss.get(), boss);
+  EXPECT_FLOAT_EQ(attack->speed, 2.0f);
+  EXPECT_EQ(weapon->LastPlaced()[0]->tag(), "Projectile_Boss");
+
+  column.isRelative = false;
+  weapon->SpawnSpecialAttack(column);
+  EXPECT_EQ(At3(weapon->LastPlaced()[0]), glm::vec3(30, 0, 0));
+
+  ProjectilePosition circle = Special(SpecialAttack::Circle, 30, -500);
+  weapon->SpawnSpecialAttack(circle);
+  ASSERT_EQ(weapon->LastPlaced().size(), 2u);
+  EXPECT_EQ(At3(weapon->LastPlaced()[0]), glm::vec3(30, -500, 0));  // no relative rule
+  EXPECT_EQ(At3(weapon->LastPlaced()[1]), glm::vec3(30, 500, 0));
+  EXPECT_EQ(Scale(weapon->LastPlaced()[1]), glm::vec3(1, -1, 1));
+
+  ProjectilePosition randomColumn = Special(SpecialAttack::Column, 0, 0, false);
+  randomColumn.isRandom = true;
+  randomColumn.randomRange = 50;
+  for (int i = 0; i < 20; ++i) {
+    weapon->SpawnSpecialAttack(randomColumn);
+    EXPECT_LE(std::abs(At3(weapon->LastPlaced()[0]).x), 50.0f);
+  }
+}
+
+TEST_F(Placement, CrossesSoloAndForTwo) {
+  struct Case {
+    bool solo;
+    SpecialAttack kind;
+    std::vector<std::string> names;
+    std::vector<bool> turned;
+    std::vector<glm::vec3> scales;
+  };
+  const Case cases[] = {
+      {true, SpecialAttack::CrossL, {"CL"}, {false}, {glm::vec3(1)}},
+      {false, SpecialAttack::CrossL, {"CL", "CL"}, {false, false}, {glm::vec3(1), glm::vec3(-1, -1, 1)}},
+      {true, SpecialAttack::CrossR, {"CL"}, {true}, {glm::vec3(1)}},
+      {false, SpecialAttack::CrossM, {"CM", "CM"}, {true, true}, {glm::vec3(1), glm::vec3(-1, -1, 1)}},
+  };
+  for (const Case& c : cases) {
+    Placer fresh;
+    fresh.Arm(c.solo);
+    ProjectilePosition e = Special(c.kind, 0, 0);
+    fresh.weapon->SpawnSpecialAttack(e);
+    const auto& placed = fresh.weapon->LastPlaced();
+    ASSERT_EQ(placed.size(), c.names.size()) << ToString(c.kind);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(placed[i]->name(), c.names[i] + "(Clone)");
+      EXPECT_NEAR(At3(placed[i]).x, 100.0f, 1e-3f);  // at the boss
+      EXPECT_EQ(Turned(placed[i]), c.turned[i]) << ToString(c.kind) << " " << i;
+      EXPECT_EQ(Scale(placed[i]), c.scales[i]);
+    }
+  }
+}
+
+TEST_F(Placement, CrossPlacesARightThenALeftAndRestoresTheEntry) {
+  Arm(false);
+  weapon->shootingSequences = {Sequence({Special(SpecialAttack::Cross, 0, 0)}, 1.0f)};
+  weapon->Shoot();
+  const auto& placed = weapon->LastPlaced();
+  ASSERT_EQ(placed.size(), 4u);
+  EXPECT_TRUE(Turned(placed[0]));   // CrossR first
+  EXPECT_FALSE(Turned(placed[2]));  // then CrossL
+  EXPECT_EQ(weapon->shootingSequences[0].projectiles[0].specialAttack, SpecialAttack::Cross);
+  EXPECT_FALSE(weapon->isCross);
+}
+
+TEST_F(Placement, NothingIsPlacedWhileTheBossCannotShoot) {
+  Arm(true);
+  boss->canShoot = false;
+  ProjectilePosition e = Special(SpecialAttack::Column, 0, 0);
+  weapon->SpawnSpecialAttack(e);
+  EXPECT_TRUE(weapon->LastPlaced().empty());
+}
+
+}  // namespace
