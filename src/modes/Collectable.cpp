@@ -1,0 +1,78 @@
+#include "modes/Collectable.h"
+
+#include "core/ColliderManager.h"
+#include "engine/animator.h"
+#include "engine/box_collider.h"
+#include "engine/game_object.h"
+#include "engine/world.h"
+#include "players/Player.h"
+
+void Collectable::awake() {
+  if (!animator) animator = get_component<kv::Animator>();
+  if (hideByDefault) ForceHide();
+}
+
+void Collectable::on_enable() {
+  // awake() has just hidden a new collectable; this covers re-enabling.
+  if (hideByDefault) ForceHide();
+}
+
+void Collectable::Delete() { world().destroy(&game_object()); }
+
+bool Collectable::OutOfBounds() {
+  const glm::vec3 p = transform().local_position();
+  return p.y < -kBoundY || p.y > kBoundY || p.x < -kBoundX || p.x > kBoundX;
+}
+
+void Collectable::CheckColliders() {
+  ColliderManager* registry = ColliderManager::Instance();
+  if (registry == nullptr) return;
+  // GetColliders purges vanished entries on its own schedule; the walk
+  // skips empty ones. Pick-up effects never change the registry.
+  for (const auto& entry : registry->GetColliders()) {
+    kv::BoxCollider* other = entry.get();
+    if (other == nullptr || other->game_object().compare_tag("Boss")) continue;
+    CheckColliderBounds(other);
+  }
+}
+
+void Collectable::CheckColliderBounds(kv::BoxCollider* collider) {
+  if (coll == nullptr || collider == nullptr || !coll->overlaps(*collider)) return;
+  if (Player* ship = collider->get_component<Player>()) CollidedWithPlayer(ship);
+  // NOTE: online ships are a class of their own (online play); they report
+  // through CollidedWithPlayer_Online once they exist.
+}
+
+void Collectable::CheckProjectileColliderBounds(kv::BoxCollider* projectileCollider) {
+  if (!collectableByProjectile || !isActive) return;
+  if (coll != nullptr && projectileCollider != nullptr && coll->overlaps(*projectileCollider))
+    CollidedWithProjectile();
+}
+
+void Collectable::CollidedWithPlayer(Player*) {}
+void Collectable::CollidedWithPlayer_Online(Player_Online*) {}
+void Collectable::CollidedWithProjectile() { Collect(); }
+void Collectable::Collect() {}
+
+void Collectable::ForceHide() {
+  if (kv::Animator* a = animator.get()) a->stop();
+  const glm::vec3 s = transform().local_scale();
+  transform().set_local_scale({0.0f, 0.0f, s.z});
+}
+
+void Collectable::Show(float delay) {
+  if (!animator) return;
+  if (delay <= 0.0f) animator->play("Appear");
+  else start_routine(PlayAfter(delay, "Appear"));
+}
+
+void Collectable::Hide(float delay) {
+  if (!animator) return;
+  if (delay <= 0.0f) animator->play("Disappear");
+  else start_routine(PlayAfter(delay, "Disappear"));
+}
+
+kv::Routine Collectable::PlayAfter(float delay, const char* state) {
+  co_await kv::wait(delay);
+  if (kv::Animator* a = animator.get()) a->play(state);
+}

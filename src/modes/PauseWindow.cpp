@@ -1,0 +1,62 @@
+#include "modes/PauseWindow.h"
+
+#include <cmath>
+
+#include "core/GameModeManager.h"
+#include "core/MatchHooks.h"
+#include "engine/game_object.h"
+#include "engine/world.h"
+#include "modes/DrawingLayer.h"
+#include "modes/ModeHooks.h"
+#include "shell/Manager.h"
+
+namespace {
+
+void SetPaused(kv::World& world, bool paused) {
+  MatchHooks::Of(world).paused = paused;
+  if (Manager* manager = Manager::Instance()) manager->isPaused = paused;
+}
+
+float GameSpeed(kv::World& world) {
+  if (Manager* manager = Manager::Instance()) return manager->gameTimescale;
+  return MatchHooks::Of(world).gameTimescale;
+}
+
+}  // namespace
+
+void PauseWindow::Appear() {
+  GameMode* mode = GameModeManager::Current();
+  if (mode == nullptr || !mode->CanPause()) return;
+  if (DrawingLayer* layer = controls.get()) layer->SetSortingOrder(kPausedControlsOrder);
+  Window::Appear();
+  GameModeManager* modes = GameModeManager::Instance();
+  if (modes != nullptr && modes->IsOnline()) {
+    if (kv::GameObject* c = content.get()) {
+      const glm::vec3 s = c->transform().local_scale();
+      const float sign = modes->isHost ? 1.0f : -1.0f;
+      c->transform().set_local_scale({sign * std::abs(s.x), sign * std::abs(s.y), s.z});
+    }
+    return;
+  }
+  SetPaused(world(), true);
+  world().time().time_scale = 0.0f;
+}
+
+void PauseWindow::Disappear() { Window::Disappear(); }
+
+void PauseWindow::Disappeared() {
+  Window::Disappeared();
+  if (DrawingLayer* layer = controls.get()) layer->SetSortingOrder(kControlsOrder);
+  GameModeManager* modes = GameModeManager::Instance();
+  if (modes != nullptr && modes->IsOnline()) return;
+  world().time().time_scale = GameSpeed(world());
+  SetPaused(world(), false);
+}
+
+void PauseWindow::ExitToMenu() {
+  GameModeManager* modes = GameModeManager::Instance();
+  const ModeHooks& hooks = ModeHooks::Of(world());
+  if (modes != nullptr && modes->IsOnline()) ModeHooks::Call(hooks.disconnectRoom);
+  ModeHooks::Call(hooks.showInterstitial);
+  world().load_scene(Manager::kMainScene);
+}

@@ -1,0 +1,25 @@
+#include "modes/VictoryManager.h"
+
+#include "engine/game_object.h"
+#include "engine/world.h"
+#include "modes/ModeHooks.h"
+#include "modes/Window.h"
+#include "shell/Manager.h"
+
+void VictoryManager::Open(bool isSolo) {
+  open_ = true;
+  if (kv::GameObject* solo = soloObject.get()) solo->set_active(isSolo);
+  if (kv::GameObject* duo = duoObject.get()) duo->set_active(!isSolo);
+  start_routine(ShowBackToMenu());
+}
+
+kv::Routine VictoryManager::ShowBackToMenu() {
+  // Real time: the slow motion of the last explosion must not delay it.
+  co_await kv::wait_realtime(kBackToMenuDelay);
+  if (Window* window = backToMenuWindow.get()) window->Appear();
+}
+
+void VictoryManager::BackToMenu() {
+  ModeHooks::Call(ModeHooks::Of(world()).disconnectRoom);
+  world().load_scene(Manager::kMainScene);
+}
