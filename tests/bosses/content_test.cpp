@@ -222,3 +222,50 @@ TEST(BossContentFiles, MissingFolderIsAnError) {
 }
 
 }  // namespace
+
+#include "engine/sprite_atlas.h"
+
+namespace {
+
+// Every sprite the boss content names exists in the game's sprite folder,
+// with the frames the code steps through.
+TEST(BossContentFiles, EveryNamedSpriteIsDrawn) {
+  const BossContent& c = Real();
+  const kv::SpriteAtlas atlas = kv::SpriteAtlas::load(std::string(KORVANE_DATA_DIR) + "/sprites");
+  auto need = [&](const std::string& name, std::size_t frames, const std::string& where) {
+    EXPECT_GE(atlas.frames(name).size(), frames) << where << ": " << name;
+  };
+  auto layers = [&](const std::vector<SpriteLayer>& list, std::size_t frames, const std::string& where) {
+    for (const auto& l : list) need(l.sprite, frames, where);
+  };
+  auto boss = [&](const BossDef& b) {
+    layers(b.body, 1, b.file);
+    layers(b.flash, 1, b.file);
+    for (const auto& crack : b.cracks) need(crack, 1, b.file);
+    layers(b.fireGroup1, 2, b.file);  // fires flicker through two frames
+    layers(b.fireGroup2, 2, b.file);
+    if (!b.freeze.sprite.empty()) need(b.freeze.sprite, 2, b.file);
+    need(b.explosion, static_cast<std::size_t>(b.explosionFrames), b.file);
+  };
+  for (const auto& [key, b] : c.bosses) {
+    boss(b);
+    for (const auto& comp : b.companions) boss(*comp.boss);
+  }
+  boss(c.random.base);
+  for (const auto* parts : {&c.random.arms, &c.random.shoulders, &c.random.bodies})
+    for (const auto& part : *parts) {
+      layers(part.sprites, 1, part.name);
+      layers(part.flashes, 1, part.name);
+    }
+  for (const auto& [name, sa] : c.specialAttacks) {
+    layers(sa.warning, 1, name);
+    need(sa.explosion, static_cast<std::size_t>(sa.explosionFrames), name);
+  }
+  for (const auto& [name, p] : c.projectiles) {
+    need(p.sprite, 1, name);
+    if (!p.hitFrames.empty()) need(p.hitFrames, static_cast<std::size_t>(p.hitFrameCount), name);
+    if (!p.shatterFrames.empty()) need(p.shatterFrames, static_cast<std::size_t>(p.shatterFrameCount), name);
+  }
+}
+
+}  // namespace
