@@ -45,6 +45,9 @@ struct MatchHooks : kv::Service {
   // sounds by name ("sfx_player_hit").
   std::function<void(float)> setMusicPitch;
   std::function<void(std::string_view)> playSound;
+  // The same with a volume and a pitch (a shot's firing sound); when unset,
+  // playSound stands in.
+  std::function<void(std::string_view, float volume, float pitch)> playSoundWith;
   // Sound sources: the pitch of the source on an object.
   std::function<void(kv::GameObject&, float)> setSourcePitch;
   // Device: vibrate once.

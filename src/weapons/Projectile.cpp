@@ -42,8 +42,10 @@ void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::G
   const bool isBoss = owner == ProjectileOwner::Boss;
   const MatchHooks& hooks = MatchHooks::Of(world());
 
-  if (hasAudioSource && hooks.playSound) {
-    hooks.playSound(isBoss ? bossAudio : playerAudio);
+  if (hasAudioSource) {
+    const std::string& clip = isBoss ? bossAudio : playerAudio;
+    if (hooks.playSoundWith) hooks.playSoundWith(clip, isBoss ? 0.85f : 1.0f, 1.1f);
+    else if (hooks.playSound) hooks.playSound(clip);
   }
 
   game_object().set_name("Projectile " + std::string(ToString(owner)));

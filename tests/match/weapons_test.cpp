@@ -499,3 +499,33 @@ TEST(ProjectileManager, ListsEachShotOnceAndOutlivesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Projectile, FiringSoundPerOwner) {
+  MatchWorld m;
+  struct Heard {
+    std::string clip;
+    float volume, pitch;
+  };
+  std::vector<Heard> heard;
+  MatchHooks::Of(m.world).playSoundWith = [&](std::string_view clip, float volume, float pitch) {
+    heard.push_back({std::string(clip), volume, pitch});
+  };
+  for (ProjectileOwner owner : {ProjectileOwner::Boss, ProjectileOwner::PlayerBlue}) {
+    kv::GameObject* object = m.world.instantiate("Projectile Round", m.scene.projectiles);
+    auto* p = object->get_component<Projectile>();
+    p->hasAudioSource = true;
+    p->bossAudio = "boss_shot";
+    p->playerAudio = "player_shot";
+    p->Setup(owner, ProjectileMovement::Forward, nullptr, 0.0f, kv::Color::white(), true, -999.0f, 1.0f);
+  }
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].clip, "boss_shot");
+  EXPECT_FLOAT_EQ(heard[0].volume, 0.85f);
+  EXPECT_EQ(heard[1].clip, "player_shot");
+  EXPECT_FLOAT_EQ(heard[1].volume, 1.0f);
+  EXPECT_FLOAT_EQ(heard[1].pitch, 1.1f);
+}
+
+}  // namespace
