@@ -29,12 +29,18 @@ void MusicManager::awake() {
 }
 
 void MusicManager::start() {
+  if (kv::AudioSource* player = Player()) defaultVolume = player->volume;
+}
+
+kv::AudioSource* MusicManager::Player() {
+  // NOTE: the options panel sets the pitch at the scene's start, before
+  // this manager's start(), so the player is found on first use.
   if (!audioSource) audioSource = get_component<kv::AudioSource>();
-  if (kv::AudioSource* player = audioSource.get()) defaultVolume = player->volume;
+  return audioSource.get();
 }
 
 void MusicManager::update() {
-  kv::AudioSource* player = audioSource.get();
+  kv::AudioSource* player = Player();
   if (player == nullptr) return;
   if (!player->is_playing() && playMusic && !soundtrack.empty()) {
     // Tracks follow each other at random; a repeat is allowed.
@@ -51,7 +57,7 @@ void MusicManager::StartMusic() {
   if (decreaseVolume) {
     decreaseVolume = false;
     increaseVolume = true;
-    if (kv::AudioSource* player = audioSource.get()) player->stop();
+    if (kv::AudioSource* player = Player()) player->stop();
   }
   if (kv::AudioSource* menu = menuAudioSource.get()) menu->stop();
   playMusic = true;
@@ -64,11 +70,11 @@ void MusicManager::EndMusic() {
 
 void MusicManager::StopMusic() {
   playMusic = false;
-  if (kv::AudioSource* player = audioSource.get()) player->stop();
+  if (kv::AudioSource* player = Player()) player->stop();
 }
 
 void MusicManager::SetPitch(float pitch) {
-  if (kv::AudioSource* player = audioSource.get()) player->set_pitch(pitch);
+  if (kv::AudioSource* player = Player()) player->set_pitch(pitch);
   if (kv::AudioSource* menu = menuAudioSource.get()) menu->set_pitch(pitch);
 }
 

@@ -50,5 +50,6 @@ class MusicManager : public kv::SceneSingleton<MusicManager> {
   void update() override;
 
  private:
+  kv::AudioSource* Player();
   static void PlayFromStart(const kv::Ref<kv::AudioSource>& source);
 };

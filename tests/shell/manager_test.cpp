@@ -1,0 +1,251 @@
+// The app manager: start-up steps, play-time accounting, what a match reads
+// from it, outside links with the mail escaping, and the quit hook.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bosses/BossHooks.h"
+#include "core/MatchHooks.h"
+#include "engine/device_service.h"
+#include "engine/world.h"
+#include "shell/AppOpenData.h"
+#include "shell/Manager.h"
+#include "shell/Prefs.h"
+#include "shell/ShellHooks.h"
+
+namespace {
+
+class ManagerTest : public ::testing::Test {
+ protected:
+  kv::World world;
+  kv::World::Scope scope{world};
+  kv::GameObject* updateWindow = nullptr;
+  kv::GameObject* rateWindow = nullptr;
+
+  // A main-scene start: the old manager and windows go, new ones come.
+  Manager* StartMenu() {
+    for (const char* name : {"Manager", "Update Window", "Rate Window"})
+      if (kv::GameObject* old = world.find(name)) world.destroy(old);
+    world.step(0.0f);
+    kv::World::BuildScope build(world);
+    updateWindow = world.create_object("Update Window");
+    updateWindow->set_active(false);
+    rateWindow = world.create_object("Rate Window");
+    rateWindow->set_active(false);
+    kv::GameObject* object = world.create_object("Manager");
+    auto* manager = object->add_component<Manager>();
+    manager->updateWindow = updateWindow;
+    manager->rateWindow = rateWindow;
+    manager->versionText = world.create_object("Version", object)->add_component<kv::Text>();
+    manager->versionTextUpdate = world.create_object("Version Update", object)->add_component<kv::Text>();
+    return manager;
+  }
+
+  // Runs `realSeconds` at the given time scale.
+  void Play(float realSeconds, float timescale = 1.0f) {
+    world.time().time_scale = timescale;
+    for (int i = 0; i < static_cast<int>(realSeconds * 4.0f + 0.5f); ++i) world.step(0.25f);
+  }
+};
+
+TEST_F(ManagerTest, StartUpSteps) {
+  world.time().time_scale = 1.0f;
+  Manager* manager = StartMenu();
+  EXPECT_EQ(Prefs::GetString("ver"), "1.0");
+  EXPECT_EQ(manager->versionText->text, "Ver 1.0");
+  EXPECT_EQ(manager->versionTextUpdate->text, "Ver 1.0");
+  EXPECT_EQ(world.time().time_scale, 0.0f);
+  EXPECT_TRUE(updateWindow->active_self());
+
+  manager->ClosedUpdate();
+  EXPECT_TRUE(Prefs::HasKey("Update_1.0"));
+  StartMenu();
+  EXPECT_FALSE(updateWindow->active_self());
+}
+
+TEST_F(ManagerTest, RatingPromptNeedsVisitsPlayAndNoAnswer) {
+  struct Case {
+    int menuOpens;
+    int previousGametime;
+    bool rated;
+    bool shown;
+  };
+  for (const Case& c : {Case{7, 30, false, true}, Case{6, 30, false, false}, Case{7, 0, false, false},
+                        Case{9, 30, true, false}}) {
+    SCOPED_TRACE(c.menuOpens);
+    Prefs::SetInt("menuOpens", c.menuOpens);
+    Prefs::SetInt("previous_gametime", c.previousGametime);
+    if (c.rated) {
+      Prefs::SetInt("RateUs", 1);
+    } else {
+      Prefs::DeleteKey("RateUs");
+    }
+    StartMenu();
+    EXPECT_EQ(rateWindow->active_self(), c.shown);
+  }
+  Manager::Instance()->ClosedRate();
+  EXPECT_EQ(Prefs::GetInt("RateUs"), 1);
+}
+
+TEST_F(ManagerTest, PlayTimeCountsMatchesOnly) {
+  world.create_object("AppOpenData")->add_component<AppOpenData>();
+  Prefs::SetInt("gametime", 100);
+  StartMenu();
+  EXPECT_EQ(Prefs::GetInt("gametime"), 100);
+  EXPECT_EQ(Prefs::GetInt("previous_gametime"), 0);
+
+  Play(10.0f);  // a match
+  StartMenu();
+  EXPECT_EQ(Prefs::GetInt("gametime"), 110);
+  EXPECT_EQ(Prefs::GetInt("previous_gametime"), 10);
+
+  Play(4.0f, 0.0f);  // time in the menu: the time scale is 0
+  StartMenu();
+  EXPECT_EQ(Prefs::GetInt("gametime"), 110);
+
+  Play(2.0f, 3.0f);  // a fast match counts game seconds
+  StartMenu();
+  EXPECT_EQ(Prefs::GetInt("gametime"), 116);
+}
+
+TEST_F(ManagerTest, NewAppRunStartsCountingAgain) {
+  Prefs::SetInt("gametime", 50);
+  Prefs::SetInt("previous_gametime", 40);  // left by the last run
+  AppOpenData::CountAppStart();
+  Play(5.0f);
+  StartMenu();
+  EXPECT_EQ(Prefs::GetInt("gametime"), 55);
+}
+
+TEST_F(ManagerTest, WhatAMatchReads) {
+  Manager* manager = StartMenu();
+  MatchHooks& match = MatchHooks::Of(world);
+  manager->SetGameTimescale(3.0f);
+  EXPECT_EQ(match.gameTimescale, 3.0f);
+  manager->StartTimescale();
+  EXPECT_EQ(world.time().time_scale, 3.0f);
+
+  manager->SetPaused(true);
+  EXPECT_TRUE(match.paused);
+  manager->isPaused = false;  // the pause window may write the field
+  world.step(0.1f);
+  EXPECT_FALSE(match.paused);
+
+  manager->addFireEffect = false;
+  world.step(0.1f);
+  EXPECT_FALSE(BossHooks::Of(world).fireEffect);
+
+  manager->SetPlayerSwitch(true);
+  EXPECT_TRUE(manager->playerSwitch);
+}
+
+TEST_F(ManagerTest, VibrationReachesTheDevice) {
+  std::vector<int> buzzes;
+  kv::DeviceService::Of(world).set_vibrate_handler([&](int ms) { buzzes.push_back(ms); });
+  Manager* manager = StartMenu();
+  MatchHooks& match = MatchHooks::Of(world);
+  EXPECT_FALSE(match.vibration);
+  manager->SetVibrate(true);
+  EXPECT_TRUE(match.vibration);
+  ASSERT_TRUE(match.vibrate);
+  match.vibrate();
+  EXPECT_EQ(buzzes.size(), 1u);
+}
+
+TEST_F(ManagerTest, ReloadMenuLoadsTheMainScene) {
+  int builds = 0;
+  world.register_scene(1, [&](kv::World& w) {
+    ++builds;
+    w.create_object("Manager")->add_component<Manager>();
+  });
+  world.load_scene_now(1);
+  Manager* first = Manager::Instance();
+  ASSERT_NE(first, nullptr);
+  first->isPaused = true;
+  first->update = "old";
+  first->ReloadMenu();
+  world.step(0.1f);
+  EXPECT_EQ(builds, 2);
+  ASSERT_NE(Manager::Instance(), nullptr);
+  EXPECT_EQ(Manager::Instance()->update, "1.0");  // a new manager
+  world.step(0.1f);
+  EXPECT_FALSE(MatchHooks::Of(world).paused);
+}
+
+TEST_F(ManagerTest, LinksOpenTheirSettings) {
+  std::vector<std::string> opened;
+  kv::DeviceService::Of(world).set_launcher([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  Manager* manager = StartMenu();
+  const kv::Settings::Links& links = kv::SettingsService::Of(world).links;
+  manager->OpenStore();
+  manager->OpenSoundCloud();
+  manager->OpenDiscord();
+  manager->OpenPrivacyPolicy();
+  manager->OpenDonation();
+  manager->Rate();
+  manager->OpenEmail();
+  const std::vector<std::string> want = {links.other_game_store_page, links.music_page,
+                                         links.community_chat_invite, links.privacy_policy,
+                                         links.donation_page,         links.store_page,
+                                         "mailto:" + links.contact_address + "?subject=Korvane&body="};
+  EXPECT_EQ(opened, want);
+  EXPECT_EQ(Prefs::GetInt("RateUs"), 1);
+}
+
+TEST(MailEscaping, EscapeTable) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"Korvane", "Korvane"}, Case{"", ""}, Case{"a b", "a%20b"}, Case{"a+b", "a%2Bb"},
+                        Case{"x&y=z?", "x%26y%3Dz%3F"}, Case{"50%", "50%25"}, Case{"-_.~", "-_.~"},
+                        Case{"line\nbreak", "line%0Abreak"}, Case{"\xC3\xA9t\xC3\xA9", "%C3%A9t%C3%A9"}}) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(Manager::MyEscapeURL(c.in), c.out);
+  }
+  EXPECT_EQ(Manager::EmailLink("help@korvane.example"), "mailto:help@korvane.example?subject=Korvane&body=");
+}
+
+TEST(QuitHook, CouponReminderHours) {
+  struct Case {
+    int tickets, hour, hours;
+  };
+  for (const Case& c : {Case{55, 14, 27}, Case{53, 14, 27}, Case{51, 14, -1}, Case{52, 0, 41}, Case{59, 23, 18},
+                        Case{60, 10, -1}, Case{0, 10, -1}}) {
+    SCOPED_TRACE(c.tickets);
+    EXPECT_EQ(Manager::CouponReminderHours(c.tickets, c.hour), c.hours);
+  }
+}
+
+TEST_F(ManagerTest, QuitSchedulesTheCouponReminderOnce) {
+  std::vector<int> scheduled;
+  ShellHooks::Of(world).scheduleCouponReminder = [&](int hours) { scheduled.push_back(hours); };
+  kv::Device& device = kv::DeviceService::Of(world);
+  Manager::RunOnStart(world);
+  Manager::RunOnStart(world);  // registers once
+  Prefs::SetInt("tickets", 55);
+  {
+    // Quitting happens after the frame loop, with no world current.
+    kv::World other;
+    kv::World::Scope elsewhere(other);
+    device.run_quit_handlers();
+  }
+  ASSERT_EQ(scheduled.size(), 1u);
+  EXPECT_EQ(scheduled[0], 41 - device.local_now().hour);
+}
+
+TEST_F(ManagerTest, QuitFarFromACouponSchedulesNothing) {
+  std::vector<int> scheduled;
+  ShellHooks::Of(world).scheduleCouponReminder = [&](int hours) { scheduled.push_back(hours); };
+  Manager::RunOnStart(world);
+  Prefs::SetInt("tickets", 51);
+  kv::DeviceService::Of(world).run_quit_handlers();
+  EXPECT_TRUE(scheduled.empty());
+}
+
+}  // namespace
