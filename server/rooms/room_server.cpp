@@ -152,10 +152,9 @@ void RoomServer::service(std::uint32_t timeout_ms) {
       }
       case ENET_EVENT_TYPE_NONE: break;
     }
-    // Drain what has been received before servicing again: a service call
-    // walks every peer slot, a check does not.
+    // NOTE: a service call walks every peer slot, a check only the queue of
+    // what was received; the next service call receives more.
     result = enet_host_check_events(host_, &event);
-    if (result == 0) result = enet_host_service(host_, &event, 0);
   }
   const auto now = net::Clock::now();
   authority_->tick(now);
@@ -164,7 +163,7 @@ void RoomServer::service(std::uint32_t timeout_ms) {
     enet_peer_reset(c.peer);
     return true;
   });
-  enet_host_flush(host_);
+  // No flush here: the next service call sends what is queued before it waits.
 }
 
 void RoomServer::run() {

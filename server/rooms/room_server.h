@@ -38,6 +38,7 @@ class RoomServer {
   // Serves until stop() is called, then says goodbye to every peer.
   void run();
   // Handles whatever arrives within timeout_ms; the building block of run().
+  // Answers leave at the start of the next call.
   void service(std::uint32_t timeout_ms);
   // Safe from any thread and from a signal handler.
   void request_stop() { stop_requested_.store(true); }
