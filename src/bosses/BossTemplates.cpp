@@ -148,6 +148,16 @@ Boss* BuildBossCore(kv::World& w, kv::GameObject* root, const BossDef& def, cons
     renderer2->set_enabled(false);
     auto* explosion = blast->get_component<Explosion>();
     explosion->spriteRenderer2 = renderer2;
+    // The ring that grows from the blast, in the boss's shot colour; drawn
+    // at the explosion's scale of 1000, so its size is in thousandths.
+    kv::GameObject* ring = w.create_object("Shockwave", blast);
+    ring->transform().set_local_scale({0.0f, 0.0f, 1.0f});
+    auto* ringSprite = ring->add_component<kv::SpriteRenderer>();
+    ringSprite->set_sprite("shockwave");
+    ringSprite->size = {0.45f, 0.45f};
+    ringSprite->color = def.projectileColor.with_alpha(0.6f);
+    ringSprite->sorting_layer = kExplosionLayer - 1;
+    explosion->bossShockwave = ring;
     blast->add_component<ExplosionCleanup>();
     boss->explosionEffect = explosion;
   }
