@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "backend/DatabaseManager.h"
+#include "backend/EventManager.h"
+#include "backend/GameEvent_Christmas.h"
+#include "backend/GameEvent_Halloween.h"
 #include "bosses/BossHooks.h"
 #include "economy/ProgressionBar.h"
 #include "shell/Manager.h"
@@ -27,8 +31,11 @@ void TicketManager::AddTicket(int ticketAmount, bool addToWeekly) {
   if (!Prefs::HasKey("tickets_weekly")) Prefs::SetInt("tickets_weekly", 0);
   if (addToWeekly) {
     Prefs::Increment("tickets_weekly", ticketAmount);
-    // TODO(events): the Halloween event counts received tickets once
-    // EventManager exists.
+    if (GameEvent_Halloween* halloween = EventManager::Halloween()) {
+      halloween->ReceivedTickets(ticketAmount);
+    } else if (GameEvent_Christmas* christmas = EventManager::Christmas()) {
+      christmas->ReceivedTickets(ticketAmount);
+    }
   }
   RefreshUI_Tickets(tickets);
   UploadTickets(ticketAmount, addToWeekly);
@@ -79,7 +86,8 @@ void TicketManager::RefreshUI_CouponProgress() {
 }
 
 void TicketManager::UploadTickets(int ticketAmount, bool addToWeekly) {
-  // TODO(backend): Update_Tickets_DB of DatabaseManager once it exists.
-  (void)ticketAmount;
-  (void)addToWeekly;
+  DatabaseManager* database = databaseManager.get();
+  if (database == nullptr) database = DatabaseManager::Instance();
+  // A failed upload never undoes the grant; the next start-up uploads the total.
+  if (database != nullptr) database->Update_Tickets_DB(ticketAmount, addToWeekly);
 }

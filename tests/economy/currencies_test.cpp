@@ -2,8 +2,12 @@
 // count, the labels, the few-more-tickets hint and the progression bar.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "backend/BackendTransport.h"
+#include "backend/DatabaseManager.h"
 #include "bosses/BossHooks.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/ProgressionBar.h"
@@ -15,6 +19,25 @@
 #include "shell/Prefs.h"
 
 namespace {
+
+// Records every request and never answers, so nothing else happens.
+class RecordingTransport : public BackendTransport {
+ public:
+  struct Sent {
+    std::string url;
+    Fields fields;
+  };
+  std::vector<Sent>* posts;
+  explicit RecordingTransport(std::vector<Sent>* out) : posts(out) {}
+  RequestId Post(const std::string& url, const Fields& fields, Callback) override {
+    posts->push_back({url, fields});
+    return ++next_;
+  }
+  bool Cancel(RequestId) override { return true; }
+
+ private:
+  RequestId next_ = 0;
+};
 
 class CurrencyTest : public ::testing::Test {
  protected:
@@ -103,6 +126,26 @@ TEST_F(CurrencyTest, WeeklyCountOnlyForWeeklyGrants) {
   manager->AddTicketDev(10);
   EXPECT_EQ(Prefs::GetInt("tickets_weekly"), 6);
   EXPECT_EQ(Prefs::GetInt("tickets"), 19);
+}
+
+TEST_F(CurrencyTest, EveryGrantIsUploadedWithTheNewTotal) {
+  std::vector<RecordingTransport::Sent> posts;
+  BackendTransport::Install(world, std::make_unique<RecordingTransport>(&posts));
+  world.create_object("DatabaseManager")->add_component<DatabaseManager>();
+  TicketManager* manager = MakeManager();
+  auto ticketUploads = [&] {
+    std::vector<std::string> totals;
+    for (const auto& post : posts) {
+      if (post.url.find("u_tickets.php") == std::string::npos) continue;
+      for (const auto& [name, value] : post.fields)
+        if (name == "tickets") totals.push_back(value);
+    }
+    return totals;
+  };
+  manager->AddTicket(45, false);
+  manager->AddTicket(0, true);  // a grant of 0 is uploaded too
+  manager->AddTicketDev(5);
+  EXPECT_EQ(ticketUploads(), (std::vector<std::string>{"45", "45", "50"}));
 }
 
 TEST_F(CurrencyTest, StartFillsLabelsFromTheStore) {
