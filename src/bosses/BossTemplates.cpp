@@ -220,6 +220,7 @@ kv::GameObject* BuildBoss(kv::World& w, kv::GameObject* parent, const BossDef& d
       const CompanionDef& c = def.companions[i];
       kv::GameObject* object = BuildBoss(w, root, *c.boss, content, true);
       object->set_name("Companion " + std::to_string(i + 1));
+      object->set_tag("Boss");  // boss shots and special attacks pass through it like through any boss
       object->transform().set_local_position(glm::vec3(c.position, 0.0f));
       auto* companion = object->get_component<Boss>();
       companion->isCompanion = true;
