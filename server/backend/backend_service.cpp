@@ -176,9 +176,16 @@ BackendService::Cache BackendService::cache() const {
 
 void BackendService::load_boards() {
   const std::int64_t epoch = cache().weekly_epoch;
-  pool_->transact(false, [&](Transaction& tx) {
-    for (const auto& r : tx.exec("SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, "
-                                 "weekly_epoch, tag FROM players")) {
+  // In batches by id, so a million players never sit in memory twice.
+  constexpr std::int64_t batch = 20000;
+  for (std::int64_t after = 0;;) {
+    SqlRows rows;
+    pool_->transact(false, [&](Transaction& tx) {
+      rows = tx.exec("SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, tag "
+                     "FROM players WHERE id > $1 ORDER BY id LIMIT $2",
+                     {after, batch});
+    });
+    for (const auto& r : rows) {
       const std::int64_t id = r.integer(0);
       const PlayerScores scores{id, {r.integer(3), r.integer(4), id}, {r.integer(5), r.integer(6), id}, r.integer(7)};
       boards_.set_scores(r.text(8), scores);
@@ -187,7 +194,9 @@ void BackendService::load_boards() {
       boards_.set_score(Boards::Kind::all_time, scores.all_time);
       if (scores.weekly_epoch == epoch) boards_.set_score(Boards::Kind::weekly, scores.weekly);
     }
-  });
+    if (rows.size() < static_cast<std::size_t>(batch)) break;
+    after = rows.back().integer(0);
+  }
 }
 
 void BackendService::load_weekly_board(std::int64_t epoch) {
