@@ -92,7 +92,9 @@ bool RoomServer::start() {
   // Room lists are the largest messages the server sends; nothing a client
   // sends may come near this, and the authority refuses anything over 4 KiB.
   host_->maximumPacketSize = net::kMaxServerPacket;
-  host_->maximumWaitingData = 4 * net::kMaxServerPacket;
+  // What one peer may have buffered before delivery; a client's packets are
+  // small, so this only bounds what a hostile one can make the server hold.
+  host_->maximumWaitingData = 256 * 1024;
 
   output_ = std::make_unique<Output>();
   authority_ = std::make_unique<net::RoomAuthority>(

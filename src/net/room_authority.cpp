@@ -12,6 +12,8 @@ constexpr std::size_t kRoomsPerListMessage = 100;
 constexpr auto kOnlineInterval = std::chrono::seconds(1);
 constexpr auto kHelloCheckInterval = std::chrono::milliseconds(100);
 constexpr std::uint32_t kMaxViewBlock = INT32_MAX / kViewIdsPerPlayer - 1;
+// The game creates a dozen; the cap keeps a room's snapshot well inside one message.
+constexpr std::size_t kMaxObjectsPerPlayer = 1000;
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -299,6 +301,7 @@ void RoomAuthority::on_join(Peer& peer, const JoinRoom& m) {
 void RoomAuthority::enter_room(Peer& peer, Room& room) {
   lobby_.erase(peer.id);
   peer.room = &room;
+  peer.objects = 0;
   peer.view_base = static_cast<ViewId>(room.next_block++) * kViewIdsPerPlayer;
   room.players.push_back(peer.id);
   dirty_rooms_.insert(room.name);
@@ -403,6 +406,10 @@ void RoomAuthority::on_instantiate(Peer& peer, const Instantiate& m) {
     return refuse(peer, DisconnectCause::ProtocolViolation,
                   "view id " + std::to_string(m.view_id) + " already in use");
   }
+  if (peer.objects >= kMaxObjectsPerPlayer) {
+    return refuse(peer, DisconnectCause::ProtocolViolation,
+                  "more than " + std::to_string(kMaxObjectsPerPlayer) + " objects");
+  }
   if (!is_allowed_template(m.template_name)) {
     return refuse(peer, DisconnectCause::ProtocolViolation,
                   "template not allowed: " + m.template_name);
@@ -414,6 +421,7 @@ void RoomAuthority::on_instantiate(Peer& peer, const Instantiate& m) {
   o.template_name = m.template_name;
   o.position = m.position;
   o.rotation = m.rotation;
+  ++peer.objects;
   send_room(room,
             ObjectCreated{{o.view_id, o.owner, o.creator, 0, o.template_name, o.position,
                            o.rotation}},
@@ -433,6 +441,7 @@ void RoomAuthority::on_destroy(Peer& peer, const Destroy& m) {
     return refuse(peer, DisconnectCause::ProtocolViolation,
                   "destroy of view " + std::to_string(m.view_id) + " it does not own");
   }
+  if (auto creator = peers_.find(it->second.creator); creator != peers_.end()) --creator->second.objects;
   room.objects.erase(it);
   send_room(room, ObjectDestroyed{m.view_id}, peer.id);
 }

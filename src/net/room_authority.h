@@ -113,6 +113,7 @@ class RoomAuthority {
     bool wants_lobby = false;  // joined the lobby; returns to it after a room
     Room* room = nullptr;
     ViewId view_base = 0;
+    std::size_t objects = 0;  // live objects created in the current room
     double tokens = 0.0;
     Clock::time_point refilled_at;
   };

@@ -79,51 +79,60 @@ TEST_F(AuthorityTest, BreachesCostTheConnectionAndTheOtherPlaysOn) {
     const char* what;
     std::function<void(AuthorityTest&)> act;
     DisconnectCause cause;
+    const char* detail;  // part of the reason the refused client is given
   };
   const std::vector<Case> cases = {
       {"method not allowed", [](AuthorityTest& t) { t.say(1, CallRequest{1, RpcTarget::Others, 0, "Quit_All", {}}); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "method not allowed: Quit_All"},
       {"wrong argument type",
        [](AuthorityTest& t) { t.say(1, CallRequest{1, RpcTarget::Others, 0, "StartGame_Other", {1.0f}}); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "wrong arguments for StartGame_Other"},
       {"missing argument",
        [](AuthorityTest& t) { t.say(1, CallRequest{1, RpcTarget::Others, 0, "SetBoss_Other", {std::int32_t{1}}}); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "wrong arguments for SetBoss_Other"},
       {"template not allowed",
        [](AuthorityTest& t) { t.say(1, Instantiate{10000, "Nuke", {}, {}}); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "template not allowed: Nuke"},
       {"view id of another player",
        [](AuthorityTest& t) { t.say(1, Instantiate{20000, "PlayerManager", {}, {}}); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "outside its own block"},
       {"destroy of another's object",
        [](AuthorityTest& t) {
          t.say(2, Instantiate{20000, "PlayerManager", {}, {}});
          t.say(1, Destroy{20000});
        },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "it does not own"},
       {"transfer of another's object",
        [](AuthorityTest& t) {
          t.say(2, Instantiate{20000, "PlayerManager", {}, {}});
          t.say(1, TransferOwnership{20000, 1});
        },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "it does not own"},
+      {"a thousand objects and one",
+       [](AuthorityTest& t) {
+         for (int i = 0; i <= 1000 && !t.out_.closed.contains(1); ++i) {
+           t.now_ += 20ms;  // within the message rate
+           t.say(1, Instantiate{10000 + i, "PlayerManager", {}, {}});
+         }
+       },
+       DisconnectCause::ProtocolViolation, "more than 1000 objects"},
       {"packet over 4 KiB",
        [](AuthorityTest& t) { t.raw(1, Bytes(kMaxClientPacket + 1, 1)); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "packet of 4097 bytes"},
       {"garbage", [](AuthorityTest& t) { t.raw(1, Bytes{1, 2, 3, 4, 5, 6, 7}); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "malformed message"},
       {"state on the reliable channel",
        [](AuthorityTest& t) { t.raw(1, encode(StateUpdate{10000, 0, 1, {}, {}}), Channel::Reliable); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "wrong channel"},
       {"server message", [](AuthorityTest& t) { t.say(1, Welcome{1, 1}); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "server message Welcome"},
       {"second hello", [](AuthorityTest& t) { t.say(1, Hello{kProtocolVersion, "again"}); },
-       DisconnectCause::ProtocolViolation},
+       DisconnectCause::ProtocolViolation, "second hello"},
       {"flood",
        [](AuthorityTest& t) {
          for (int i = 0; i < 200; ++i) t.say(1, CallRequest{1, RpcTarget::Others, 0, "Ready_Other", {}});
        },
-       DisconnectCause::RateLimit},
+       DisconnectCause::RateLimit, "messages per second"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,6 +146,7 @@ TEST_F(AuthorityTest, BreachesCostTheConnectionAndTheOtherPlaysOn) {
     const auto goodbye = out_.of<Disconnect>(1);
     ASSERT_EQ(goodbye.size(), 1u);
     EXPECT_EQ(goodbye[0].cause, static_cast<std::uint16_t>(c.cause));
+    EXPECT_NE(goodbye[0].detail.find(c.detail), std::string::npos) << goodbye[0].detail;
     // The other one stays, alone in the room, and the refused one is forgotten.
     const auto left = out_.of<PlayerLeft>(2);
     ASSERT_EQ(left.size(), 1u);
