@@ -615,7 +615,9 @@ std::optional<BossContent> BossContent::Load(const std::filesystem::path& dataDi
         b->key = path.stem().string();
         for (std::size_t i = 0; i < b->companions.size(); ++i)
           b->companions[i].boss->key = b->key + "_companion" + std::to_string(i + 1);
-        c.bosses.emplace(b->key, std::move(*b));
+        const std::string key = b->key;
+        if (!c.bosses.emplace(key, std::move(*b)).second)
+          throw ContentError(shown + ": /: expected a file name of its own (\"" + key + "\" is used twice)");
       }
     }
     {
