@@ -41,11 +41,9 @@ std::optional<std::vector<int>> ParseAnswerInts(std::string_view text, std::size
 
 std::optional<ResetsAnswer> ParseResets(std::string_view text) {
   if (text == "0") return ResetsAnswer{};
-  const std::vector<std::string> fields = SplitAnswer(text);
-  if (fields.size() < 2) return std::nullopt;
-  // NOTE: only "1" runs a reset; any other text in a field leaves that reset
-  // alone, as a flag that is not set.
-  return ResetsAnswer{fields[0] == "1", fields[1] == "1"};
+  const auto v = ParseAnswerInts(text, 2);
+  if (!v) return std::nullopt;
+  return ResetsAnswer{(*v)[0] == 1, (*v)[1] == 1};
 }
 
 std::optional<WeeklyRewardAnswer> ParseWeeklyReward(std::string_view text) {
@@ -83,7 +81,8 @@ std::optional<AdOptionsAnswer> ParseAdOptions(std::string_view text) {
 
 namespace {
 
-using nlohmann::json;
+// Objects keep their keys in the order of the text, since entries are read by position.
+using json = nlohmann::ordered_json;
 
 // The value at a position of an entry that is an array or an object (an
 // object's values in their order).

@@ -1,5 +1,6 @@
 #include "backend/BackendTransport.h"
 
+#include <stdexcept>
 #include <string>
 
 BackendTransport& BackendTransport::Of(kv::World& world) {
@@ -8,6 +9,9 @@ BackendTransport& BackendTransport::Of(kv::World& world) {
 }
 
 BackendTransport& BackendTransport::Install(kv::World& world, std::unique_ptr<BackendTransport> transport) {
+  // A world polls its services by pointer, so one in use cannot be replaced.
+  if (world.service<BackendTransport>() != nullptr)
+    throw std::logic_error("BackendTransport::Install: the world has a transport already");
   return world.add_service<BackendTransport>(std::move(transport));
 }
 

@@ -32,7 +32,8 @@ class BackendTransport : public kv::Service {
   virtual bool Cancel(RequestId id) = 0;
 
   static BackendTransport& Of(kv::World& world);
-  // Replaces the world's transport, for tests and tools.
+  // Gives the world another transport (tests, tools); only before the first
+  // request, since a transport in use is never replaced.
   static BackendTransport& Install(kv::World& world, std::unique_ptr<BackendTransport> transport);
 };
 

@@ -40,7 +40,10 @@ void LeaderboardManager::InvokeAllTime() {
 }
 
 void LeaderboardManager::OpenLeaderboards() {
-  StartTabCooldown(2);
+  // NOTE: a tab switch has just started 3 s; opening the board must not cut
+  // that short, so the tabs stay locked 3 s after the last switch.
+  const double now = world().time().unscaled_time;
+  if (!tabCooldown_ || tabCooldownEnd_ < now + 2) StartTabCooldown(2);
   SetInteractable(refreshButton, false);
   GetMyLeaderboard();
 }
@@ -116,6 +119,7 @@ void LeaderboardManager::OpenAllTime() {
 
 void LeaderboardManager::StartTabCooldown(float seconds) {
   if (tabCooldown_) stop_routine(tabCooldown_);
+  tabCooldownEnd_ = world().time().unscaled_time + seconds;
   tabCooldown_ = start_routine(TabCooldown(seconds));
 }
 

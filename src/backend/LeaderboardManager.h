@@ -57,4 +57,5 @@ class LeaderboardManager : public kv::Component {
   kv::Routine TabCooldown(float seconds);
 
   kv::RoutineHandle tabCooldown_;
+  double tabCooldownEnd_ = 0;  // unscaled time
 };

@@ -1,0 +1,336 @@
+#include "client_fixture.h"
+
+using Request = FakeBackend::Request;
+
+TEST_F(ClientFixture, FirstStartRegistersReadsTheNameAndUploadsEverything) {
+  Build();
+  Step();
+  // Offline until the chain completes; the identity exists before the first request.
+  EXPECT_FALSE(connection->active_self());
+  EXPECT_TRUE(noConnection->active_self());
+  EXPECT_TRUE(onlyName->active_self());
+  EXPECT_FALSE(nameConnection->active_self());
+  const std::string tag = Prefs::GetString("tag");
+  EXPECT_GE(tag.size(), 5u);
+  EXPECT_LE(tag.size(), 11u);
+  EXPECT_EQ(tag.find_first_not_of(DatabaseManager::glyphs), std::string::npos);
+  EXPECT_EQ(Prefs::GetInt("startups"), 1);
+  EXPECT_EQ(Prefs::GetString("platform"), "android");
+
+  Request* users = backend.Pending("u_users.php");
+  ASSERT_NE(users, nullptr);
+  EXPECT_EQ(users->Field("tag"), tag);
+  EXPECT_EQ(users->Field("name"), "None");
+  EXPECT_EQ(users->Field("platform"), "android");
+  EXPECT_EQ(users->Field("ver"), "");
+  EXPECT_EQ(backend.Count("g_getname.php"), 0);
+
+  backend.Reply("u_users.php", "OK");
+  Step();
+  EXPECT_TRUE(Logged("---- USER - Upload COMPLETED"));
+  ASSERT_NE(backend.Pending("u_ad.php"), nullptr);
+  ASSERT_NE(backend.Pending("g_getname.php"), nullptr);
+  EXPECT_EQ(backend.Count("g_resets.php"), 0);
+
+  backend.Reply("g_getname.php", "Ada");
+  Step();
+  EXPECT_TRUE(Logged("---- NAME - Download COMPLETED -> Ada"));
+  EXPECT_EQ(Prefs::GetString("name"), "Ada");
+  EXPECT_TRUE(db->isOnline);
+  EXPECT_TRUE(connection->active_self());
+  EXPECT_FALSE(noConnection->active_self());
+  EXPECT_FALSE(onlyName->active_self());
+  EXPECT_TRUE(nameConnection->active_self());
+  EXPECT_EQ(nameLabel->text, "Ada");
+  EXPECT_NE(backend.Pending("g_resets.php"), nullptr);
+  EXPECT_NE(backend.Pending("g_weeklyreward.php"), nullptr);
+  Request* all = backend.Pending("u_all.php");
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->fields.size(), 154u);
+  EXPECT_EQ(all->fields.front().first, "tag");
+  EXPECT_EQ(all->fields.back().first, "dailyBoss_Wins_boss2");
+}
+
+TEST_F(ClientFixture, StoredTagAndNamesAreUploadedAsTheyStand) {
+  Prefs::SetString("tag", "fixedtag");
+  Prefs::SetString("name", "Bobby");
+  Prefs::SetString("ver", "1.4");
+  Build();
+  Step();
+  // A stored name shows at once, before the backend is reached.
+  EXPECT_TRUE(connection->active_self());
+  EXPECT_EQ(nameLabel->text, "Bobby");
+  Request* users = backend.Pending("u_users.php");
+  ASSERT_NE(users, nullptr);
+  EXPECT_EQ(users->Field("tag"), "fixedtag");
+  EXPECT_EQ(users->Field("name"), "Bobby");
+  EXPECT_EQ(users->Field("ver"), "1.4");
+}
+
+TEST(DatabaseManagerNames, NoNameInAnyCaseIsSentAsNone) {
+  EXPECT_EQ(DatabaseManager::NameForUpload("NoName4821"), "None");
+  EXPECT_EQ(DatabaseManager::NameForUpload("xxnonamexx"), "None");
+  EXPECT_EQ(DatabaseManager::NameForUpload(""), "None");
+  EXPECT_EQ(DatabaseManager::NameForUpload("Nonna"), "Nonna");
+}
+
+TEST_F(ClientFixture, TheChainRetriesAfter5_7_9_11_11Seconds) {
+  Build();
+  const float dt = 0.25f;
+  Step(dt);
+  std::vector<double> waits;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    backend.Fail("u_users.php", "Connection refused");
+    Step(dt);
+    const double failedAt = world.time().unscaled_time;
+    const int before = backend.Count("u_users.php");
+    int frames = 0;
+    while (backend.Count("u_users.php") == before && frames < 200) {
+      Step(dt);
+      ++frames;
+    }
+    waits.push_back(world.time().unscaled_time - failedAt);
+  }
+  const double expected[] = {5, 7, 9, 11, 11};
+  // The failure's own frame already counts down one frame time.
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(waits[i], expected[i] - dt, 1e-6) << "retry " << i;
+  EXPECT_EQ(db->offlineCounter, 5);
+  EXPECT_TRUE(Logged("---- USER - Upload FAILED: Connection refused"));
+  EXPECT_TRUE(noConnection->active_self());
+}
+
+TEST_F(ClientFixture, ANameFailureRetriesAfterFiveSecondsAgain) {
+  Build();
+  Step();
+  backend.Fail("u_users.php");
+  Step();
+  Step(0.25f, 24);  // the 5 s retry
+  backend.Fail("u_users.php");
+  Step();
+  Step(0.25f, 32);  // the 7 s retry
+  backend.Reply("u_users.php", "OK");
+  Step();
+  backend.Fail("g_getname.php", "timed out");
+  Step();
+  EXPECT_TRUE(Logged("---- NAME - Download FAILED: timed out"));
+  EXPECT_TRUE(db->uploadFailed);
+  EXPECT_FLOAT_EQ(db->failureTimer + 0.1f, 5.0f);
+}
+
+TEST(DatabaseManagerResets, ResetAnswers) {
+  struct Case {
+    const char* answer;
+    int daily;
+    bool weekly;
+  } cases[] = {{"1|1", 1, true}, {"0|1", 0, true}, {"1|0", 1, false}, {"0", 0, false}, {"1", 0, false},
+               {"1|x", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    kv::World other;
+    kv::World::Scope scope(other);
+    // Each case on a fresh world of its own.
+    FakeBackend& fake = InstallFakeBackend(other);
+    PlayerNameSettingManager* panel = other.create_object("Names")->add_component<PlayerNameSettingManager>();
+    panel->normalGroup = other.create_object("Normal");
+    panel->changedNameGroup = other.create_object("Changed");
+    Prefs::SetInt("change_name", 0);
+    DatabaseManager* manager = other.create_object("Database")->add_component<DatabaseManager>();
+    int daily = 0;
+    manager->dailyTicket = [&] { ++daily; };
+    manager->playerNameSettingManager = panel;
+    other.step(0.1f);
+    EXPECT_TRUE(panel->changedNameGroup->active_self());
+    fake.Reply("u_users.php", "OK");
+    other.step(0.1f);
+    fake.Reply("g_getname.php", "Ada");
+    other.step(0.1f);
+    fake.Reply("g_resets.php", c.answer);
+    other.step(0.1f);
+    EXPECT_EQ(daily, c.daily);
+    EXPECT_EQ(Prefs::GetInt("change_name"), c.weekly ? 1 : 0);
+    EXPECT_EQ(panel->normalGroup->active_self(), c.weekly);
+  }
+}
+
+TEST_F(ClientFixture, WeeklyRewardAnswers) {
+  Prefs::SetInt("tickets_weekly", 40);
+  Build();
+  GoOnline();
+  backend.Reply("g_weeklyreward.php", "0|1");
+  Step();
+  EXPECT_EQ(Prefs::GetInt("tickets_weekly"), 0);
+  EXPECT_FALSE(reward->IsOpen());
+
+  Prefs::SetInt("tickets_weekly", 40);
+  db->GetWeeklyReward();
+  backend.Reply("g_weeklyreward.php", "25|0");
+  Step();
+  EXPECT_EQ(Prefs::GetInt("tickets_weekly"), 40);
+  EXPECT_TRUE(reward->IsOpen());
+  EXPECT_EQ(reward->uncollectedReward, 25);
+  EXPECT_EQ(reward->ticketAmountText->text, "25");
+
+  // Malformed: nothing of it applies.
+  reward->game_object().set_active(false);
+  for (const char* bad : {"30", "30|x", "ERROR", ""}) {
+    db->GetWeeklyReward();
+    backend.Reply("g_weeklyreward.php", bad);
+    Step();
+    EXPECT_FALSE(reward->IsOpen()) << bad;
+    EXPECT_EQ(Prefs::GetInt("tickets_weekly"), 40) << bad;
+  }
+}
+
+TEST_F(ClientFixture, ClaimingTheWeeklyRewardGrantsOnlyOnConfirmation) {
+  Prefs::SetInt("tickets", 100);
+  Prefs::SetInt("tickets_weekly", 10);
+  Build();
+  GoOnline();
+  db->ShowWeeklyReward(25);
+  reward->ClaimRewards();
+  EXPECT_FALSE(reward->IsOpen());  // closes at once
+  EXPECT_EQ(reward->uncollectedReward, 0);
+  Request* claim = backend.Reply("u_weeklyreward.php", "25");
+  ASSERT_NE(claim, nullptr);
+  EXPECT_EQ(claim->Field("tag"), Prefs::GetString("tag"));
+  Step();
+  EXPECT_EQ(Prefs::GetInt("tickets"), 125);
+  EXPECT_EQ(Prefs::GetInt("tickets_weekly"), 10);
+  EXPECT_EQ(Prefs::GetInt("weekly_reward"), 1);
+  // The grant itself is uploaded, without counting towards the week.
+  Request* upload = backend.Pending("u_tickets.php");
+  ASSERT_NE(upload, nullptr);
+  EXPECT_EQ(upload->Field("tickets"), "125");
+  EXPECT_FALSE(db->addToWeekly);
+
+  // A refused claim (nothing left to claim) grants nothing.
+  db->ShowWeeklyReward(25);
+  reward->ClaimRewards();
+  backend.Fail("u_weeklyreward.php", "HTTP 409: 0");
+  Step();
+  EXPECT_EQ(Prefs::GetInt("tickets"), 125);
+}
+
+TEST_F(ClientFixture, TicketUploadsAndTheWeeklyCount) {
+  Build();
+  GoOnline();
+  Prefs::SetInt("tickets", 70);
+  Prefs::SetInt("tickets_weekly", 12);
+  db->Update_Tickets_DB(5, true);
+  Request* total = backend.Pending("u_tickets.php");
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->Field("tickets"), "70");  // the stored total, not the amount
+  EXPECT_TRUE(db->addToWeekly);
+  backend.Reply("u_tickets.php", "0");
+  Step();
+  Request* weekly = backend.Pending("u_ticketsweekly.php");
+  ASSERT_NE(weekly, nullptr);
+  EXPECT_EQ(weekly->Field("tickets"), "12");
+  EXPECT_EQ(Prefs::GetInt("tickets_weekly"), 12);
+
+  // "10" contains a 1: a new week began, the weekly count starts afresh.
+  db->Update_Tickets_DB(5, true);
+  backend.Reply("u_tickets.php", "10");
+  Step();
+  EXPECT_EQ(Prefs::GetInt("tickets_weekly"), 0);
+  EXPECT_EQ(backend.requests.back()->Script(), "u_ticketsweekly.php");
+  EXPECT_EQ(backend.requests.back()->Field("tickets"), "0");
+
+  // A lost upload sends no weekly count.
+  const int weeklyBefore = backend.Count("u_ticketsweekly.php");
+  db->Update_Tickets_DB(5, false);
+  EXPECT_FALSE(db->addToWeekly);
+  backend.Fail("u_tickets.php");
+  Step();
+  EXPECT_EQ(backend.Count("u_ticketsweekly.php"), weeklyBefore);
+}
+
+TEST_F(ClientFixture, NameCheckAnswers) {
+  Build();
+  GoOnline();
+  struct Case {
+    const char* answer;
+    bool ok;
+    bool available;
+  } cases[] = {{"0", true, true}, {"1", true, false}, {"taken", true, false}, {"", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    warnings.clear();
+    names->checkingName = true;
+    names->nameAvailable.clear();
+    db->IsNameAvailable("Zelda");
+    EXPECT_EQ(backend.Pending("g_checkname.php")->Field("name"), "Zelda");
+    if (c.ok)
+      backend.Reply("g_checkname.php", c.answer);
+    else
+      backend.Fail("g_checkname.php");
+    Step();
+    EXPECT_FALSE(names->checkingName);
+    EXPECT_EQ(names->nameAvailable, c.available ? "Zelda" : "");
+    EXPECT_EQ(names->available->active_self(), c.available);
+    EXPECT_EQ(names->alreadyInUse->active_self(), !c.available);
+    EXPECT_EQ(warnings, c.ok ? std::vector<std::string>{} : std::vector<std::string>{"No Internet Connection!"});
+  }
+}
+
+TEST_F(ClientFixture, AcceptingANameRestartsTheChainWithIt) {
+  Build();
+  GoOnline("NoName77");
+  EXPECT_EQ(nameLabel->text, "");  // a NoName name shows as none
+  names->NameAvailable("Zelda");
+  names->Accept();
+  EXPECT_EQ(Prefs::GetString("name"), "Zelda");
+  EXPECT_EQ(Prefs::GetInt("change_name"), 0);
+  EXPECT_TRUE(names->changedNameGroup->active_self());
+  EXPECT_FALSE(names->normalGroup->active_self());
+  Request* users = backend.Pending("u_users.php");
+  ASSERT_NE(users, nullptr);
+  EXPECT_EQ(users->Field("name"), "Zelda");
+}
+
+TEST_F(ClientFixture, NothingIsSentWithAccessSwitchedOff) {
+  Build();
+  db->allowAccess = false;
+  Step();
+  db->Update_Tickets_DB(1, true);
+  db->Update_Online_Match();
+  EXPECT_TRUE(backend.requests.empty());
+  // The name panel is not left waiting for an answer that cannot come.
+  names->checkingName = true;
+  db->IsNameAvailable("Zelda");
+  EXPECT_FALSE(names->checkingName);
+}
+
+TEST_F(ClientFixture, GameTimeAndOnlineMatchUploads) {
+  Prefs::SetInt("gametime", 321);
+  Prefs::SetString("online_teammate", "Bob");
+  Prefs::SetString("online_mode", "versus");
+  Build();
+  GoOnline();
+  db->Update_Gametime_DB();
+  Request* time = backend.Reply("u_gametime.php", "OK");
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->Field("gametime"), "321");
+  EXPECT_EQ(time->Field("startups"), "1");
+  Step();
+  EXPECT_TRUE(Logged("---- Values - Upload COMPLETED"));
+  db->Update_Gametime_DB();
+  backend.Fail("u_gametime.php", "boom");
+  Step();
+  EXPECT_TRUE(Logged("---- Values - Upload FAILED: boom"));
+
+  db->Update_Online_Match();
+  Request* match = backend.Pending("u_online_match.php");
+  ASSERT_NE(match, nullptr);
+  EXPECT_EQ(match->fields, (BackendTransport::Fields{{"p1", "Ada"}, {"p2", "Bob"}, {"mode", "versus"}}));
+}
+
+TEST_F(ClientFixture, AnswersForAReloadedSceneAreDropped) {
+  Build();
+  Step();
+  world.destroy(&db->game_object());
+  Step();
+  backend.Reply("u_users.php", "OK");
+  Step();
+  EXPECT_EQ(backend.Count("g_getname.php"), 0);
+}
