@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "backend_service.h"
 #include "statistics_fields.h"
@@ -165,6 +166,36 @@ TEST_F(ServiceTest, TopListHoldsTheConfiguredNumberOfPlayers) {
   ASSERT_EQ(list.size(), 11u);
   EXPECT_EQ(list[0][0], "Player14");
   EXPECT_EQ(list[10][1], 40);
+}
+
+TEST_F(ServiceTest, BoardsStayInStepWithTheDatabaseUnderConcurrentUploads) {
+  config_.raises_per_minute = 0;  // no raise limit: every upload lands
+  restart();
+  for (int p = 0; p < 20; ++p) join("tag" + std::to_string(p), "Player" + std::to_string(p));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 40; ++i) {
+        const int p = (t * 7 + i) % 20;
+        Form form;
+        form.add("tag", "tag" + std::to_string(p));
+        form.add("tickets", std::to_string((t * 131 + i * 17) % 900));
+        service_->handle("u_tickets.php", form);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  // The database's order (ties: who reached the total first) is the board's order.
+  const auto rows = query("SELECT name, tickets FROM players ORDER BY tickets DESC, tickets_at ASC, id ASC LIMIT 11");
+  nlohmann::json expected = nlohmann::json::array();
+  for (const auto& r : rows) expected.push_back(nlohmann::json::array({r.text(0), r.integer(1), true}));
+  EXPECT_EQ(body("g_topleaderboard.php"), expected.dump());
+  const auto all = query("SELECT tag, tickets FROM players ORDER BY tickets DESC, tickets_at ASC, id ASC");
+  for (std::size_t place = 1; place <= all.size(); ++place) {
+    const auto& r = all[place - 1];
+    EXPECT_EQ(body("g_myleaderboard.php", {{"tag", r.text(0)}, {"tickets", "0"}}),
+              std::to_string(place) + "|" + std::to_string(r.integer(1)));
+  }
 }
 
 TEST_F(ServiceTest, TicketRaisesAreBoundedAndRefusalsRecorded) {
