@@ -5,7 +5,6 @@
 #include "core/GameModeManager.h"
 #include "core/MatchHooks.h"
 #include "engine/device_service.h"
-#include "engine/log.h"
 #include "shell/Prefs.h"
 
 void AdvertisementManager::awake() {
@@ -69,12 +68,11 @@ void AdvertisementManager::ApplyOptions(const AdOptionsAnswer& answer) {
     reloadTimer = reloadTimerBase = static_cast<float>(answer.reloadTimer);
   }
   ADOptionsDownloaded = true;
-  kv::log_info("---- AD Options - Completed");
 }
 
 void AdvertisementManager::OptionsFailed() {
+  // The request has logged the failure with the transport's reason.
   optionsRequest_ = 0;
-  kv::log_info("---- AD Options - Failed");
   ++optionsFailures_;
   if (optionsFailures_ >= 2) {
     UseDefaultOptions();
@@ -89,7 +87,10 @@ void AdvertisementManager::UseDefaultOptions() {
   ADOptionsDownloaded = true;
 }
 
-void AdvertisementManager::on_destroy() { CancelBackendRequest(optionsRequest_); }
+void AdvertisementManager::on_destroy() {
+  if (optionsRequest_ != 0) BackendTransport::Of(world()).Cancel(optionsRequest_);
+  optionsRequest_ = 0;
+}
 
 void AdvertisementManager::update() {
   const float dt = world().time().unscaled_delta_time;
