@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "backend_service.h"
+#include "engine/http_client.h"
 #include "http_front_end.h"
 #include "test_database.h"
 
@@ -207,6 +208,49 @@ TEST_F(HttpTest, ASlowBodyIsCutOffByTheReadTimeout) {
   EXPECT_LT(elapsed, std::chrono::seconds(5)) << answer;
   EXPECT_THAT(answer, ::testing::Not(HasSubstr("200 OK")));
   EXPECT_EQ(players(), 0);
+}
+
+TEST_F(HttpTest, TheEngineClientRunsTheStartupChainAgainstTheServer) {
+  start();
+  kv::HttpClient client;
+  const std::string base = "http://127.0.0.1:" + std::to_string(front_->port()) + "/";
+  std::vector<std::string> answers;
+  bool done = false;
+  auto expect_ok = [&](const kv::HttpResult& r) {
+    EXPECT_TRUE(r.ok()) << r.error << " " << r.status;
+    answers.push_back(r.body);
+  };
+  // The chain as the game runs it: register, read the name back, then the rest.
+  client.post_form(base + "u_users.php", {{"tag", "dev ice+1&x"}, {"name", "Bobby1"}, {"ver", "1.0"}, {"platform", "android"}},
+                   [&](auto, const kv::HttpResult& r) {
+                     expect_ok(r);
+                     client.post_form(base + "g_getname.php", {{"tag", "dev ice+1&x"}}, [&](auto, const kv::HttpResult& n) {
+                       expect_ok(n);
+                       client.post_form(base + "g_resets.php", {{"tag", "dev ice+1&x"}},
+                                        [&](auto, const kv::HttpResult& g) { expect_ok(g); });
+                       client.post_form(base + "g_weeklyreward.php", {{"tag", "dev ice+1&x"}},
+                                        [&](auto, const kv::HttpResult& g) {
+                                          expect_ok(g);
+                                          done = true;
+                                        });
+                     });
+                   });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!done || client.pending()) && std::chrono::steady_clock::now() < end) {
+    client.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[0], "OK");
+  EXPECT_EQ(answers[1], "Bobby1");
+  EXPECT_EQ(answers[2], "0");
+  EXPECT_EQ(answers[3], "0|0");
+  // An error status reaches the game as such.
+  kv::HttpResult claim;
+  client.post_form(base + "u_weeklyreward.php", {{"tag", "dev ice+1&x"}}, [&](auto, const kv::HttpResult& r) { claim = r; });
+  while (client.pending() && std::chrono::steady_clock::now() < end) client.poll();
+  EXPECT_EQ(claim.code, kv::HttpResultCode::http_status);
+  EXPECT_EQ(claim.status, 409);
 }
 
 // The program: its refusals, its start line, and a clean stop on SIGTERM.
