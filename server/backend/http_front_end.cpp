@@ -19,6 +19,17 @@ void answer(httplib::Response& res, int status, const std::string& body,
   res.set_content(body, type);
 }
 
+// Paths and methods come from the client: one log line must stay one line.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text.substr(0, 120)) {
+    const auto u = static_cast<unsigned char>(c);
+    out.push_back(u < 0x20 || u == 0x7F ? '?' : c);
+  }
+  if (text.size() > 120) out += "...";
+  return out;
+}
+
 }  // namespace
 
 bool RateLimiter::allow(const std::string& address, std::int64_t now, bool* first_refusal) {
@@ -134,23 +145,24 @@ void HttpFrontEnd::configure() {
   });
 
   auto wrong_method = [this](const httplib::Request& req, httplib::Response& res) {
-    log_("method " + req.method + " refused for " + req.path + " from " + req.remote_addr);
+    log_("method " + printable(req.method) + " refused for " + printable(req.path) + " from " + req.remote_addr);
     res.set_header("Allow", "POST");
     answer(res, 405, "ERROR");
   };
-  s.Get(".*", wrong_method);
-  s.Put(".*", wrong_method);
-  s.Patch(".*", wrong_method);
-  s.Delete(".*", wrong_method);
-  s.Options(".*", wrong_method);
+  const std::string any = R"([\s\S]*)";  // paths may hold decoded line breaks
+  s.Get(any, wrong_method);
+  s.Put(any, wrong_method);
+  s.Patch(any, wrong_method);
+  s.Delete(any, wrong_method);
+  s.Options(any, wrong_method);
 
   // Errors that cpp-httplib answers itself (unknown paths, oversized or
   // unreadable bodies) come here with no body yet; ours already have one.
   s.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req,
                                                                    httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    log_("HTTP " + std::to_string(res.status) + " for " + req.method + " " + req.path + " from " +
-         req.remote_addr);
+    log_("HTTP " + std::to_string(res.status) + " for " + printable(req.method) + " " + printable(req.path) +
+         " from " + req.remote_addr);
     res.set_content("ERROR", "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;
   }));
@@ -162,7 +174,7 @@ void HttpFrontEnd::configure() {
       what = e.what();
     } catch (...) {
     }
-    log_("error serving " + req.path + ": " + what);
+    log_("error serving " + printable(req.path) + ": " + what);
     answer(res, 500, "ERROR");
   });
 }

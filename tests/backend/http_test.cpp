@@ -123,8 +123,11 @@ TEST_F(HttpTest, UnknownScriptsAndOtherMethodsAreRefusedWithoutEffect) {
   EXPECT_EQ(client_->Get("/u_users.php?tag=a")->status, 405);
   EXPECT_EQ(client_->Put("/u_users.php", "tag=a", "application/x-www-form-urlencoded")->status, 405);
   EXPECT_EQ(client_->Delete("/u_users.php")->status, 405);
+  EXPECT_EQ(client_->Get("/x%0Aforged%20line")->status, 405);
   EXPECT_EQ(players(), 0);
-  EXPECT_EQ(log().size(), 6u);
+  const auto lines = log();
+  EXPECT_EQ(lines.size(), 7u);
+  for (const auto& l : lines) EXPECT_EQ(l.find('\n'), std::string::npos) << l;
 }
 
 TEST_F(HttpTest, BodiesAndFieldsAreBounded) {
