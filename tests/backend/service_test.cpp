@@ -73,6 +73,16 @@ class ServiceTest : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
+TEST_F(ServiceTest, SchemaIsMigratedOnceAndANewerOneRefused) {
+  join("tagA", "Alpha1");
+  migrate(*pool_);  // a second start changes nothing
+  EXPECT_EQ(query("SELECT version FROM schema_version")[0].integer(0), schema_version);
+  EXPECT_EQ(query("SELECT COUNT(*) FROM schema_version")[0].integer(0), 1);
+  EXPECT_EQ(body("g_getname.php", {{"tag", "tagA"}}), "Alpha1");
+  pool_->transact(true, [](Transaction& tx) { tx.exec("UPDATE schema_version SET version = 99"); });
+  EXPECT_THROW(migrate(*pool_), DatabaseError);
+}
+
 TEST_F(ServiceTest, RegistersPlayersAndHandsBackTheirNames) {
   join("tagA", "Bobby1");
   EXPECT_EQ(body("g_getname.php", {{"tag", "tagA"}}), "Bobby1");
