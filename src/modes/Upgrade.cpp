@@ -81,9 +81,7 @@ void Upgrade::SelectUpgrade() {
 void Upgrade::BindEffect(Upgrade& card, Player& player, SpaceshipManager* ship, UpgradeManager& manager,
                          bool isRed) {
   kv::Button* effect = card.selectEffect.get();
-  if (effect == nullptr) effect = card.get_component<kv::Button>();
   if (effect == nullptr) return;
-  card.selectEffect = effect;
   effect->on_click.remove_all_listeners();
   kv::Ref<Player> p = &player;
   kv::Ref<SpaceshipManager> s = ship;

@@ -1,0 +1,314 @@
+#include "modes/AutoPilot.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Entity.h"
+#include "core/MatchHooks.h"
+#include "engine/box_collider.h"
+#include "engine/button.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/store_service.h"
+#include "modes/BossFightManager.h"
+#include "modes/DefeatedManager.h"
+#include "modes/Upgrade.h"
+#include "modes/UpgradeManager.h"
+#include "modes/VictoryManager.h"
+#include "players/Player.h"
+#include "weapons/Projectile.h"
+
+namespace {
+
+constexpr float kLaneLimit = 400.0f;
+constexpr float kStep = 15.0f;
+constexpr float kMargin = 10.0f;
+
+int Tickets(const kv::World& world) {
+  auto* store = world.service<kv::StoreService>();
+  return store == nullptr ? 0 : store->store().get_int("tickets");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the run
+
+Autoplay& InstallAutoplay(kv::World& world, const AutoplayConfig& config) {
+  Autoplay* autoplay = world.service<Autoplay>();
+  if (autoplay == nullptr) autoplay = &world.add_service(std::make_unique<Autoplay>());
+  autoplay->config = config;
+  autoplay->startTickets = Tickets(world);
+  autoplay->wallStart = std::chrono::steady_clock::now();
+  return *autoplay;
+}
+
+void Autoplay::Attach(kv::World& world, kv::GameObject* parent) {
+  if (finished) return;
+  world.create_object("Auto Pilot", parent)->add_component<AutoPilot>();
+}
+
+std::string Autoplay::Summary(const kv::World& world) const {
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  nlohmann::json j = {
+      {"mode", config.mode},
+      {"result", result},
+      {"levels_won", levelsWon},
+      {"tickets_gained", Tickets(world) - startTickets},
+      {"lives_lost", livesLost},
+      {"frames", world.time().frame_count},
+      {"game_seconds", world.time().time},
+      {"wall_seconds", wall},
+  };
+  return j.dump();
+}
+
+bool WriteAutoplaySummary(kv::World& world, const std::string& path, std::string* error) {
+  const Autoplay* autoplay = world.service<Autoplay>();
+  if (autoplay == nullptr) {
+    if (error != nullptr) *error = "no autoplay run";
+    return false;
+  }
+  const std::string text = autoplay->Summary(world) + "\n";
+  if (path == "-") {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) {
+    if (error != nullptr) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool ParseAutoplay(const std::string& mode, int players, const std::string& difficulty, AutoplayConfig* out,
+                   std::string* error) {
+  auto fail = [error](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (mode != "bossfight") return fail("--autoplay: the bot plays only bossfight so far, not \"" + mode + "\"");
+  if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
+  if (difficulty != "normal" && difficulty != "hard")
+    return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");
+  out->mode = mode;
+  out->players = players;
+  out->hard = difficulty == "hard";
+  return true;
+}
+
+// ---------------------------------------------------------------- the bot
+
+void AutoPilot::start() { start_routine(Run()); }
+
+kv::Routine AutoPilot::Run() {
+  Autoplay* autoplay = world().service<Autoplay>();
+  if (autoplay == nullptr) co_return;
+  kv::Input& input = kv::Input::ensure(world());
+  // The menu runs with the time scale at 0: real-time waits.
+  co_await kv::wait_realtime(0.5f);
+  input.press_button(autoplay->config.players == 1 ? "1 Player" : "2 Players");
+  co_await kv::wait_realtime(0.3f);
+  input.press_button(autoplay->config.hard ? "Hard" : "Normal");
+  co_await kv::wait_until([] {
+    BossFightManager* mode = BossFightManager::Instance();
+    Player* red = mode != nullptr ? mode->playerRed.get() : nullptr;
+    return mode != nullptr && mode->inSelection && red != nullptr && red->canMove;
+  });
+  co_await kv::wait_realtime(0.6f);
+  input.press_button("Red Ready");
+  if (autoplay->config.players == 2) input.press_button("Blue Ready");
+  co_await kv::wait_until([] {
+    BossFightManager* mode = BossFightManager::Instance();
+    return mode != nullptr && mode->matchStarted;
+  });
+  flying_ = true;
+}
+
+void AutoPilot::Finish(const char* result) {
+  Autoplay* autoplay = world().service<Autoplay>();
+  if (autoplay == nullptr || autoplay->finished) return;
+  autoplay->result = result;
+  autoplay->finished = true;
+  Hold(true, 0);
+  Hold(false, 0);
+  world().request_quit();
+}
+
+void AutoPilot::update() {
+  Autoplay* autoplay = world().service<Autoplay>();
+  BossFightManager* mode = BossFightManager::Instance();
+  if (!flying_ || autoplay == nullptr || mode == nullptr || autoplay->finished) return;
+  autoplay->levelsWon = mode->levelsWon();
+  autoplay->livesLost = mode->livesLost();
+
+  if (VictoryManager* victory = mode->victoryManager.get(); victory != nullptr && victory->IsOpen()) {
+    Finish("victory");
+    return;
+  }
+  if (DefeatedManager* defeat = mode->defeatedManager.get(); defeat != nullptr && defeat->IsOpen()) {
+    Hold(true, 0);
+    Hold(false, 0);
+    if (!defeat->OffersRevive()) {
+      Finish("defeat");
+      return;
+    }
+    // Watch the revive video once its button takes touches; a video that is
+    // not loaded yet is asked for again a moment later.
+    upgradeDelay_ -= world().time().unscaled_delta_time;
+    if (upgradeDelay_ <= 0.0f) {
+      upgradeDelay_ = 1.0f;
+      kv::Input::ensure(world()).press_button("Revive");
+    }
+    return;
+  }
+
+  ScanShots();
+  for (bool red : {true, false}) {
+    Player* ship = (red ? mode->playerRed : mode->playerBlue).get();
+    const bool flies = ship != nullptr && ship->game_object().active_in_hierarchy() && (red || !mode->isSolo) &&
+                       ship->canMove && mode->matchStarted;
+    if (flies) Fly(*ship);
+    else Hold(red, 0);
+  }
+  PickUpgrades();
+}
+
+void AutoPilot::ScanShots() {
+  const float dt = world().time().delta_time;
+  std::unordered_map<const void*, glm::vec2> now;
+  shots_.clear();
+  for (kv::GameObject* object : world().find_all_with_tag("Projectile_Boss")) {
+    const Projectile* shot = object->get_component<Projectile>();
+    if (shot == nullptr || shot->stopDetection) continue;
+    const glm::vec2 p(object->transform().local_position());
+    Shot s;
+    s.position = p;
+    if (auto it = lastPositions_.find(shot); it != lastPositions_.end() && dt > 0.0f)
+      s.velocity = (p - it->second) / dt;
+    if (shot->coll != nullptr) {
+      const glm::vec3 scale = object->transform().lossy_scale();
+      s.radius = 0.5f * std::max(shot->coll->size.x * std::abs(scale.x), shot->coll->size.y * std::abs(scale.y));
+    }
+    now[shot] = p;
+    shots_.push_back(s);
+  }
+  lastPositions_ = std::move(now);
+}
+
+float AutoPilot::Danger(const Player& ship, float target) const {
+  const glm::vec3 shipPos = ship.game_object().transform().local_position();
+  const float laneY = shipPos.y;
+  float halfW = 60.0f, halfH = 50.0f;
+  if (ship.coll != nullptr) {
+    const glm::vec3 scale = ship.game_object().transform().local_scale();
+    halfW = 0.5f * ship.coll->size.x * std::abs(scale.x);
+    halfH = 0.5f * ship.coll->size.y * std::abs(scale.y);
+  }
+  const float speed = std::max(1.0f, std::abs(ship.speed));
+  const float way = target - shipPos.x;
+  // Where the ship is t seconds into the plan "go to target": it needs a
+  // moment to get up to speed.
+  auto shipAt = [&](float t) {
+    const float reach = speed * t * t / (t + 0.35f);
+    return std::abs(way) <= reach ? target : shipPos.x + (way > 0.0f ? reach : -reach);
+  };
+  float danger = 0.0f;
+  for (const Shot& s : shots_) {
+    const float dy = laneY - s.position.y;
+    const float gap = std::abs(dy) - halfH - s.radius;
+    float t0 = 0.0f;
+    if (gap > 0.0f) {
+      if (s.velocity.y == 0.0f || (dy > 0.0f) != (s.velocity.y > 0.0f)) continue;
+      t0 = gap / std::abs(s.velocity.y);
+      if (t0 > horizon) continue;
+    }
+    // The shot is in the lane from t0 until it has crossed it.
+    const float inLane = (2.0f * halfH + 2.0f * s.radius) / std::max(80.0f, std::abs(s.velocity.y));
+    const float t1 = t0 + std::min(inLane, 0.8f);
+    for (float t = t0; t <= t1 + 1e-4f; t += std::max(0.02f, (t1 - t0) / 3.0f)) {
+      const float sx = s.position.x + s.velocity.x * t;
+      if (std::abs(sx - shipAt(t)) < halfW + s.radius + kMargin) {
+        danger += 1.0f / (t0 + 0.15f);
+        break;
+      }
+    }
+  }
+  return danger;
+}
+
+void AutoPilot::Fly(Player& ship) {
+  const float x = ship.game_object().transform().local_position().x;
+  float bossX = 0.0f;
+  for (const auto& ref : MatchHooks::Of(world()).currentBosses)
+    if (const Entity* boss = ref.get()) {
+      bossX = boss->game_object().transform().local_position().x;
+      break;
+    }
+  float best = x;
+  float bestCost = 1e9f;
+  for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) {
+    const float cost = Danger(ship, c) * 100.0f + std::abs(c - x) * 0.02f + std::abs(c - bossX) * 0.06f;
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = c;
+    }
+  }
+  const float speed = std::max(1.0f, std::abs(ship.speed));
+  const float stopping = std::abs(ship.velocity) * speed * 0.18f;
+  int direction = 0;
+  if (best > x + deadband + stopping) direction = 1;
+  else if (best < x - deadband - stopping) direction = -1;
+  Hold(ship.isRed, direction);
+}
+
+void AutoPilot::Hold(bool isRed, int direction) {
+  int& held = held_[isRed ? 0 : 1];
+  if (held == direction) return;
+  kv::Input& input = kv::Input::ensure(world());
+  // Blue faces down: its right button moves it towards the arena's -x.
+  const char* plus = isRed ? "Red Right" : "Blue Left";
+  const char* minus = isRed ? "Red Left" : "Blue Right";
+  if (held == 1) input.hold_button(plus, false);
+  if (held == -1) input.hold_button(minus, false);
+  if (direction == 1) input.hold_button(plus, true);
+  if (direction == -1) input.hold_button(minus, true);
+  held = direction;
+}
+
+void AutoPilot::PickUpgrades() {
+  UpgradeManager* upgrades = UpgradeManager::Instance();
+  BossFightManager* mode = BossFightManager::Instance();
+  if (upgrades == nullptr || mode == nullptr || !upgrades->appear) {
+    upgradeDelay_ = 0.8f;
+    return;
+  }
+  upgradeDelay_ -= world().time().unscaled_delta_time;
+  if (upgradeDelay_ > 0.0f) return;
+  upgradeDelay_ = 0.5f;
+  kv::Input& input = kv::Input::ensure(world());
+  for (bool red : {true, false}) {
+    if (red ? upgrades->redReady : (upgrades->blueReady || mode->isSolo)) continue;
+    const auto& cards = red ? upgrades->upgradesRed : upgrades->upgradesBlue;
+    static constexpr UpgradeType kOrder[] = {UpgradeType::Weapon, UpgradeType::Life, UpgradeType::Speed,
+                                             UpgradeType::InactiveShots, UpgradeType::Size};
+    for (UpgradeType type : kOrder) {
+      const Upgrade* pick = nullptr;
+      for (const auto& ref : cards) {
+        const Upgrade* card = ref.get();
+        if (card != nullptr && card->upgradeType == type && card->unlocked && card->game_object().active_self())
+          pick = card;
+      }
+      if (pick == nullptr || (type == UpgradeType::Life && (mode->LivesAtMax(red) || mode->UsesSharedLives())))
+        continue;
+      input.press_button(pick->game_object().name());
+      break;
+    }
+  }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+
+#include "scenes/match_scene.h"
+
+namespace kv {
+class Button;
+class GameObject;
+class Text;
+class World;
+}  // namespace kv
+class BossFightManager;
+class BossManager;
+class DefeatedManager;
+class Modifiers;
+class PauseWindow;
+class SpaceshipManager;
+class UpgradeManager;
+class VictoryManager;
+class Warning;
+class Window;
+
+namespace korvane {
+
+// The main scene as built: the match, the shell managers, the boss-fight
+// screen of the menu and the match windows. Pointers live as long as the
+// scene.
+struct MainScene {
+  MatchScene match;
+  BossManager* roster = nullptr;
+  BossFightManager* bossFight = nullptr;
+  UpgradeManager* upgrades = nullptr;
+  Warning* warning = nullptr;
+  PauseWindow* pauseWindow = nullptr;
+  VictoryManager* victory = nullptr;
+  DefeatedManager* defeat = nullptr;
+  SpaceshipManager* redShip = nullptr;
+  SpaceshipManager* blueShip = nullptr;
+  Modifiers* modifiers = nullptr;
+  kv::GameObject* menu = nullptr;  // the boss-fight screen
+};
+
+// Object names the menu's and the windows' buttons carry (what a bot or a
+// test presses).
+namespace buttons {
+inline constexpr const char* kOnePlayer = "1 Player";
+inline constexpr const char* kTwoPlayers = "2 Players";
+inline constexpr const char* kSharedLife = "Shared Life";
+inline constexpr const char* kLastChance = "Last Chance";
+inline constexpr const char* kNormal = "Normal";
+inline constexpr const char* kHard = "Hard";
+inline constexpr const char* kOptions = "Options";
+inline constexpr const char* kOptionsClose = "Options Close";
+inline constexpr const char* kRedReady = "Red Ready";
+inline constexpr const char* kBlueReady = "Blue Ready";
+inline constexpr const char* kPause = "Pause";
+inline constexpr const char* kResume = "Resume";
+inline constexpr const char* kExitToMenu = "Exit To Menu";
+inline constexpr const char* kRevive = "Revive";
+inline constexpr const char* kDefeatMenu = "Defeat Menu";
+inline constexpr const char* kNoReviveMenu = "No Revive Menu";
+inline constexpr const char* kVictoryMenu = "Victory Menu";
+// Upgrade cards: "Red Upgrade Size", "Blue Upgrade Life", ...
+}  // namespace buttons
+
+inline constexpr const char* kBonusLifeTemplate = "Bonus Life";
+
+// Builds scene 1 into the current scene of `world`: the match part, the
+// bosses and their roster, the shell managers, the menu's boss-fight screen
+// and the windows of a match. Throws ContentError when data/ is wrong.
+MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir = DefaultDataDir());
+
+// The scene builder for scene 1.
+void BuildMainScene(kv::World& world);
+
+}  // namespace korvane
