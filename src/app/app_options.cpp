@@ -28,6 +28,15 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   cli.add_flag("--dump-store", o.dump_store, "Print every stored key and exit");
   cli.add_flag("--sandbox", o.sandbox, "Open the arena with both ships, without a boss");
   cli.add_option("--boss-preview", o.boss_preview, "Watch a boss fire: N, daily:N or random:LEVEL");
+  auto* autoplay_opt = cli.add_option("--autoplay", o.autoplay, "Let a bot play a mode through the menus")
+                           ->check(CLI::IsMember({"bossfight"}));
+  cli.add_option("--players", o.players, "Players of the bot's match: 1 or 2")
+      ->check(CLI::IsMember({1, 2}))
+      ->needs(autoplay_opt);
+  cli.add_option("--difficulty", o.difficulty, "Difficulty of the bot's match: normal or hard")
+      ->check(CLI::IsMember({"normal", "hard"}))
+      ->needs(autoplay_opt);
+  cli.add_option("--summary", o.summary, "Write the run's JSON summary at exit: FILE, or - for stdout");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -52,6 +61,9 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   } else if (!o.screenshot.empty() && o.screenshot.substr(o.screenshot.size() - 4) != ".png") {
     result.exit_code = 2;
     result.message = "korvane: --screenshot needs a file name ending in .png";
+  } else if (!o.autoplay.empty() && (o.sandbox || !o.boss_preview.empty())) {
+    result.exit_code = 2;
+    result.message = "korvane: --autoplay plays the menu's modes, not --sandbox or --boss-preview";
   } else if (o.sandbox && !o.boss_preview.empty()) {
     result.exit_code = 2;
     result.message = "korvane: --sandbox and --boss-preview cannot be combined";

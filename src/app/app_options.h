@@ -21,6 +21,10 @@ struct AppOptions {
   bool dump_store = false;
   bool sandbox = false;
   std::string boss_preview;          // "N", "daily:N" or "random:LEVEL"
+  std::string autoplay;              // the mode a bot plays; empty: none
+  int players = 1;                   // for --autoplay
+  std::string difficulty = "normal"; // for --autoplay
+  std::string summary;               // the run's JSON summary: a file, or "-" for stdout
 };
 
 struct ParseResult {

@@ -17,6 +17,7 @@
 #include "engine/settings.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
+#include "modes/AutoPilot.h"
 #include "scenes/game_scenes.h"
 
 namespace {
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
   choice.bossPreview = options.boss_preview;
   if (std::string why = korvane::CheckSceneChoice(choice); !why.empty()) return fail(why);
   korvane::RegisterGameScenes(world, choice);
+  if (!options.autoplay.empty()) {
+    AutoplayConfig autoplay;
+    std::string why;
+    if (!ParseAutoplay(options.autoplay, options.players, options.difficulty, &autoplay, &why)) return fail(why);
+    InstallAutoplay(world, autoplay);
+  }
 
   int status = 0;
   // Content is read as scenes are built; a bad file ends the run naming it.
@@ -126,6 +133,14 @@ int main(int argc, char** argv) {
     return fail(e.what());
   }
   device.device().run_quit_handlers();
+  if (!options.summary.empty()) {
+    std::string why;
+    if (world.service<Autoplay>() == nullptr) InstallAutoplay(world, AutoplayConfig{"none", 0, false});
+    if (!WriteAutoplaySummary(world, options.summary, &why)) {
+      kv::log_error("summary: {}", why);
+      status = 1;
+    }
+  }
   if (auto* store = world.service<kv::StoreService>()) store->store().flush();
   return status;
 }

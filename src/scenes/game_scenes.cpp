@@ -2,7 +2,7 @@
 
 #include "engine/world.h"
 #include "scenes/boss_preview_scene.h"
-#include "scenes/placeholder_scene.h"
+#include "scenes/main_scene.h"
 #include "scenes/sandbox_scene.h"
 
 namespace korvane {
@@ -32,7 +32,7 @@ void RegisterGameScenes(kv::World& world, const SceneChoice& choice) {
     } else if (!choice.bossPreview.empty()) {
       BuildBossPreviewScene(w, *ParseBossPreviewChoice(choice.bossPreview, nullptr));
     } else {
-      kv::build_placeholder_scene(w);
+      BuildMainScene(w);
     }
   });
 }
