@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backend/GameEvent.h"
+
+namespace kv {
+class Button;
+class GameObject;
+class World;
+}  // namespace kv
+class DatabaseManager;
+class EventManager;
+class LeaderboardManager;
+class PlayerNameSettingManager;
+class WeeklyReward;
+
+namespace korvane {
+
+// The backend's part of the main scene, as built.
+struct BackendScreens {
+  DatabaseManager* database = nullptr;
+  EventManager* events = nullptr;
+  LeaderboardManager* leaderboard = nullptr;
+  PlayerNameSettingManager* names = nullptr;
+  WeeklyReward* weeklyReward = nullptr;
+  kv::GameObject* leaderboardScreen = nullptr;  // hidden until opened
+  kv::GameObject* namePanel = nullptr;          // hidden until opened
+  kv::Button* openLeaderboard = nullptr;        // the menu's two buttons
+  kv::Button* openNames = nullptr;
+  kv::GameObject* indicators = nullptr;         // the connection indicators and the name
+};
+
+// The task chain of an event from data/events/<name>.json:
+// {"tasks": [{"task": text, "key": stored key, "amount": int >= 1}, ...]}, at
+// least three tasks; the last one ends the chain. Throws ContentError naming
+// the file, the JSON path and what was expected.
+std::vector<EventTask> LoadEventTasks(const std::filesystem::path& file);
+
+// Builds the backend client, the seasonal events and their screens into the
+// main scene under `canvas` (a full-screen canvas object): the connection
+// indicators, a leaderboard screen with both tabs and the weekly winners, a
+// name panel, the weekly reward window, the event decorations and task
+// panels, and two menu buttons that open the screens. Call it inside the
+// scene builder; data_dir holds offensive_words.txt and events/.
+BackendScreens BuildBackendScreens(kv::World& world, kv::GameObject* canvas, const std::filesystem::path& data_dir);
+
+}  // namespace korvane
