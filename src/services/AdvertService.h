@@ -29,6 +29,8 @@ class Advert {
 
   virtual void load(const AdvertRequest& request) = 0;
   virtual bool is_loaded() const = 0;
+  // From show() until the closed report.
+  virtual bool is_showing() const = 0;
   // Shows a loaded advert; does nothing otherwise.
   virtual void show() = 0;
 

@@ -5,6 +5,7 @@
 #include "core/GameModeManager.h"
 #include "core/MatchHooks.h"
 #include "engine/device_service.h"
+#include "services/WatchAD.h"
 #include "shell/Prefs.h"
 
 void AdvertisementManager::awake() {
@@ -128,9 +129,27 @@ std::vector<AdvertisementManager::UnitSlot> AdvertisementManager::ReviveUnits() 
   return {{&reviveAD_High, &reviveID_High, useH}, {&reviveAD_Medium, &reviveID_Medium, useM}, {&reviveAD, &reviveID, true}};
 }
 
+std::vector<AdvertisementManager::UnitSlot> AdvertisementManager::VipUnits() {
+  return {{&vipAD_High, &vipID_High, useH}, {&vipAD_Medium, &vipID_Medium, useM}, {&vipAD, &vipID, true}};
+}
+
+std::vector<AdvertisementManager::UnitSlot> AdvertisementManager::TicketUnits() {
+  return {{&dailyticketAD, &dailyticketID, true}};
+}
+
+std::vector<AdvertisementManager::UnitSlot> AdvertisementManager::DailyBossUnits() {
+  return {{&dailybossAD, &dailybossID, true}};
+}
+
 void AdvertisementManager::FirstLoading() {
   initialized = true;
-  // TODO(adverts): the VIP and daily-ticket videos join here with their panels.
+  if (Prefs::GetInt("VIP") > 4) {
+    canReloadVIP = false;
+  } else {
+    canReloadVIP = true;
+    RequestUnits(VipUnits(), kv::AdvertFormat::Rewarded);
+  }
+  if (Prefs::GetInt("DailyTicket") > 0 && !canReloadTicket) StartLoading_Ticket();
   if (preloadMatchAD) {
     StartLoading_Interstitial(true);
     StartLoading_Revive(true);
@@ -171,6 +190,20 @@ void AdvertisementManager::StopLoading_Revive() { canReloadRevive = false; }
 
 void AdvertisementManager::StopLoading_VIP() { canReloadVIP = false; }
 
+void AdvertisementManager::StartLoading_Ticket() {
+  canReloadTicket = true;
+  RequestUnits(TicketUnits(), kv::AdvertFormat::Rewarded);
+}
+
+void AdvertisementManager::StopLoading_Ticket() { canReloadTicket = false; }
+
+void AdvertisementManager::StartLoading_DailyBoss() {
+  canReloadDailyBoss = true;
+  RequestUnits(DailyBossUnits(), kv::AdvertFormat::Rewarded);
+}
+
+void AdvertisementManager::StopLoading_DailyBoss() { canReloadDailyBoss = false; }
+
 void AdvertisementManager::RequestUnits(const std::vector<UnitSlot>& units, kv::AdvertFormat format) {
   for (const UnitSlot& unit : units)
     if (unit.enabled) Request(*unit.advert, *unit.id, format);
@@ -180,6 +213,9 @@ void AdvertisementManager::Request(std::shared_ptr<kv::Advert>& slot, const std:
                                    kv::AdvertFormat format) {
   // A new advert object replaces the old one; dropping the old one cancels
   // its reports.
+  // NOTE: an advert on screen is not loaded, yet it must live to report its
+  // reward and close; its close requests the unit again.
+  if (slot && slot->is_showing()) return;
   slot = kv::AdvertService::Of(world()).create(format, id);
   Attach(*slot);
   slot->load(MakeRequest());
@@ -218,15 +254,42 @@ void AdvertisementManager::Closed(const std::string& unitId) {
     Request(*unit->advert, unitId, kv::AdvertFormat::Interstitial);
     return;
   }
-  std::vector<UnitSlot> revives = ReviveUnits();
-  if (UnitSlot* unit = FindUnit(revives, unitId)) Request(*unit->advert, unitId, kv::AdvertFormat::Rewarded);
+  // NOTE: VIP and daily-ticket videos come back only while still wanted, so
+  // the fifth VIP video and a claimed daily ticket load nothing more.
+  const bool wanted[] = {true, canReloadVIP, canReloadTicket, true};
+  int kind = 0;
+  for (std::vector<UnitSlot> units : {ReviveUnits(), VipUnits(), TicketUnits(), DailyBossUnits()}) {
+    if (UnitSlot* unit = FindUnit(units, unitId)) {
+      if (wanted[kind]) Request(*unit->advert, unitId, kv::AdvertFormat::Rewarded);
+      return;
+    }
+    ++kind;
+  }
 }
 
 void AdvertisementManager::RewardEarned(const std::string& unitId) {
   std::vector<UnitSlot> revives = ReviveUnits();
-  if (FindUnit(revives, unitId) == nullptr) return;
-  canReloadRevive = false;
-  if (GameMode* mode = GameModeManager::Current()) mode->RevivedByAD();
+  if (FindUnit(revives, unitId) != nullptr) {
+    canReloadRevive = false;
+    if (GameMode* mode = GameModeManager::Current()) mode->RevivedByAD();
+    return;
+  }
+  std::vector<UnitSlot> vips = VipUnits();
+  if (FindUnit(vips, unitId) != nullptr) {
+    if (WatchAD* panel = watchAD.get()) panel->WatchedAD();
+    // The close that follows requests the unit again while VIP videos are
+    // still wanted.
+    if (Prefs::GetInt("VIP") > 4) canReloadVIP = false;
+    return;
+  }
+  std::vector<UnitSlot> tickets = TicketUnits();
+  if (FindUnit(tickets, unitId) != nullptr) {
+    if (dailyTicket) dailyTicket();
+    canReloadTicket = false;
+    return;
+  }
+  std::vector<UnitSlot> dailyBoss = DailyBossUnits();
+  if (FindUnit(dailyBoss, unitId) != nullptr && dailyBossSchedule) dailyBossSchedule();
 }
 
 kv::Advert* AdvertisementManager::FirstLoaded(const std::vector<UnitSlot>& units) {
@@ -245,6 +308,9 @@ void AdvertisementManager::ReloadPass() {
   };
   if (canReloadInterstitial) reload(InterstitialUnits(), kv::AdvertFormat::Interstitial);
   if (canReloadRevive) reload(ReviveUnits(), kv::AdvertFormat::Rewarded);
+  if (canReloadVIP) reload(VipUnits(), kv::AdvertFormat::Rewarded);
+  if (canReloadTicket) reload(TicketUnits(), kv::AdvertFormat::Rewarded);
+  if (canReloadDailyBoss) reload(DailyBossUnits(), kv::AdvertFormat::Rewarded);
 }
 
 void AdvertisementManager::SetIndicator(const kv::Ref<kv::GameObject>& ready, const kv::Ref<kv::GameObject>& notReady,
@@ -255,14 +321,37 @@ void AdvertisementManager::SetIndicator(const kv::Ref<kv::GameObject>& ready, co
 
 void AdvertisementManager::UpdateIndicators() {
   SetIndicator(videoReady_Revive, videoNotReady_Revive, canReloadRevive && FirstLoaded(ReviveUnits()) != nullptr);
-  SetIndicator(videoReady_VIP, videoNotReady_VIP, false);
-  SetIndicator(videoReady_Daily, videoNotReady_Daily, false);
-  SetIndicator(videoReady_DailyBoss, {}, false);
+  SetIndicator(videoReady_VIP, videoNotReady_VIP, canReloadVIP && FirstLoaded(VipUnits()) != nullptr);
+  SetIndicator(videoReady_Daily, videoNotReady_Daily, canReloadTicket && FirstLoaded(TicketUnits()) != nullptr);
+  SetIndicator(videoReady_DailyBoss, {}, canReloadDailyBoss && FirstLoaded(DailyBossUnits()) != nullptr);
 }
 
 bool AdvertisementManager::IsReady_Revive() { return FirstLoaded(ReviveUnits()) != nullptr; }
 
 bool AdvertisementManager::IsReady_Interstitial() { return FirstLoaded(InterstitialUnits()) != nullptr; }
+
+bool AdvertisementManager::IsReady_VIP() { return FirstLoaded(VipUnits()) != nullptr; }
+
+void AdvertisementManager::ShowVideoAD_VIP() {
+  kv::Advert* advert = FirstLoaded(VipUnits());
+  if (advert == nullptr) return;
+  SetIndicator(videoReady_VIP, videoNotReady_VIP, false);
+  advert->show();
+}
+
+void AdvertisementManager::ShowVideoAD_Daily() {
+  kv::Advert* advert = FirstLoaded(TicketUnits());
+  if (advert == nullptr) return;
+  SetIndicator(videoReady_Daily, videoNotReady_Daily, false);
+  advert->show();
+}
+
+void AdvertisementManager::ShowVideoAD_DailyBoss() {
+  kv::Advert* advert = FirstLoaded(DailyBossUnits());
+  if (advert == nullptr) return;
+  SetIndicator(videoReady_DailyBoss, {}, false);
+  advert->show();
+}
 
 void AdvertisementManager::ShowInterstitialAD() {
   if (kv::Advert* advert = FirstLoaded(InterstitialUnits())) advert->show();

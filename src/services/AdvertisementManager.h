@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "engine/scene_singleton.h"
 #include "backend/BackendAnswers.h"
 #include "services/AdvertService.h"
+
+class WatchAD;
 
 // Loads, reloads and shows the adverts: interstitials between matches and
 // the rewarded videos. Every kind has a default unit; interstitial, revive
@@ -53,6 +56,12 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
   kv::Ref<kv::GameObject> videoReady_Revive, videoNotReady_Revive;
   kv::Ref<kv::GameObject> videoReady_DailyBoss;
 
+  // The reward receivers: the VIP panel, and the WatchedAD operations of the
+  // daily ticket and of the daily boss schedule (wired by the scene).
+  kv::Ref<WatchAD> watchAD;
+  std::function<void()> dailyTicket;
+  std::function<void()> dailyBossSchedule;
+
   // Seconds of game time after the app started before the first loading.
   static constexpr double kFirstLoadingDelay = 3.0;
   static constexpr float kIndicatorPeriod = 3.0f;
@@ -63,6 +72,13 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
   void ShowVideoAD_Revive();
   void StopLoading_Revive();
   void StopLoading_VIP();
+  void ShowVideoAD_VIP();
+  void ShowVideoAD_Daily();
+  void StartLoading_Ticket();
+  void StopLoading_Ticket();
+  void StartLoading_DailyBoss();
+  void StopLoading_DailyBoss();
+  void ShowVideoAD_DailyBoss();
 
   // Asks the backend for the advertising options ("g_ad.php").
   void DownloadOptions();
@@ -73,6 +89,7 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
   // Whether an advert of the kind can be shown now (a loaded unit).
   bool IsReady_Revive();
   bool IsReady_Interstitial();
+  bool IsReady_VIP();
 
   float failureTimer = 5.0f;
   float nextfailureTimer = 5.0f;
@@ -94,6 +111,9 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
   // High, medium, default: the order units are tried in.
   std::vector<UnitSlot> InterstitialUnits();
   std::vector<UnitSlot> ReviveUnits();
+  std::vector<UnitSlot> VipUnits();
+  std::vector<UnitSlot> TicketUnits();
+  std::vector<UnitSlot> DailyBossUnits();
   static UnitSlot* FindUnit(std::vector<UnitSlot>& units, const std::string& unitId);
   static kv::Advert* FirstLoaded(const std::vector<UnitSlot>& units);
 

@@ -30,6 +30,7 @@ class LocalAdvertService::LocalAdvert : public Advert {
     service_->start_load(*this, request);
   }
   bool is_loaded() const override { return state == State::Loaded; }
+  bool is_showing() const override { return state == State::Showing; }
   void show() override {
     if (state != State::Loaded) return;
     service_->start_show(*this);

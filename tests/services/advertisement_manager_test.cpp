@@ -15,6 +15,8 @@
 #include "engine/world.h"
 #include "services/AdvertisementManager.h"
 #include "services/LocalAdvertService.h"
+#include "services/WatchAD.h"
+#include "economy/TicketManager.h"
 #include "shell/Prefs.h"
 
 namespace {
@@ -270,6 +272,77 @@ TEST_F(AdvertManagerTest, ReviveIndicatorFollowsTheLoadedVideo) {
   manager->ShowVideoAD_Revive();
   EXPECT_FALSE(ready->active_self());
   EXPECT_TRUE(notReady->active_self());
+}
+
+TEST_F(AdvertManagerTest, TheFifthVipVideoMakesAVip) {
+  world.time().time_scale = 1.0f;
+  Prefs::SetInt("VIP", 3);
+  Prefs::SetInt("tickets", 15);
+  world.create_object("TicketManager")->add_component<TicketManager>();
+  WatchAD* panel = nullptr;
+  AdvertisementManager* manager = nullptr;
+  {
+    kv::World::BuildScope build(world);
+    kv::GameObject* object = world.create_object("Watch AD");
+    panel = object->add_component<WatchAD>();
+    panel->remainingVideos = world.create_object("Remaining", object)->add_component<kv::Text>();
+    panel->mainAD = world.create_object("Main", object);
+    panel->wholeAD = world.create_object("Whole", object);
+    panel->pellmoraAD = world.create_object("Pellmora", object);
+    panel->pellmoraAD->set_active(false);
+    manager = world.create_object("AdvertisementManager")->add_component<AdvertisementManager>();
+    manager->watchAD = panel;
+  }
+  EXPECT_EQ(panel->remainingVideos->text, "2");
+  Run(3.2);  // the first loading wants VIP videos
+  EXPECT_TRUE(manager->canReloadVIP);
+  Run(1.2);
+  ASSERT_TRUE(manager->IsReady_VIP());
+
+  panel->Pressed();
+  Run(5.5);
+  EXPECT_EQ(Prefs::GetInt("VIP"), 4);
+  EXPECT_EQ(Prefs::GetInt("tickets"), 20);
+  EXPECT_EQ(panel->remainingVideos->text, "1");
+  EXPECT_TRUE(panel->mainAD->active_self());
+  EXPECT_EQ(LoadsOf(units.vip_id), 2);  // the next video is on its way
+  Run(1.2);
+
+  ASSERT_TRUE(manager->IsReady_VIP());
+  // The reload pass at 15 s falls inside this video and leaves it alone.
+  panel->Pressed();
+  Run(5.5);
+  EXPECT_EQ(Prefs::GetInt("VIP"), 5);
+  EXPECT_EQ(Prefs::GetInt("tickets"), 25);
+  EXPECT_EQ(panel->remainingVideos->text, "0");
+  EXPECT_TRUE(panel->pellmoraAD->active_self());
+  EXPECT_FALSE(panel->mainAD->active_self());
+  EXPECT_FALSE(panel->wholeAD->active_self());
+  EXPECT_FALSE(manager->canReloadVIP);
+  Run(45.0);  // reload passes come and go
+  EXPECT_EQ(LoadsOf(units.vip_id), 2);
+  EXPECT_EQ(mode->revives, 0);
+}
+
+TEST_F(AdvertManagerTest, DailyVideosReachTheirReceivers) {
+  AdvertisementManager* manager = Start();
+  int tickets = 0;
+  int dailyBoss = 0;
+  manager->dailyTicket = [&] { ++tickets; };
+  manager->dailyBossSchedule = [&] { ++dailyBoss; };
+  manager->StartLoading_Ticket();
+  manager->StartLoading_DailyBoss();
+  Run(1.2);
+  manager->ShowVideoAD_Daily();
+  Run(5.5);
+  EXPECT_EQ(tickets, 1);
+  EXPECT_FALSE(manager->canReloadTicket);
+  EXPECT_EQ(LoadsOf(units.dailyticket_id), 1);  // a claimed ticket loads no more videos
+  manager->ShowVideoAD_DailyBoss();
+  Run(5.5);
+  EXPECT_EQ(dailyBoss, 1);
+  EXPECT_EQ(LoadsOf(units.dailyboss_id), 2);
+  EXPECT_EQ(mode->revives, 0);
 }
 
 }  // namespace
