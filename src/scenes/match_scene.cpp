@@ -98,6 +98,24 @@ const kv::AnimationClip& BannerClip(kv::World& world) {
   return library.add(std::move(clip));
 }
 
+// Steps a sprite through the frames of its sequence (an engine flame).
+class Flicker : public kv::Component {
+ public:
+  int frames = 3;
+  float frameTime = 0.07f;
+
+ protected:
+  void update() override {
+    clock_ += world().time().delta_time;
+    if (clock_ < frameTime) return;
+    clock_ = 0.0f;
+    if (auto* sprite = get_component<kv::SpriteRenderer>()) sprite->frame = (sprite->frame + 1) % frames;
+  }
+
+ private:
+  float clock_ = 0.0f;
+};
+
 struct Ship {
   Player* player = nullptr;
   WeaponManager* weapons = nullptr;
@@ -118,11 +136,31 @@ Ship BuildShip(kv::World& world, kv::GameObject* arena, kv::GameObject* projecti
   sprite->set_sprite(data.sprite);
   sprite->sorting_layer = kShips;
 
+  kv::GameObject* flame = world.create_object("Flame", model);
+  flame->transform().set_local_position({0.0f, isRed ? -78.0f : 78.0f, 0.0f});
+  auto* flameSprite = flame->add_component<kv::SpriteRenderer>();
+  flameSprite->set_sprite(isRed ? "ship_red_flame" : "ship_blue_flame");
+  flameSprite->sorting_layer = kShips;
+  flameSprite->order_in_layer = -1;
+  flame->add_component<Flicker>();
+
+  // A white silhouette over the model: invisible (its full alpha is 0), it
+  // shows only when the effects flash the ship white as it gains a life.
+  kv::GameObject* flashObject = world.create_object("Flash", model);
+  if (!isRed) flashObject->transform().set_local_angle(180.0f);
+  auto* flash = flashObject->add_component<kv::SpriteRenderer>();
+  flash->set_sprite("ship_flash");
+  flash->color = kv::Color(1.0f, 1.0f, 1.0f, 0.0f);
+  flash->sorting_layer = kShips;
+  flash->order_in_layer = 1;
+
   auto* box = ship->add_component<kv::BoxCollider>();
   box->size = data.box;
 
   auto* effects = ship->add_component<PlayerEffects>();
   effects->playerSprites.push_back({sprite, sprite->color, 1.0f});
+  effects->playerSprites.push_back({flameSprite, flameSprite->color, 1.0f});
+  effects->playerSprites.push_back({flash, flash->color, 0.0f});
 
   kv::GameObject* spawn = world.create_object("Projectile Spawn", ship);
   spawn->transform().set_local_position({0.0f, isRed ? data.spawnOffset : -data.spawnOffset, 0.0f});

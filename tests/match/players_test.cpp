@@ -408,10 +408,14 @@ TEST(PlayerEffects, PulsesDimTheShipAndFlashesOnlyWhenIdle) {
   EXPECT_EQ(fx.transparentPulseAmount, 3);
   EXPECT_FLOAT_EQ(sprite->color.a, 1.0f);
 
+  kv::SpriteRenderer* overlay = fx.playerSprites.back().spriteRenderer.get();
+  EXPECT_EQ(overlay->sprite, "ship_flash");
+  EXPECT_FLOAT_EQ(overlay->color.a, 0.0f) << "the white overlay never shows in a pulse";
   fx.StopFlash();
   fx.TransparentPulse(0);
   fx.Flash();
   EXPECT_EQ(sprite->color, kv::Color::white());
+  EXPECT_EQ(overlay->color, kv::Color::white()) << "the overlay carries the visible flash";
   frames = 0;
   while (fx.currentEffect == PlayerEffect::Flash && frames < 1000) {
     m.Step();
@@ -421,6 +425,7 @@ TEST(PlayerEffects, PulsesDimTheShipAndFlashesOnlyWhenIdle) {
   EXPECT_GT(frames, 10) << "fades back from white";
   EXPECT_LT(frames, 120);
   EXPECT_EQ(sprite->color.to_rgba32(), kv::Color(1.0f, 0.7f, 0.6f, 1.0f).to_rgba32());
+  EXPECT_LT(overlay->color.a, 0.01f);
 }
 
 TEST(PlayerSwitcher, CountsDownAndTurnsThePlaygroundHalfATurn) {
