@@ -90,6 +90,7 @@ void PlayerNameSettingManager::EnteredName() {
 
 void PlayerNameSettingManager::CheckNameAvailability(const std::string& entered_name) {
   checkingName = true;
+  checkedName_ = entered_name;
   kv::log_info("++++ Checking availability..");
   DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
   if (db == nullptr) {
@@ -99,9 +100,19 @@ void PlayerNameSettingManager::CheckNameAvailability(const std::string& entered_
   db->IsNameAvailable(entered_name);
 }
 
+bool PlayerNameSettingManager::InputChangedDuringCheck() {
+  const kv::InputField* field = inputfield.get();
+  if (field == nullptr || field->text() == checkedName_) return false;
+  // NOTE: the player typed on while the backend checked an older text; that
+  // answer says nothing about the name now shown, so the shown one is checked.
+  EnteredName();
+  return true;
+}
+
 void PlayerNameSettingManager::NameAvailable(const std::string& acceptedName) {
   kv::log_info("++++ Available!..");
   checkingName = false;
+  if (InputChangedDuringCheck()) return;
   HideAlerts();
   nameAvailable = acceptedName;
   SetActive(available, true);
@@ -112,6 +123,7 @@ void PlayerNameSettingManager::NameAvailable(const std::string& acceptedName) {
 void PlayerNameSettingManager::NameNotAvailable() {
   kv::log_info("++++ Not available!..");
   checkingName = false;
+  if (InputChangedDuringCheck()) return;
   Show(alreadyInUse);
 }
 

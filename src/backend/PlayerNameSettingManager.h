@@ -47,8 +47,10 @@ class PlayerNameSettingManager : public kv::Component {
   void HideAlerts();
   void Show(const kv::Ref<kv::GameObject>& alert);
   const kv::NameRules& Rules();
+  bool InputChangedDuringCheck();
 
   kv::NameRules rules_;
   std::string rulesSource_;  // the badwords text the rules were built from
   bool rulesBuilt_ = false;
+  std::string checkedName_;  // the text the running or last check was sent for
 };

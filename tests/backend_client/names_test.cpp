@@ -92,16 +92,34 @@ TEST_F(NamePanel, TypingDuringACheckSendsNoSecondRequest) {
   input->set_text_without_notify("Pilot42");
   names->EnteredName();
   EXPECT_TRUE(names->checkingName);
-  input->set_text_without_notify("Pilot43");
-  names->EnteredName();
   input->set_text_without_notify("Pil");
   names->EnteredName();
   EXPECT_TRUE(names->tooShort->active_self());  // still checked locally
+  input->set_text_without_notify("Pilot43");
+  names->EnteredName();
   EXPECT_EQ(backend.Count("g_checkname.php"), 1);
+  // The answer was for "Pilot42"; the shown "Pilot43" is checked next, and
+  // only its own answer makes it acceptable.
   backend.Reply("g_checkname.php", "0");
   Step();
-  EXPECT_EQ(names->nameAvailable, "Pilot42");
+  EXPECT_EQ(names->nameAvailable, "");
+  EXPECT_FALSE(names->acceptButton->interactable);
+  ASSERT_EQ(backend.Count("g_checkname.php"), 2);
+  EXPECT_EQ(backend.Pending("g_checkname.php")->Field("name"), "Pilot43");
+  backend.Reply("g_checkname.php", "0");
+  Step();
+  EXPECT_EQ(names->nameAvailable, "Pilot43");
   EXPECT_TRUE(names->acceptButton->interactable);
+
+  // A text that became too short meanwhile stays refused.
+  input->set_text_without_notify("Pilot44");
+  names->EnteredName();
+  input->set_text_without_notify("Pil");
+  backend.Reply("g_checkname.php", "0");
+  Step();
+  EXPECT_TRUE(names->tooShort->active_self());
+  EXPECT_EQ(names->nameAvailable, "");
+  EXPECT_EQ(backend.Count("g_checkname.php"), 3);
 }
 
 TEST_F(NamePanel, ShowSettingsAndTheWeeklyAllowance) {
