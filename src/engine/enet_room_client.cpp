@@ -20,7 +20,7 @@ class EnetTransport final : public EnetRoomClient::Transport {
   ~EnetTransport() override {
     // Dropped without a goodbye round trip: tell the server at once, unreliably,
     // rather than leave it to time the peer out.
-    if (peer_ && peer_->state == ENET_PEER_STATE_CONNECTED) {
+    if (peer_ && peer_->state != ENET_PEER_STATE_DISCONNECTED) {
       enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
     }
     if (host_) enet_host_destroy(host_);
@@ -146,6 +146,14 @@ bool EnetRoomClient::refuse(const std::string& why) {
 }
 
 bool EnetRoomClient::connect(const std::string& nickname, const RoomClientSettings& settings) {
+  if (state_ == State::Closing && disconnect_requested_) {
+    // Reconnecting right after a disconnect: the old goodbye need not finish.
+    transport_.reset();
+    state_ = State::Disconnected;
+    reset_session();
+    pending_disconnect_ = {DisconnectCause::ClientRequest,
+                           std::string(to_string(DisconnectCause::ClientRequest))};
+  }
   if (state_ != State::Disconnected) return refuse("already connected or connecting");
   if (nickname.empty() || nickname.size() > net::kMaxNameBytes || !net::is_valid_utf8(nickname)) {
     return refuse("the nickname must be 1 to 64 bytes of UTF-8");
@@ -158,8 +166,9 @@ bool EnetRoomClient::connect(const std::string& nickname, const RoomClientSettin
   if (!transport_->open(settings, error)) {
     transport_.reset();
     // Told like a connection that timed out, so the game has one path for both.
-    failed_connect_ = "cannot connect to " + settings.host + ":" + std::to_string(settings.port) +
-                      ": " + error;
+    pending_disconnect_ = {DisconnectCause::ConnectFailed,
+                           "cannot connect to " + settings.host + ":" +
+                               std::to_string(settings.port) + ": " + error};
     return false;
   }
   state_ = State::Connecting;
@@ -205,10 +214,10 @@ void EnetRoomClient::poll() {
     deferred_errors_.clear();
     for (const std::string& e : errors) emit([&](RoomListener& l) { l.on_error(e); });
   }
-  if (failed_connect_) {
-    const std::string detail = std::move(*failed_connect_);
-    failed_connect_.reset();
-    emit([&](RoomListener& l) { l.on_disconnected(DisconnectCause::ConnectFailed, detail); });
+  if (pending_disconnect_) {
+    const auto [cause, detail] = std::move(*pending_disconnect_);
+    pending_disconnect_.reset();
+    emit([&](RoomListener& l) { l.on_disconnected(cause, detail); });
   }
   if (!transport_) return;
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/room_client.h"
@@ -140,7 +141,9 @@ class EnetRoomClient : public RoomClient {
   bool disconnect_requested_ = false;
   // Errors found outside poll(), delivered at the next poll().
   std::vector<std::string> deferred_errors_;
-  std::optional<std::string> failed_connect_;
+  // A disconnect that happened outside poll(): a connection that could not
+  // start, or one cut short by connecting again.
+  std::optional<std::pair<DisconnectCause, std::string>> pending_disconnect_;
 
   RoomPlayer local_;
   int players_online_ = 0;

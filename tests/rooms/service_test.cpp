@@ -328,6 +328,20 @@ TEST_P(RoomService, ALeaversObjectsVanishAndTheRoomPlaysOn) {
   EXPECT_TRUE(host->remote_call(red, "Ready_Other", RpcTarget::Others, {}));
 }
 
+TEST_P(RoomService, ConnectingAgainRightAfterDisconnecting) {
+  Player& anna = rig.in_lobby("Anna");
+  anna->disconnect();
+  EXPECT_FALSE(anna->is_connected());
+  ASSERT_TRUE(anna->connect("Anna", rig.settings()));
+  ASSERT_TRUE(rig.pump_until([&] { return anna->is_connected(); }));
+  EXPECT_EQ(anna.ear.order,
+            (std::vector<std::string>{"connected", "joined_lobby", "disconnected", "connected"}));
+  EXPECT_EQ(*anna.ear.disconnected, DisconnectCause::ClientRequest);
+  EXPECT_FALSE(anna->in_lobby());
+  ASSERT_TRUE(anna->join_lobby());
+  ASSERT_TRUE(rig.pump_until([&] { return anna.ear.joined_lobby == 2; }));
+}
+
 TEST_P(RoomService, RefusalsOnTheSpotChangeNothingAndExplainThemselves) {
   Player& anna = rig.connect("Anna");
   EXPECT_FALSE(anna->remote_call(1, "Ready_Other", RpcTarget::Others, {}));
