@@ -1,5 +1,11 @@
 #include "client_fixture.h"
 
+#include <optional>
+
+#include "backend/BackendRequests.h"
+#include "core/GameMode.h"
+#include "core/GameModeManager.h"
+
 using Request = FakeBackend::Request;
 
 TEST_F(ClientFixture, FirstStartRegistersReadsTheNameAndUploadsEverything) {
@@ -333,4 +339,84 @@ TEST_F(ClientFixture, AnswersForAReloadedSceneAreDropped) {
   backend.Reply("u_users.php", "OK");
   Step();
   EXPECT_EQ(backend.Count("g_getname.php"), 0);
+}
+
+namespace {
+
+// A mode in which the game cannot be paused, as during a match.
+class UnpausableMode : public GameMode {
+ public:
+  bool CanPause() override { return false; }
+};
+
+}  // namespace
+
+TEST_F(ClientFixture, TheOfflineNoticeShowsOncePerInstallationDuringAMatch) {
+  Build();
+  kv::GameObject* notice = Object("Offline Notice");
+  notice->set_active(false);
+  db->offlineNotification = notice;
+  auto* modes = Object("Modes")->add_component<GameModeManager>();
+  Step(0.25f);
+  const auto failAndWait = [&] {
+    backend.Fail("u_users.php");
+    Step(0.25f, 48);  // longer than any retry delay
+  };
+  failAndWait();
+  failAndWait();
+  failAndWait();
+  // Three retries, but no mode is current: nothing yet.
+  EXPECT_EQ(db->offlineCounter, 3);
+  EXPECT_FALSE(notice->active_self());
+  modes->currentGameMode = Object("Mode")->add_component<UnpausableMode>();
+  failAndWait();
+  EXPECT_TRUE(notice->active_self());
+  EXPECT_EQ(Prefs::GetInt("offline"), 1);
+  notice->set_active(false);
+  failAndWait();
+  EXPECT_FALSE(notice->active_self());
+}
+
+TEST_F(ClientFixture, ResetTimeAndAdvertOptionRequests) {
+  Build();
+  int minutes = -1, failures = 0;
+  RequestResetTime(true, [&](int m) { minutes = m; }, [&] { ++failures; });
+  FakeBackend::Request* week = backend.Pending("g_resettime.php");
+  ASSERT_NE(week, nullptr);
+  EXPECT_EQ(week->fields, (BackendTransport::Fields{{"isWeek", "1"}}));
+  backend.Reply("g_resettime.php", "4815");
+  Step();
+  EXPECT_EQ(minutes, 4815);
+  RequestResetTime(false, [&](int m) { minutes = m; }, [&] { ++failures; });
+  EXPECT_EQ(backend.Pending("g_resettime.php")->Field("isWeek"), "0");
+  backend.Reply("g_resettime.php", "soon");
+  Step();
+  EXPECT_EQ(minutes, 0);  // unreadable text counts as 0
+  RequestResetTime(false, [&](int m) { minutes = m; }, [&] { ++failures; });
+  backend.Fail("g_resettime.php");
+  Step();
+  EXPECT_EQ(failures, 1);
+
+  std::optional<AdOptionsAnswer> options;
+  RequestAdOptions([&](const AdOptionsAnswer& a) { options = a; }, [&] { ++failures; });
+  ASSERT_NE(backend.Pending("g_ad.php"), nullptr);
+  EXPECT_TRUE(backend.Pending("g_ad.php")->fields.empty());
+  backend.Reply("g_ad.php", "0|1|1|0|30");
+  Step();
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->reloadTimer, 30);
+  EXPECT_TRUE(Logged("---- AD Options - Completed"));
+  // A malformed answer is a failure, so the defaults stay.
+  options.reset();
+  RequestAdOptions([&](const AdOptionsAnswer& a) { options = a; }, [&] { ++failures; });
+  backend.Reply("g_ad.php", "0|1|1");
+  Step();
+  EXPECT_FALSE(options);
+  EXPECT_EQ(failures, 2);
+  EXPECT_TRUE(Logged("---- AD Options - Failed"));
+  // A cancelled request reports nothing.
+  BackendTransport::RequestId id = RequestResetTime(true, [&](int m) { minutes = m; });
+  CancelBackendRequest(id);
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(backend.Pending("g_resettime.php"), nullptr);
 }
