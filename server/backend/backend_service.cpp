@@ -380,8 +380,10 @@ Answer BackendService::u_users(const Form& f) {
               {tag, platform, version, c.weekly_epoch, c.daily_epoch, now});
       player = find_player(tx, tag, true);
     } else {
-      tx.exec("UPDATE players SET platform = $1, version = $2, updated_at = $3 WHERE id = $4",
-              {platform, version, now, player->id});
+      // A field left out keeps what the record holds.
+      tx.exec("UPDATE players SET platform = CASE WHEN $5 = 1 THEN $1 ELSE platform END, "
+              "version = CASE WHEN $6 = 1 THEN $2 ELSE version END, updated_at = $3 WHERE id = $4",
+              {platform, version, now, player->id, std::int64_t{f.has("platform")}, std::int64_t{f.has("ver")}});
     }
     if (means_no_name(name) || name == player->name) return;
     if (!name_passes(name)) return;

@@ -91,7 +91,10 @@ TEST_F(ServiceTest, RegistersPlayersAndHandsBackTheirNames) {
   join("tagC", "NoName123");
   EXPECT_EQ(body("g_getname.php", {{"tag", "tagB"}}), "NoName");
   EXPECT_EQ(body("g_getname.php", {{"tag", "tagC"}}), "NoName");
-  // Registering again keeps the record and takes the new version.
+  // Registering again keeps the record and takes the new version; a field left out keeps its value.
+  body("u_users.php", {{"tag", "tagA"}, {"ver", "1.1"}});
+  EXPECT_EQ(query("SELECT version, platform FROM players WHERE tag = 'tagA'")[0].text(0), "1.1");
+  EXPECT_EQ(query("SELECT version, platform FROM players WHERE tag = 'tagA'")[0].text(1), "android");
   join("tagA", "None");
   EXPECT_EQ(body("g_getname.php", {{"tag", "tagA"}}), "Bobby1");
   EXPECT_EQ(query("SELECT COUNT(*) FROM players")[0].integer(0), 3);
