@@ -162,6 +162,7 @@ bool EnetRoomClient::connect(const std::string& nickname, const RoomClientSettin
   settings_ = settings;
   local_ = {0, nickname};
   transport_ = factory_();
+  ++links_opened_;
   std::string error;
   if (!transport_->open(settings, error)) {
     transport_.reset();
@@ -231,7 +232,10 @@ void EnetRoomClient::poll() {
 
   std::vector<Transport::Event> events;
   transport_->pump(events);
+  // A callback may connect anew; the rest of the batch belongs to the old link.
+  const std::uint64_t link = links_opened_;
   for (Transport::Event& event : events) {
+    if (links_opened_ != link || !transport_) return;
     switch (event.kind) {
       case Transport::Event::Kind::Connected:
         if (state_ == State::Connecting) {
@@ -261,8 +265,8 @@ void EnetRoomClient::poll() {
         closed(event.data);
         return;  // the transport is gone; later events belong to nothing
     }
-    if (!transport_) return;
   }
+  if (links_opened_ != link || !transport_) return;
   if (state_ == State::Connected) flush_transforms(Clock::now());
 }
 

@@ -132,6 +132,7 @@ class EnetRoomClient : public RoomClient {
 
   TransportFactory factory_;
   std::unique_ptr<Transport> transport_;
+  std::uint64_t links_opened_ = 0;  // tells a batch of the old link from the new one
   RoomListener* listener_ = nullptr;
   RoomClientSettings settings_;
   State state_ = State::Disconnected;

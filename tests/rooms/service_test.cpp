@@ -342,6 +342,34 @@ TEST_P(RoomService, ConnectingAgainRightAfterDisconnecting) {
   ASSERT_TRUE(rig.pump_until([&] { return anna.ear.joined_lobby == 2; }));
 }
 
+// Reconnects from inside the disconnected callback, as a game might.
+struct Reconnector final : RoomListener {
+  RoomClient* client = nullptr;
+  RoomClientSettings settings;
+  int connects = 0, disconnects = 0;
+  void on_connected() override { ++connects; }
+  void on_disconnected(DisconnectCause, const std::string&) override {
+    if (++disconnects == 1) client->connect("Again", settings);
+  }
+};
+
+TEST_P(RoomService, AReconnectFromACallbackStartsAFreshSession) {
+  Player& anna = rig.connect("Anna");
+  Reconnector again;
+  again.client = anna.client.get();
+  again.settings = rig.settings();
+  anna->set_listener(&again);
+  const PlayerId first = anna->local_player().id;
+  anna->disconnect();
+  ASSERT_TRUE(rig.pump_until([&] { return again.connects == 1; }));
+  rig.pump_for(20ms);
+  EXPECT_EQ(again.disconnects, 1);
+  EXPECT_TRUE(anna->is_connected());
+  EXPECT_EQ(anna->local_player().nickname, "Again");
+  EXPECT_NE(anna->local_player().id, first);
+  anna->set_listener(&anna.ear);
+}
+
 TEST_P(RoomService, RefusalsOnTheSpotChangeNothingAndExplainThemselves) {
   Player& anna = rig.connect("Anna");
   EXPECT_FALSE(anna->remote_call(1, "Ready_Other", RpcTarget::Others, {}));
