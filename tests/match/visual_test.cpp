@@ -56,16 +56,31 @@ class Picture {
   SDL_Surface* surface_;
 };
 
-TEST(MatchVisual, SandboxShowsShipsShotsAndTheWallGlow) {
+// The sandbox in a world that can draw, its ships still sliding in.
+struct DrawnSandbox {
   kv::World world;
-  kv::World::Scope scope(world);
-  kv::Renderer& renderer = kv::Renderer::ensure(world);
-  renderer.own_sprites(std::make_unique<kv::SpriteAtlasSource>(
-      kv::SpriteAtlas::load((std::filesystem::path(KORVANE_DATA_DIR) / "sprites").string())));
+  kv::World::Scope scope{world};
   korvane::SandboxScene scene;
-  world.register_scene(1, [&](kv::World& w) { scene = korvane::BuildSandbox(w, KORVANE_DATA_DIR); });
-  world.load_scene_now(1);
-  scene.target->autoFire = false;
+  DrawnSandbox() {
+    kv::Renderer& renderer = kv::Renderer::ensure(world);
+    renderer.own_sprites(std::make_unique<kv::SpriteAtlasSource>(
+        kv::SpriteAtlas::load((std::filesystem::path(KORVANE_DATA_DIR) / "sprites").string())));
+    world.register_scene(1, [&](kv::World& w) { scene = korvane::BuildSandbox(w, KORVANE_DATA_DIR); });
+    world.load_scene_now(1);
+    scene.target->autoFire = false;
+  }
+};
+
+std::string PicturePath(const char* variable, const char* fallback) {
+  const char* wanted = std::getenv(variable);
+  return wanted != nullptr && *wanted != '\0' ? std::string(wanted)
+                                               : (std::filesystem::temp_directory_path() / fallback).string();
+}
+
+TEST(MatchVisual, SandboxShowsShipsShotsAndTheWallGlow) {
+  DrawnSandbox sandbox;
+  kv::World& world = sandbox.world;
+  korvane::SandboxScene& scene = sandbox.scene;
   for (int i = 0; i < 90; ++i) world.step(1.0f / 60.0f);  // the ships slide in
   // Red flies to the left wall; Blue stays near the middle and keeps firing.
   scene.match.red->MoveLeft(true);
@@ -77,9 +92,7 @@ TEST(MatchVisual, SandboxShowsShipsShotsAndTheWallGlow) {
   EXPECT_GT(scene.match.borderLeft->color.a, 0.1f);
 
   const char* wanted = std::getenv("KORVANE_MATCH_SCREENSHOT");
-  const std::string path = wanted != nullptr && *wanted != '\0'
-                               ? std::string(wanted)
-                               : (std::filesystem::temp_directory_path() / "korvane_match_visual.png").string();
+  const std::string path = PicturePath("KORVANE_MATCH_SCREENSHOT", "korvane_match_visual.png");
   std::string error;
   ASSERT_TRUE(kv::sdl::render_offscreen(world, path, {}, &error)) << error;
   Picture picture(path);
@@ -91,6 +104,36 @@ TEST(MatchVisual, SandboxShowsShipsShotsAndTheWallGlow) {
   const Pixel glow = picture.At(-470, 0), plain = picture.At(0, -300);
   EXPECT_GT(glow.g + glow.b, plain.g + plain.b + 10) << "the left border glows";
   if (wanted == nullptr) std::filesystem::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatchVisual, TheLastLifeEndsInAnExplosionWithItsShockWave) {
+  DrawnSandbox sandbox;
+  kv::World& world = sandbox.world;
+  korvane::SandboxScene& scene = sandbox.scene;
+  scene.target->sway = 0.0f;
+  scene.mode->reviveFallen = false;
+  for (int i = 0; i < 90; ++i) world.step(1.0f / 60.0f);
+  Player& red = *scene.match.red;
+  for (int guard = 0; guard < 3000 && red.game_object().active_self(); ++guard) {
+    if (!red.invincible && guard % 30 == 0) scene.target->FireAt(true);
+    world.step(1.0f / 60.0f);
+  }
+  ASSERT_FALSE(red.game_object().active_self()) << "exploded";
+  for (int i = 0; i < 12; ++i) world.step(1.0f / 60.0f);
+  EXPECT_LT(world.time().time_scale, 0.8f) << "in slow motion";
+  const std::string path = PicturePath("KORVANE_MATCH_EXPLOSION_SCREENSHOT", "korvane_match_explosion.png");
+  std::string error;
+  ASSERT_TRUE(kv::sdl::render_offscreen(world, path, {}, &error)) << error;
+  Picture picture(path);
+  ASSERT_TRUE(picture.ok());
+  const Pixel centre = picture.At(0, -650);
+  EXPECT_GT(centre.r, 120) << "the fire of the explosion where the ship was";
+  EXPECT_TRUE(picture.Shows(-260, -660, -200, -640) || picture.Shows(200, -660, 260, -640)) << "the ring grows";
+  if (std::getenv("KORVANE_MATCH_EXPLOSION_SCREENSHOT") == nullptr) std::filesystem::remove(path);
 }
 
 }  // namespace
