@@ -8,6 +8,8 @@
 
 #include "backend/BackendTransport.h"
 #include "backend/DatabaseManager.h"
+#include "backend/EventManager.h"
+#include "backend/GameEvent_Halloween.h"
 #include "bosses/BossHooks.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/ProgressionBar.h"
@@ -146,6 +148,22 @@ TEST_F(CurrencyTest, EveryGrantIsUploadedWithTheNewTotal) {
   manager->AddTicket(0, true);  // a grant of 0 is uploaded too
   manager->AddTicketDev(5);
   EXPECT_EQ(ticketUploads(), (std::vector<std::string>{"45", "45", "50"}));
+}
+
+TEST_F(CurrencyTest, TheHalloweenEventCountsWeeklyGrantsOnly) {
+  auto* events = world.create_object("EventManager")->add_component<EventManager>();
+  auto* halloween = world.create_object("Halloween")->add_component<GameEvent_Halloween>();
+  EventTask collect;
+  collect.taskPlayerPref = "event_halloween_tickets";
+  collect.taskAmount = 100;
+  halloween->eventTasks = {collect};
+  TicketManager* manager = MakeManager();
+  manager->AddTicket(5, true);  // no event current yet
+  EXPECT_EQ(Prefs::GetInt("event_halloween_tickets"), 0);
+  events->SetHalloween();
+  manager->AddTicket(7, true);
+  manager->AddTicket(9, false);
+  EXPECT_EQ(Prefs::GetInt("event_halloween_tickets"), 7);
 }
 
 TEST_F(CurrencyTest, StartFillsLabelsFromTheStore) {
