@@ -16,6 +16,7 @@
 #include "backend/WeeklyReward.h"
 #include "engine/animator.h"
 #include "engine/button.h"
+#include "engine/draw_list.h"
 #include "engine/image.h"
 #include "engine/input_field.h"
 #include "engine/particle_emitter.h"
@@ -69,9 +70,20 @@ class BackendWarning : public kv::Component {
   }
 };
 
+bool HasSprite(kv::World& world, const char* name) {
+  const kv::Renderer* r = world.service<kv::Renderer>();
+  return r != nullptr && r->sprites() != nullptr && r->sprites()->find(name) != nullptr;
+}
+
 struct Builder {
   kv::World& world;
   int layer = kPanelLayer;
+
+  // An atlas sprite when the world draws and has it; a plain rectangle otherwise.
+  kv::Image* Sprite(kv::Image* image, const char* sprite) {
+    if (HasSprite(world, sprite)) image->sprite = sprite;
+    return image;
+  }
 
   GameObject* Object(const std::string& name, GameObject* parent, glm::vec2 at = {0, 0}) {
     GameObject* o = world.create_object(name, parent);
@@ -105,7 +117,7 @@ struct Builder {
 
   kv::Button* Button(const std::string& name, GameObject* parent, glm::vec2 at, glm::vec2 size, std::string caption,
                      Color color) {
-    kv::Image* image = Box(name, parent, at, size, color, true);
+    kv::Image* image = Sprite(Box(name, parent, at, size, color, true), "button");
     kv::Button* button = image->game_object().add_component<kv::Button>();
     button->target_graphic = image;
     Label("Caption", &image->game_object(), {0, 0}, std::move(caption), size.y * 0.45f);
@@ -115,26 +127,23 @@ struct Builder {
   LeaderboardPlayer* Row(GameObject* parent, int index, float y) {
     GameObject* o = Object("Row " + std::to_string(index + 1), parent, {0, y});
     auto* row = o->add_component<LeaderboardPlayer>();
-    kv::Image* back = o->add_component<kv::Image>();
-    back->size = {900, 96};
-    back->color = kPanelEdge.with_alpha(0.5f);
-    back->raycast_target = false;
-    back->sorting_layer = layer;
-    kv::Image* outline = Box("Your Outline", o, {0, 0}, {912, 108}, kAccent.with_alpha(0.35f));
-    outline->sorting_layer = layer - 1;
+    Box("Back", o, {0, 0}, {900, 96}, kPanelEdge.with_alpha(0.5f));
+    kv::Image* outline = Box("Your Outline", o, {0, 0}, {900, 96}, kAccent.with_alpha(0.3f));
     row->yourOutline = &outline->game_object();
     outline->game_object().set_active(false);
-    row->place_Text = Label("Place", o, {-390, 0}, "", 44, Color::white(), kv::HAlign::Left, {100, 60});
-    row->name_Text = Label("Name", o, {-150, 0}, "", 44, Color::white(), kv::HAlign::Left, {420, 60});
-    row->tickets_Text = Label("Tickets", o, {300, 0}, "", 44, kTicket, kv::HAlign::Right, {200, 60});
-    // One ship for a solo player, two for a pair; the ships take the place colours.
-    GameObject* solo = Object("Solo", o, {-290, 0});
+    row->place_Text = Label("Place", o, {-375, 0}, "", 44, Color::white(), kv::HAlign::Left, {110, 60});
+    row->name_Text = Label("Name", o, {-10, 0}, "", 44, Color::white(), kv::HAlign::Left, {440, 60});
+    row->tickets_Text = Label("Tickets", o, {320, 0}, "", 44, kTicket, kv::HAlign::Right, {200, 60});
+    // One ship for a solo player, two for a pair; the ships take the place
+    // colours. Both stay hidden until the row is filled.
+    GameObject* solo = Object("Solo", o, {-275, 0});
     row->solo = solo;
     row->partner1_Icons.push_back(Box("Ship", solo, {0, 0}, {36, 36}, Color::white()));
-    GameObject* duo = Object("Duo", o, {-290, 0});
+    GameObject* duo = Object("Duo", o, {-275, 0});
     row->duo = duo;
     row->partner1_Icons.push_back(Box("Ship 1", duo, {-14, 10}, {30, 30}, Color::white()));
     row->partner2_Icons.push_back(Box("Ship 2", duo, {14, -10}, {30, 30}, Color::white()));
+    solo->set_active(false);
     duo->set_active(false);
     return row;
   }
@@ -215,17 +224,19 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   kv::Ref<BackendWarning> warningRef(warning);
 
   // ---- connection indicators and the player's name (top left of the menu)
+  // The indicators belong to the menu: under every panel.
+  Builder menuLayer{world, 20};
   GameObject* indicators = b.Object("Backend Indicators", canvas, {-330, 880});
   out.indicators = indicators;
   GameObject* connection = b.Object("Connection", indicators);
-  b.Box("Dot", connection, {-180, 0}, {28, 28}, kGreen);
+  menuLayer.Box("Dot", connection, {-180, 0}, {28, 28}, kGreen);
   GameObject* noConnection = b.Object("NoConnection", indicators);
-  b.Box("Dot", noConnection, {-180, 0}, {28, 28}, kRed);
+  menuLayer.Box("Dot", noConnection, {-180, 0}, {28, 28}, kRed);
   GameObject* onlyName = b.Object("OnlyName", indicators);
-  b.Label("Offline", onlyName, {40, -50}, "offline", 34, kDim, kv::HAlign::Left, {300, 40});
+  menuLayer.Label("Offline", onlyName, {40, -50}, "offline", 34, kDim, kv::HAlign::Left, {300, 40});
   GameObject* nameConnection = b.Object("Name_Connection", indicators);
-  b.Label("Online", nameConnection, {40, -50}, "online", 34, kGreen, kv::HAlign::Left, {300, 40});
-  kv::Text* playerName = b.Label("Player Name", indicators, {40, 0}, "", 48, Color::white(), kv::HAlign::Left,
+  menuLayer.Label("Online", nameConnection, {40, -50}, "online", 34, kGreen, kv::HAlign::Left, {300, 40});
+  kv::Text* playerName = menuLayer.Label("Player Name", indicators, {40, 0}, "", 48, Color::white(), kv::HAlign::Left,
                                  {380, 60});
 
   // ---- the offline notice, shown once per installation
@@ -250,7 +261,8 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
     top.Label("Title", rewardWindow, {0, 200}, "Weekly reward!", 72, kAccent);
     top.Label("Text", rewardWindow, {0, 110}, "You were among last week's best.", 40, Color::white());
     GameObject* ticket = top.Object("Ticket Reward", rewardWindow, {0, 0});
-    top.Box("Ticket", ticket, {-120, 0}, {90, 60}, kTicket);
+    kv::Image* icon = top.Sprite(top.Box("Ticket", ticket, {-120, 0}, {96, 96}, kTicket), "ticket");
+    if (!icon->sprite.empty()) icon->color = Color::white();
     weeklyReward->ticketReward = ticket;
     weeklyReward->ticketAmountText = top.Label("Amount", ticket, {60, 0}, "0", 80, kTicket, kv::HAlign::Left, {240, 90});
     kv::Button* claim = top.Button("Claim", rewardWindow, {0, -190}, {360, 120}, "CLAIM", kPanelEdge);
@@ -324,7 +336,7 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   GameObject* screenObject = b.Object("Leaderboard Screen", canvas, {0, 0});
   auto* leaderboard = screenObject->add_component<LeaderboardManager>();
   SetRowColours(leaderboard);
-  b.Box("Back", screenObject, {0, 0}, {1000, 1720}, kPanel, true);
+  b.Box("Back", screenObject, {0, 0}, {1080, 1920}, kPanel.with_alpha(0.97f), true);
   b.Label("Title", screenObject, {0, 790}, "Leaderboard", 72, kAccent);
   kv::Ref<LeaderboardManager> boardRef(leaderboard);
   leaderboard->allTimeButton = b.Button("All Time", screenObject, {-240, 680}, {440, 100}, "ALL TIME", kPanelEdge);
@@ -349,7 +361,9 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   GameObject* own = b.Object("Own Place", screenObject, {0, -620});
   b.Label("Caption", own, {-390, 50}, "You", 36, kDim, kv::HAlign::Left, {200, 40});
   leaderboard->place_Text = b.Label("Place", own, {-390, 0}, "", 52, Color::white(), kv::HAlign::Left, {200, 60});
-  leaderboard->ticketIcon = &b.Box("Ticket Icon", own, {80, 0}, {60, 40}, kTicket)->game_object();
+  leaderboard->ticketIcon = &b.Sprite(b.Box("Ticket Icon", own, {130, 0}, {64, 64}, kTicket), "ticket")->game_object();
+  if (!leaderboard->ticketIcon->get_component<kv::Image>()->sprite.empty())
+    leaderboard->ticketIcon->get_component<kv::Image>()->color = Color::white();
   leaderboard->weeklyCollectedTickets_Text = b.Label("Tickets", own, {300, 0}, "0", 52, kTicket, kv::HAlign::Right, {200, 60});
   leaderboard->refreshButton = b.Button("Refresh", screenObject, {-240, -770}, {380, 100}, "REFRESH", kPanelEdge);
   leaderboard->refreshButton->on_click += [boardRef] {
@@ -384,12 +398,13 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   // ---- the two menu buttons
   {
     Builder menu{world, 20};
-    out.openLeaderboard = menu.Button("Leaderboard Button", canvas, {330, 880}, {340, 96}, "LEADERBOARD", kPanelEdge);
+    out.openLeaderboard = menu.Button("Leaderboard Button", canvas, {320, 880}, {380, 96}, "LEADERBOARD", kPanelEdge);
+    out.openLeaderboard->game_object().find_child("Caption")->get_component<kv::Text>()->font_size = 36;
     out.openLeaderboard->on_click += [screenRef, boardRef] {
       Toggle(screenRef, true);
       if (LeaderboardManager* l = boardRef.get()) l->InvokeAllTime();
     };
-    out.openNames = menu.Button("Name Button", canvas, {330, 770}, {340, 96}, "NAME", kPanelEdge);
+    out.openNames = menu.Button("Name Button", canvas, {320, 770}, {380, 96}, "NAME", kPanelEdge);
     kv::Ref<PlayerNameSettingManager> namesRef(names);
     out.openNames->on_click += [namePanelRef, namesRef] {
       Toggle(namePanelRef, true);
