@@ -1,6 +1,9 @@
 #include "modes/AutoPilot.h"
 
 #include <cmath>
+#include <vector>
+
+#include <glm/geometric.hpp>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "modes/Upgrade.h"
 #include "modes/UpgradeManager.h"
 #include "modes/VictoryManager.h"
+#include "bosses/BossSpecialAttack.h"
 #include "players/Player.h"
 #include "weapons/Projectile.h"
 
@@ -26,7 +30,7 @@ namespace {
 
 constexpr float kLaneLimit = 400.0f;
 constexpr float kStep = 15.0f;
-constexpr float kMargin = 10.0f;
+constexpr float kMargin = 16.0f;
 
 int Tickets(const kv::World& world) {
   auto* store = world.service<kv::StoreService>();
@@ -182,21 +186,42 @@ void AutoPilot::update() {
 
 void AutoPilot::ScanShots() {
   const float dt = world().time().delta_time;
-  std::unordered_map<const void*, glm::vec2> now;
+  std::unordered_map<const void*, Shot> now;
   shots_.clear();
   for (kv::GameObject* object : world().find_all_with_tag("Projectile_Boss")) {
     const Projectile* shot = object->get_component<Projectile>();
-    if (shot == nullptr || shot->stopDetection) continue;
+    if (shot == nullptr) {
+      // A special attack: a box that stands where it was placed until it
+      // has gone off.
+      const BossSpecialAttack* attack = object->get_component<BossSpecialAttack>();
+      if (attack == nullptr || attack->coll == nullptr) continue;
+      const glm::vec3 scale = object->transform().lossy_scale();
+      Shot box;
+      box.position = glm::vec2(object->transform().local_position()) +
+                     attack->coll->offset * glm::vec2(std::abs(scale.x), std::abs(scale.y));
+      box.half = 0.5f * attack->coll->size * glm::vec2(std::abs(scale.x), std::abs(scale.y));
+      shots_.push_back(box);
+      continue;
+    }
+    if (shot->stopDetection) continue;
     const glm::vec2 p(object->transform().local_position());
     Shot s;
     s.position = p;
-    if (auto it = lastPositions_.find(shot); it != lastPositions_.end() && dt > 0.0f)
-      s.velocity = (p - it->second) / dt;
+    if (auto it = lastPositions_.find(shot); it != lastPositions_.end() && dt > 0.0f) {
+      s.velocity = (p - it->second.position) / dt;
+      if (it->second.seen) {
+        s.acceleration = (s.velocity - it->second.velocity) / dt;
+        // Curving shots turn their velocity; only the speeding up is kept.
+        if (glm::length(s.acceleration) > 3000.0f) s.acceleration = glm::vec2(0.0f);
+      }
+      s.seen = true;
+    }
     if (shot->coll != nullptr) {
       const glm::vec3 scale = object->transform().lossy_scale();
-      s.radius = 0.5f * std::max(shot->coll->size.x * std::abs(scale.x), shot->coll->size.y * std::abs(scale.y));
+      const float r = 0.5f * std::max(shot->coll->size.x * std::abs(scale.x), shot->coll->size.y * std::abs(scale.y));
+      s.half = {r, r};
     }
-    now[shot] = p;
+    now[shot] = s;
     shots_.push_back(s);
   }
   lastPositions_ = std::move(now);
@@ -211,31 +236,31 @@ float AutoPilot::Danger(const Player& ship, float target) const {
     halfW = 0.5f * ship.coll->size.x * std::abs(scale.x);
     halfH = 0.5f * ship.coll->size.y * std::abs(scale.y);
   }
-  const float speed = std::max(1.0f, std::abs(ship.speed));
-  const float way = target - shipPos.x;
-  // Where the ship is t seconds into the plan "go to target": it needs a
-  // moment to get up to speed.
-  auto shipAt = [&](float t) {
-    const float reach = speed * t * t / (t + 0.35f);
-    return std::abs(way) <= reach ? target : shipPos.x + (way > 0.0f ? reach : -reach);
-  };
+  // The ship's own dynamics under the plan "hold towards target, let go on
+  // arrival", stepped as the ship steps itself.
+  constexpr float h = 1.0f / 30.0f;
+  const int steps = static_cast<int>(horizon / h);
+  float x = shipPos.x;
+  float v = ship.velocity;
+  const float speed = ship.speed;  // negative for Blue: its buttons are mirrored
+  const float k = h * ship.acceleration;
   float danger = 0.0f;
+  std::vector<float> path(static_cast<std::size_t>(steps + 1));
+  for (int i = 0; i <= steps; ++i) {
+    path[static_cast<std::size_t>(i)] = x;
+    const float towards = target - x;
+    // The velocity that moves the ship towards +x.
+    const float want = std::abs(towards) < deadband ? 0.0f : (towards > 0.0f ? 1.0f : -1.0f) * (speed > 0 ? 1.0f : -1.0f);
+    v = want == 0.0f ? v + (0.0f - v) * std::min(1.0f, k * ship.deceleration) : v + (want - v) * std::min(1.0f, k);
+    x += (v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f)) * speed * h * std::abs(v);
+  }
   for (const Shot& s : shots_) {
-    const float dy = laneY - s.position.y;
-    const float gap = std::abs(dy) - halfH - s.radius;
-    float t0 = 0.0f;
-    if (gap > 0.0f) {
-      if (s.velocity.y == 0.0f || (dy > 0.0f) != (s.velocity.y > 0.0f)) continue;
-      t0 = gap / std::abs(s.velocity.y);
-      if (t0 > horizon) continue;
-    }
-    // The shot is in the lane from t0 until it has crossed it.
-    const float inLane = (2.0f * halfH + 2.0f * s.radius) / std::max(80.0f, std::abs(s.velocity.y));
-    const float t1 = t0 + std::min(inLane, 0.8f);
-    for (float t = t0; t <= t1 + 1e-4f; t += std::max(0.02f, (t1 - t0) / 3.0f)) {
-      const float sx = s.position.x + s.velocity.x * t;
-      if (std::abs(sx - shipAt(t)) < halfW + s.radius + kMargin) {
-        danger += 1.0f / (t0 + 0.15f);
+    for (int i = 0; i <= steps; ++i) {
+      const float t = static_cast<float>(i) * h;
+      const glm::vec2 p = s.position + s.velocity * t + 0.5f * s.acceleration * t * t;
+      if (std::abs(p.y - laneY) > halfH + s.half.y + 4.0f) continue;
+      if (std::abs(p.x - path[static_cast<std::size_t>(i)]) < halfW + s.half.x + kMargin) {
+        danger += 1.0f / (t + 0.15f);
         break;
       }
     }
@@ -254,7 +279,8 @@ void AutoPilot::Fly(Player& ship) {
   float best = x;
   float bestCost = 1e9f;
   for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) {
-    const float cost = Danger(ship, c) * 100.0f + std::abs(c - x) * 0.02f + std::abs(c - bossX) * 0.06f;
+    const float cost = Danger(ship, c) * 100.0f + std::abs(c - x) * 0.02f + std::abs(c - bossX) * 0.06f +
+                       std::max(0.0f, std::abs(c) - 260.0f) * 0.3f;
     if (cost < bestCost) {
       bestCost = cost;
       best = c;

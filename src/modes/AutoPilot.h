@@ -57,7 +57,7 @@ bool ParseAutoplay(const std::string& mode, int players, const std::string& diff
 class AutoPilot : public kv::Component {
  public:
   // How far ahead the ships look for shots, in seconds.
-  float horizon = 1.6f;
+  float horizon = 2.0f;
   // Half a stop band around the chosen x, in canvas units.
   float deadband = 14.0f;
 
@@ -77,10 +77,12 @@ class AutoPilot : public kv::Component {
   struct Shot {
     glm::vec2 position{0.0f};
     glm::vec2 velocity{0.0f};
-    float radius = 12.0f;
+    glm::vec2 acceleration{0.0f};
+    glm::vec2 half{12.0f, 12.0f};  // half extents of its box
+    bool seen = false;  // a velocity from an earlier frame exists
   };
   std::vector<Shot> shots_;
-  std::unordered_map<const void*, glm::vec2> lastPositions_;
+  std::unordered_map<const void*, Shot> lastPositions_;
   int held_[2] = {0, 0};
   bool flying_ = false;
   float upgradeDelay_ = 0.0f;

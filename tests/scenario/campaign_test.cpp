@@ -1,0 +1,97 @@
+// Whole campaigns through the real flow: the bot presses the menu's
+// buttons, flies the ships by their movement buttons, picks upgrades and
+// watches the revive advert; the store holds what the run earned.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "campaign_fixture.h"
+#include "modes/BossFightManager.h"
+
+namespace {
+
+using campaign_test::CampaignWorld;
+
+constexpr long kBudget = 60L * 60L * 25L;  // 25 minutes of game at 60 frames a second
+
+nlohmann::json Summary(CampaignWorld& c) {
+  nlohmann::json j = nlohmann::json::parse(c.world.service<Autoplay>()->Summary(c.world));
+  j.erase("wall_seconds");
+  return j;
+}
+
+TEST(Campaign, SoloNormalRunsThroughTheRealFlowToItsEndScreen) {
+  AutoplayConfig bot;
+  bot.players = 1;
+  CampaignWorld c(11, &bot);
+  c.RunBot(kBudget);
+  const nlohmann::json s = Summary(c);
+  ASSERT_NE(s["result"], "timeout") << s.dump();
+  const int won = s["levels_won"];
+  kv::Store& store = c.store();
+  EXPECT_GE(won, 1) << s.dump();
+  for (int level = 1; level <= 10; ++level)
+    EXPECT_EQ(store.get_int("boss" + std::to_string(level) + "_record"), level <= won ? 1 : 0) << level;
+  EXPECT_EQ(store.get_int("used_ship1"), 1);
+  EXPECT_EQ(store.get_int("used_weapon1"), 1);
+  EXPECT_EQ(store.get_int("bossFight_1p"), 1);
+  EXPECT_EQ(store.get_int("option_normal"), 1);
+  // The campaign's normal rewards: 1, 1, 2, 2, 2, 3, 3, 3, 4, 5.
+  static const int kRewards[] = {1, 1, 2, 2, 2, 3, 3, 3, 4, 5};
+  int tickets = 0;
+  for (int level = 0; level < won; ++level) tickets += kRewards[level];
+  EXPECT_EQ(store.get_int("tickets"), tickets);
+  EXPECT_EQ(s["tickets_gained"], tickets);
+  EXPECT_EQ(store.get_int("coupons"), tickets / 20);
+  EXPECT_EQ(store.get_int("coupon_progress"), tickets % 20);
+  if (s["result"] == "victory") {
+    EXPECT_EQ(store.get_int("bossFight_Plays"), 1);
+    EXPECT_GT(store.get_float("bossFight_normal_time"), 0.0f);
+  } else {
+    // Lost, revived once by the advert, lost again.
+    EXPECT_EQ(store.get_int("bossFight_revives"), 1);
+    EXPECT_EQ(store.get_int("bossFight_Plays"), 2);
+    EXPECT_LT(store.get_float("bossFight_normal_time", -1.0f), 0.0f);
+  }
+}
+
+TEST(Campaign, TwoPlayerHardRunsToDefeatAndRevive) {
+  AutoplayConfig bot;
+  bot.players = 2;
+  bot.hard = true;
+  CampaignWorld c(5, &bot);
+  c.RunBot(kBudget);
+  const nlohmann::json s = Summary(c);
+  ASSERT_EQ(s["result"], "defeat") << s.dump();
+  kv::Store& store = c.store();
+  EXPECT_EQ(store.get_int("bossFight_revives"), 1);
+  EXPECT_EQ(store.get_int("bossFight_Plays"), 2);
+  EXPECT_EQ(store.get_int("bossFight_2p"), 1);
+  EXPECT_EQ(store.get_int("option_hard"), 1);
+  EXPECT_EQ(store.get_int("used_ship1"), 2) << "Red's and Blue's";
+  EXPECT_EQ(store.get_int("used_weapon1"), 2);
+  const int won = s["levels_won"];
+  for (int level = 1; level <= won; ++level) {
+    EXPECT_EQ(store.get_int("boss" + std::to_string(level) + "_record"), 1);
+    EXPECT_EQ(store.get_int("boss" + std::to_string(level) + "_record_hard"), 1);
+  }
+  static const int kRewardsHard[] = {2, 2, 4, 4, 4, 6, 6, 6, 8, 10};
+  int tickets = 0;
+  for (int level = 0; level < won; ++level) tickets += kRewardsHard[level];
+  EXPECT_EQ(store.get_int("tickets"), tickets);
+  EXPECT_EQ(store.get_int("coupons"), tickets / 20);
+  EXPECT_EQ(store.get_int("coupon_progress"), tickets % 20);
+  EXPECT_LT(store.get_float("bossFight_hard_time", -1.0f), 0.0f);
+}
+
+TEST(Campaign, TheSameSeedGivesTheSameSummary) {
+  AutoplayConfig bot;
+  bot.players = 2;
+  CampaignWorld a(3, &bot);
+  a.RunBot(kBudget);
+  CampaignWorld b(3, &bot);
+  b.RunBot(kBudget);
+  EXPECT_EQ(Summary(a), Summary(b));
+}
+
+}  // namespace
