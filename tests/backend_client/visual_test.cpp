@@ -114,3 +114,13 @@ TEST(BackendVisual, NamePanelAndRewardWindow) {
   EXPECT_GT(CountNear(path, -160, -20, -80, 20, 0xff, 0xb3, 0x47), 50) << "the ticket";
   s.Done(path);
 }
+
+TEST(BackendVisual, AHalloweenEventShowsItsBackgroundAndFirstTask) {
+  Screens s;
+  s.backend.Reply("g_events.php", "0|1|0");
+  for (int i = 0; i < 30; ++i) s.world.step(1 / 60.0f);
+  const std::string path = s.Shoot("halloween");
+  // The themed background fills the screen behind everything.
+  EXPECT_GT(CountNear(path, -500, -300, -400, -200, 0x2a, 0x0f, 0x3d), 500);
+  s.Done(path);
+}
