@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "boss_test_support.h"
 #include "bosses/BossReveal.h"
 
@@ -53,6 +55,10 @@ struct CrackCase {
   int fire1Selected;           // first-fire side already chosen, -1 for none
   std::vector<bool> fires;     // Fire10, Fire11, Fire20, Fire21 shown
 };
+
+void PrintTo(const CrackCase& c, std::ostream* os) {
+  *os << c.crackCount << " stages, hit " << c.hits.front() << ", first fire " << c.fire1Selected;
+}
 
 class Cracks : public ::testing::TestWithParam<CrackCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "boss_test_support.h"
@@ -30,6 +31,10 @@ struct Choice {
   Kind kind;
   int n;
 };
+
+void PrintTo(const Choice& c, std::ostream* os) {
+  *os << (c.kind == Kind::Campaign ? "level " : c.kind == Kind::Daily ? "daily day " : "random level ") << c.n;
+}
 
 std::string Name(const ::testing::TestParamInfo<Choice>& info) {
   const char* k = info.param.kind == Kind::Campaign ? "Level" : info.param.kind == Kind::Daily ? "Daily" : "Random";
