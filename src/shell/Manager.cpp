@@ -8,6 +8,7 @@
 #include "engine/device_service.h"
 #include "engine/log.h"
 #include "engine/store_service.h"
+#include "modes/Window.h"
 #include "shell/Prefs.h"
 #include "shell/ShellHooks.h"
 
@@ -33,9 +34,9 @@ void Manager::on_enable() {
   world().time().time_scale = 0.0f;
 
   if (!Prefs::HasKey("Update_" + updateWindowPref))
-    if (kv::GameObject* window = updateWindow.get()) window->set_active(true);
+    if (Window* window = updateWindow.get()) window->Appear();
   if (!Prefs::HasKey("RateUs") && Prefs::GetInt("menuOpens") > 6 && Prefs::GetInt("previous_gametime") != 0)
-    if (kv::GameObject* window = rateWindow.get()) window->set_active(true);
+    if (Window* window = rateWindow.get()) window->Appear();
 
   AccountPlayTime(world());
   RefreshFewTickets();

@@ -8,6 +8,8 @@
 #include "engine/scene_singleton.h"
 #include "engine/text.h"
 
+class Window;
+
 // The app-level manager of the main scene: the game speed and options a
 // match reads, the pause flag, version text and notices, play-time
 // accounting, the few-more-tickets hint, outside links and the quit hook.
@@ -19,9 +21,9 @@ class Manager : public kv::SceneSingleton<Manager> {
   bool isPaused = false;
   std::string updateWindowPref = "1.0";
   std::string update = "1.0";
-  // The update notice and the rating prompt; shown by activating them.
-  kv::Ref<kv::GameObject> updateWindow;
-  kv::Ref<kv::GameObject> rateWindow;
+  // The update notice and the rating prompt.
+  kv::Ref<Window> updateWindow;
+  kv::Ref<Window> rateWindow;
   kv::Ref<kv::Text> versionText;
   kv::Ref<kv::Text> versionTextUpdate;
   bool playerSwitch = false;

@@ -10,6 +10,7 @@
 #include "core/MatchHooks.h"
 #include "engine/device_service.h"
 #include "engine/world.h"
+#include "modes/Window.h"
 #include "shell/AppOpenData.h"
 #include "shell/Manager.h"
 #include "shell/Prefs.h"
@@ -24,20 +25,26 @@ class ManagerTest : public ::testing::Test {
   kv::GameObject* updateWindow = nullptr;
   kv::GameObject* rateWindow = nullptr;
 
+  // A window without animations: it shows its content at once.
+  Window* MakeWindow(const char* name, kv::GameObject*& content) {
+    kv::GameObject* object = world.create_object(name);
+    content = world.create_object("Content", object);
+    content->set_active(false);
+    auto* window = object->add_component<Window>();
+    window->content = content;
+    return window;
+  }
+
   // A main-scene start: the old manager and windows go, new ones come.
   Manager* StartMenu() {
     for (const char* name : {"Manager", "Update Window", "Rate Window"})
       if (kv::GameObject* old = world.find(name)) world.destroy(old);
     world.step(0.0f);
     kv::World::BuildScope build(world);
-    updateWindow = world.create_object("Update Window");
-    updateWindow->set_active(false);
-    rateWindow = world.create_object("Rate Window");
-    rateWindow->set_active(false);
     kv::GameObject* object = world.create_object("Manager");
     auto* manager = object->add_component<Manager>();
-    manager->updateWindow = updateWindow;
-    manager->rateWindow = rateWindow;
+    manager->updateWindow = MakeWindow("Update Window", updateWindow);
+    manager->rateWindow = MakeWindow("Rate Window", rateWindow);
     manager->versionText = world.create_object("Version", object)->add_component<kv::Text>();
     manager->versionTextUpdate = world.create_object("Version Update", object)->add_component<kv::Text>();
     return manager;
