@@ -24,9 +24,11 @@ FaultInjector::FaultInjector(ENetHost* host, Settings settings)
 }
 
 FaultInjector::~FaultInjector() {
+  // NOTE: the host may be gone already, so it is not touched; a host that
+  // outlives its injector finds no entry and passes every datagram through.
   std::lock_guard lock(g_mutex);
-  registry().erase(host_);
-  host_->intercept = nullptr;
+  auto it = registry().find(host_);
+  if (it != registry().end() && it->second == this) registry().erase(it);
 }
 
 double FaultInjector::next_unit() {

@@ -18,7 +18,7 @@ class FaultInjector {
     std::uint64_t seed = 1;
   };
 
-  // Installs itself as host's intercept; the host must outlive the injector.
+  // Installs itself as host's intercept. Either may go first.
   FaultInjector(ENetHost* host, Settings settings);
   ~FaultInjector();
   FaultInjector(const FaultInjector&) = delete;

@@ -441,6 +441,21 @@ TEST(RoomServiceEnet, ShutdownAndAnUnreachableServerAreToldApart) {
   EXPECT_NE(nameless.ear.disconnect_detail.find("no-such-host.invalid"), std::string::npos);
 }
 
+TEST(RoomServiceEnet, AClientTimesOutAServerGoneSilent) {
+  Rig rig(Transport::Enet);
+  RoomClientSettings s = rig.settings();
+  s.timeout = 500ms;
+  Player& anna = rig.connect("Anna", s);
+  ASSERT_TRUE(anna.ear.connected);
+  // Everything from the server is lost from now on.
+  net::FaultInjector deaf(anna->native_host(), {1.0, 0.0, 1});
+  ASSERT_TRUE(anna->join_lobby());
+  ASSERT_TRUE(rig.pump_until([&] { return anna.ear.disconnected.has_value(); }, 10s));
+  EXPECT_EQ(*anna.ear.disconnected, DisconnectCause::Timeout);
+  EXPECT_EQ(anna.ear.joined_lobby, 0);
+  EXPECT_FALSE(anna->is_connected());
+}
+
 TEST(RoomServiceEnet, RuleBreakersAreDisconnectedWhileOtherRoomsPlayOn) {
   Rig rig(Transport::Enet);
   auto [host, guest] = pair_up(rig, "Anna", "Bo");
