@@ -1,0 +1,63 @@
+// A whole headless two-player campaign played by the bot, from the menu to
+// its end screen: how many times faster than real time the game runs.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/drawing_setup.h"
+#include "engine/store.h"
+#include "engine/store_service.h"
+#include "engine/world.h"
+#include "modes/AutoPilot.h"
+#include "modes/BossFightManager.h"
+#include "scenes/main_scene.h"
+
+namespace {
+
+void BM_TwoPlayerCampaign(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("korvane_campaign_bench_" + std::to_string(::getpid()));
+  double gameSeconds = 0.0;
+  double frames = 0.0;
+  double levels = 0.0;
+  std::uint64_t seed = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto world = std::make_unique<kv::World>();
+    kv::World::Scope scope(*world);
+    world->random().set_seed(seed++);
+    world->add_service(std::make_unique<kv::StoreService>(std::move(kv::Store::open(dir / kv::Store::kFileName).store)));
+    kv::install_drawing(*world, KORVANE_DATA_DIR);
+    AutoplayConfig bot;
+    bot.players = 2;
+    InstallAutoplay(*world, bot);
+    world->register_scene(1, [](kv::World& w) { korvane::BuildMainScene(w); });
+    world->load_scene_now(1);
+    state.ResumeTiming();
+    for (long i = 0; i < 60L * 60L * 30L && !world->quit_requested(); ++i) world->step(1.0f / 60.0f);
+    state.PauseTiming();
+    gameSeconds += world->time().time;
+    frames += static_cast<double>(world->time().frame_count);
+    levels += world->service<Autoplay>()->levelsWon;
+    world.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["game_seconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+  state.counters["levels_won"] = benchmark::Counter(levels, benchmark::Counter::kAvgIterations);
+  // Game seconds per wall second: the real-time factor.
+  state.counters["x_real_time"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  state.counters["frame_us"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TwoPlayerCampaign)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
