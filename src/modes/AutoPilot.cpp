@@ -152,15 +152,19 @@ void AutoPilot::update() {
   autoplay->levelsWon = mode->levelsWon();
   autoplay->livesLost = mode->livesLost();
 
+  // The run ends once its end screen stands, with the victory's way back
+  // to the menu shown.
   if (VictoryManager* victory = mode->victoryManager.get(); victory != nullptr && victory->IsOpen()) {
-    Finish("victory");
+    endScreen_ += world().time().unscaled_delta_time;
+    if (endScreen_ >= VictoryManager::kBackToMenuDelay + 0.5f) Finish("victory");
     return;
   }
   if (DefeatedManager* defeat = mode->defeatedManager.get(); defeat != nullptr && defeat->IsOpen()) {
     Hold(true, 0);
     Hold(false, 0);
     if (!defeat->OffersRevive()) {
-      Finish("defeat");
+      endScreen_ += world().time().unscaled_delta_time;
+      if (endScreen_ >= 0.6f) Finish("defeat");
       return;
     }
     // Watch the revive video once its button takes touches; a video that is

@@ -86,4 +86,5 @@ class AutoPilot : public kv::Component {
   int held_[2] = {0, 0};
   bool flying_ = false;
   float upgradeDelay_ = 0.0f;
+  float endScreen_ = 0.0f;  // real seconds the end screen has stood
 };
