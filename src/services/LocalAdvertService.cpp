@@ -169,7 +169,7 @@ void LocalAdvertService::build_panel(World& world, LocalAdvert& advert) {
   GameObject* root = world.create_object(kPanelName);
   auto* backdrop = root->add_component<Image>();
   backdrop->size = {kCanvasWidth, kCanvasHeight};
-  backdrop->color = Color::rgb8(8, 8, 20, 240);
+  backdrop->color = Color::rgb8(11, 10, 36);
   backdrop->sorting_layer = kPanelLayer;
 
   GameObject* title = world.create_object("Advert Title", root);
@@ -186,6 +186,14 @@ void LocalAdvertService::build_panel(World& world, LocalAdvert& advert) {
   unitText->font_size = 40.0f;
   unitText->color = Color::rgb8(160, 160, 200);
   unitText->sorting_layer = kPanelLayer;
+
+  GameObject* hint = world.create_object("Advert Hint", root);
+  hint->transform().set_local_position(glm::vec2(0.0f, -320.0f));
+  auto* hintText = hint->add_component<Text>();
+  hintText->text = advert.format() == AdvertFormat::Rewarded ? "Watch to the end for your reward" : "Closes by itself";
+  hintText->font_size = 44.0f;
+  hintText->color = Color::rgb8(160, 160, 200);
+  hintText->sorting_layer = kPanelLayer;
 
   GameObject* countdown = world.create_object("Advert Countdown", root);
   countdown->transform().set_local_position(glm::vec2(0.0f, -120.0f));
