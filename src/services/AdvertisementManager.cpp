@@ -27,14 +27,19 @@ void AdvertisementManager::awake() {
   initialized = false;
   reloadTimer = reloadTimerBase;
 
-  // A match proper begins: load its adverts.
-  kv::World* w = &world();
-  MatchHooks::Of(world()).onGameModeBegin = [w] {
-    if (AdvertisementManager* adverts = AdvertisementManager::InstanceIn(*w)) {
-      adverts->StartLoading_Interstitial(false);
-      adverts->StartLoading_Revive(false);
-    }
-  };
+  // A match proper begins: load its adverts. The hook is shared with the
+  // seasonal events, so whatever was there before still runs, and a later
+  // scene's manager finds this one already in place.
+  std::function<void()>& begin = MatchHooks::Of(world()).onGameModeBegin;
+  if (begin.target<LoadMatchAdverts>() == nullptr) begin = LoadMatchAdverts{&world(), std::move(begin)};
+}
+
+void AdvertisementManager::LoadMatchAdverts::operator()() const {
+  if (AdvertisementManager* adverts = AdvertisementManager::InstanceIn(*world)) {
+    adverts->StartLoading_Interstitial(false);
+    adverts->StartLoading_Revive(false);
+  }
+  if (next) next();
 }
 
 void AdvertisementManager::on_enable() {

@@ -131,6 +131,13 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
   static void SetIndicator(const kv::Ref<kv::GameObject>& ready, const kv::Ref<kv::GameObject>& notReady,
                            bool isReady);
 
+  // The match-begin hook of this manager's world.
+  struct LoadMatchAdverts {
+    kv::World* world;
+    std::function<void()> next;
+    void operator()() const;
+  };
+
   bool startedUp_ = false;
   std::uint64_t optionsRequest_ = 0;
   int optionsFailures_ = 0;
