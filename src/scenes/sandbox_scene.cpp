@@ -1,5 +1,6 @@
 #include "scenes/sandbox_scene.h"
 
+#include "core/ColliderDebugDraw.h"
 #include "core/ColliderManager.h"
 #include "core/FlashEffect.h"
 #include "engine/box_collider.h"
@@ -13,16 +14,21 @@ namespace korvane {
 
 namespace {
 
-// Space: the target fires at both ships at once.
+// Space: the target fires at both ships at once. B: the collision boxes
+// are outlined, or no longer.
 class SandboxKeys : public kv::Component {
  public:
   kv::Ref<SandboxTarget> target;
+  kv::Ref<ColliderDebugDraw> boxes;
 
  protected:
   void update() override {
     const kv::Input* input = world().service<kv::Input>();
+    if (input == nullptr) return;
+    if (ColliderDebugDraw* draw = boxes.get(); draw != nullptr && input->key_down(kv::Key::B))
+      draw->set_enabled(!draw->enabled());
     SandboxTarget* t = target.get();
-    if (input == nullptr || t == nullptr || !input->key_down(kv::Key::Space)) return;
+    if (t == nullptr || !input->key_down(kv::Key::Space)) return;
     t->FireAt(true);
     t->FireAt(false);
   }
@@ -61,7 +67,13 @@ SandboxScene BuildSandbox(kv::World& world, const std::filesystem::path& dataDir
   kv::GameObject* managers = world.create_object("Sandbox");
   scene.mode = managers->add_component<SandboxMode>();
   scene.mode->startLives = scene.match.content.startLives;
-  managers->add_component<SandboxKeys>()->target = scene.target;
+  auto* keys = managers->add_component<SandboxKeys>();
+  keys->target = scene.target;
+  auto* boxes = managers->add_component<ColliderDebugDraw>();
+  boxes->color = kv::Color::from_hex("#7dff9a").with_alpha(0.8f);
+  boxes->sorting_layer = 30;
+  boxes->set_enabled(false);
+  keys->boxes = boxes;
   kv::Input::ensure(world);
   return scene;
 }

@@ -10,6 +10,7 @@
 
 #include <SDL_image.h>
 
+#include "core/ColliderDebugDraw.h"
 #include "engine/draw_list.h"
 #include "engine/image.h"
 #include "engine/sdl/front_end.h"
@@ -104,6 +105,19 @@ TEST(MatchVisual, SandboxShowsShipsShotsAndTheWallGlow) {
   const Pixel glow = picture.At(-470, 0), plain = picture.At(0, -300);
   EXPECT_GT(glow.g + glow.b, plain.g + plain.b + 10) << "the left border glows";
   if (wanted == nullptr) std::filesystem::remove(path);
+
+  // The debug outline of the registry's boxes: the target's edge turns green.
+  auto* boxes = world.find("Sandbox")->get_component<ColliderDebugDraw>();
+  ASSERT_NE(boxes, nullptr);
+  boxes->set_enabled(true);
+  const std::string outlined = PicturePath("KORVANE_MATCH_BOXES_SCREENSHOT", "korvane_match_boxes.png");
+  ASSERT_TRUE(kv::sdl::render_offscreen(world, outlined, {}, &error)) << error;
+  Picture boxPicture(outlined);
+  const glm::vec3 target = scene.target->transform().local_position();
+  const Pixel edge = boxPicture.At(target.x, target.y + 89.0f);
+  EXPECT_GT(edge.g, 180) << "the top edge of the target's box";
+  EXPECT_LT(edge.r, 160);
+  if (std::getenv("KORVANE_MATCH_BOXES_SCREENSHOT") == nullptr) std::filesystem::remove(outlined);
 }
 
 }  // namespace
