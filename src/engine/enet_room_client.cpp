@@ -216,9 +216,9 @@ void EnetRoomClient::poll() {
     for (const std::string& e : errors) emit([&](RoomListener& l) { l.on_error(e); });
   }
   if (pending_disconnect_) {
-    const auto [cause, detail] = std::move(*pending_disconnect_);
+    const auto pending = std::move(*pending_disconnect_);
     pending_disconnect_.reset();
-    emit([&](RoomListener& l) { l.on_disconnected(cause, detail); });
+    emit([&](RoomListener& l) { l.on_disconnected(pending.first, pending.second); });
   }
   if (!transport_) return;
 
