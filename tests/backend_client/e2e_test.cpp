@@ -3,7 +3,9 @@
 // takes a name, and a ticket grant reaches the weekly board that curl reads.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +72,15 @@ class Server {
   ~Server() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
+      // NOTE: a stop that comes right after the start line can be missed by
+      // the server; the test must not hang on it.
       int status = 0;
-      waitpid(pid_, &status, 0);
+      for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (waitpid(pid_, &status, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+      }
     }
     if (log_ != nullptr) std::fclose(log_);
   }
@@ -113,6 +122,42 @@ std::string StoredStats(const fs::path& db, const std::string& tag) {
   return stats;
 }
 
+// Steps the world until `done` holds; false after `seconds` of real time.
+bool StepUntil(kv::World& world, const std::function<bool()>& done, double seconds = 20) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    world.step(1.0f / 60.0f);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// A loopback port that refuses every connection: bound, never listening,
+// and held for the test's life so no other process can take it.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+  }
+  ~RefusingPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  const std::string& url() const { return url_; }
+
+ private:
+  int fd_ = -1;
+  std::string url_;
+};
+
 class BackendEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -126,17 +171,6 @@ class BackendEndToEnd : public ::testing::Test {
     server_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
-  }
-
-  // Steps the world in real time until `done` holds; false after `seconds`.
-  bool StepUntil(kv::World& world, const std::function<bool()>& done, double seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      world.step(1.0f / 60.0f);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
   }
 
   fs::path dir_;
@@ -221,9 +255,10 @@ TEST_F(BackendEndToEnd, FirstStartNameTicketsAndTheWeeklyBoard) {
   EXPECT_EQ(ParseLeaderboard(RunCommand("curl -s -X POST --data '' " + server_->url() + "g_topleaderboard.php"))[0].tickets, 30);
 }
 
-TEST_F(BackendEndToEnd, NoServerMeansOfflineIndicatorsAndEndlessRetries) {
-  const std::string deadUrl = server_->url();
-  server_.reset();  // the port is free again: every request is refused
+TEST(BackendOffline, NoServerMeansOfflineIndicatorsAndEndlessRetries) {
+  RefusingPort port;
+  ASSERT_FALSE(port.url().empty());
+  const std::string deadUrl = port.url();
   kv::World world;
   kv::World::Scope scope(world);
   kv::Settings settings;
