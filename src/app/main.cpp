@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "engine/audio_service.h"
 #include "engine/device.h"
 #include "engine/device_service.h"
 #include "engine/drawing_setup.h"
 #include "engine/log.h"
+#include "engine/sdl/audio_device.h"
 #include "engine/sdl/front_end.h"
 #include "engine/settings.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "modes/AutoPilot.h"
 #include "scenes/game_scenes.h"
+#include "shell/Manager.h"
 
 namespace {
 
@@ -91,6 +94,15 @@ int main(int argc, char** argv) {
     for (const std::string& e : content_errors) std::fprintf(stderr, "korvane: %s\n", e.c_str());
     return kUsageError;
   }
+
+  // Sound is synthesized at start; only the window plays it on a device.
+  if (std::string error = kv::AudioService::install(world, content_directory()); !error.empty()) return fail(error);
+  if (!options.headless) {
+    kv::AudioService& audio = kv::AudioService::Of(world);
+    auto speaker = std::make_shared<kv::sdl::AudioDevice>(audio.mixer());
+    audio.set_output(speaker, [out = speaker.get()](double seconds) { out->update(seconds); });
+  }
+  Manager::RunOnStart(world);
 
   korvane::SceneChoice choice;
   choice.sandbox = options.sandbox;
