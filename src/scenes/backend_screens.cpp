@@ -228,16 +228,19 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   Builder menuLayer{world, 20};
   GameObject* indicators = b.Object("Backend Indicators", canvas, {-330, 880});
   out.indicators = indicators;
+  // Connection holds the name (shown once there is one, or once online);
+  // NoConnection the red dot of an unnamed offline player; OnlyName the
+  // offline note and Name_Connection the green online note.
   GameObject* connection = b.Object("Connection", indicators);
-  menuLayer.Box("Dot", connection, {-180, 0}, {28, 28}, kGreen);
+  kv::Text* playerName = menuLayer.Label("Player Name", connection, {40, 0}, "", 48, Color::white(), kv::HAlign::Left,
+                                         {380, 60});
   GameObject* noConnection = b.Object("NoConnection", indicators);
   menuLayer.Box("Dot", noConnection, {-180, 0}, {28, 28}, kRed);
   GameObject* onlyName = b.Object("OnlyName", indicators);
-  menuLayer.Label("Offline", onlyName, {40, -50}, "offline", 34, kDim, kv::HAlign::Left, {300, 40});
+  menuLayer.Label("Offline", onlyName, {40, -50}, "offline", 34, kDim, kv::HAlign::Left, {380, 40});
   GameObject* nameConnection = b.Object("Name_Connection", indicators);
-  menuLayer.Label("Online", nameConnection, {40, -50}, "online", 34, kGreen, kv::HAlign::Left, {300, 40});
-  kv::Text* playerName = menuLayer.Label("Player Name", indicators, {40, 0}, "", 48, Color::white(), kv::HAlign::Left,
-                                 {380, 60});
+  menuLayer.Box("Dot", nameConnection, {-180, 0}, {28, 28}, kGreen);
+  menuLayer.Label("Online", nameConnection, {40, -50}, "online", 34, kGreen, kv::HAlign::Left, {380, 40});
 
   // ---- the offline notice, shown once per installation
   GameObject* offline = b.Object("Offline Notification", canvas, {0, 0});
