@@ -131,8 +131,7 @@ inline std::string to_string(Transport t) { return t == Transport::Enet ? "Enet"
 class Rig {
  public:
   explicit Rig(Transport transport, rooms::ServerConfig config = {},
-               std::optional<net::FaultInjector::Settings> faults = {})
-      : transport_(transport) {
+               std::optional<net::FaultInjector::Settings> faults = {}) {
     if (transport == Transport::Enet) {
       server_ = std::make_unique<ServerThread>(config, faults);
     } else {
@@ -195,7 +194,6 @@ class Rig {
   }
 
  private:
-  Transport transport_;
   std::unique_ptr<ServerThread> server_;
   std::unique_ptr<LoopbackRoomHub> hub_;
   std::vector<std::unique_ptr<Player>> players_;

@@ -75,7 +75,9 @@ TEST_P(RoomService, LobbyListsRoomsAndTheirChanges) {
 }
 
 TEST_P(RoomService, TheLastOneToLeaveTakesTheRoomOffTheList) {
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   Player& watcher = rig.in_lobby("Watcher");
   ASSERT_EQ(watcher->room_list().size(), 1u);
   EXPECT_EQ(watcher->room_list()[0].player_count, 2);
@@ -170,7 +172,9 @@ TEST_P(RoomService, FullClosedHiddenAndMissingRoomsAreRefused) {
 }
 
 TEST_P(RoomService, PropertiesReachTheRoomAndTheLobby) {
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   Player& watcher = rig.in_lobby("Watcher");
   ASSERT_TRUE(guest->set_room_properties({{"roomtype", "versus"}, {"note", "hi"}}));
   ASSERT_TRUE(rig.pump_until([&] { return !host.ear.properties.empty() && !guest.ear.properties.empty(); }));
@@ -185,7 +189,9 @@ TEST_P(RoomService, PropertiesReachTheRoomAndTheLobby) {
 }
 
 TEST_P(RoomService, CallsKeepTheirOrderUnderABurst) {
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   const ViewId ship = host->instantiate("Player Red Online", {0, -1200, 0}, {1, 0, 0, 0});
   ASSERT_NE(ship, 0);
   constexpr int kBurst = 400;
@@ -206,7 +212,9 @@ TEST_P(RoomService, CallsKeepTheirOrderUnderABurst) {
 }
 
 TEST_P(RoomService, AllEchoesToTheSenderInTheOrderEveryoneSees) {
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   const ViewId scene = 3;  // a scene object, like the game mode's own view
   for (int i = 0; i < 60; ++i) {
     const RpcArg a[] = {std::int32_t{i}};
@@ -230,7 +238,9 @@ TEST_P(RoomService, AllEchoesToTheSenderInTheOrderEveryoneSees) {
 }
 
 TEST_P(RoomService, ACallToOnePlayerReachesOnlyThatPlayer) {
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   const RpcArg seed[] = {std::int32_t{42}};
   ASSERT_TRUE(host->remote_call(1, "StartGame_Other", RpcTarget::Player, seed, guest->local_player().id));
   ASSERT_TRUE(rig.pump_until([&] { return !guest.ear.calls.empty(); }));
@@ -241,7 +251,9 @@ TEST_P(RoomService, ACallToOnePlayerReachesOnlyThatPlayer) {
 }
 
 TEST_P(RoomService, OwnershipMovesAndOnlyTheOwnerMovesTheObject) {
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   const ViewId boss = host->instantiate("Boss Online 1", {0, 0, 0}, {1, 0, 0, 0});
   ASSERT_TRUE(rig.pump_until([&] { return guest->find_object(boss).has_value(); }));
   EXPECT_TRUE(host->is_mine(boss));
@@ -275,7 +287,9 @@ TEST_P(RoomService, OwnershipMovesAndOnlyTheOwnerMovesTheObject) {
 }
 
 TEST_P(RoomService, SceneObjectsFollowTheMasterUntilHandedOver) {
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   const ViewId mode = 2;
   EXPECT_TRUE(host->is_mine(mode));
   EXPECT_FALSE(guest->is_mine(mode));
@@ -308,7 +322,9 @@ TEST_P(RoomService, AJoinerGetsTheObjectsAlreadyThere) {
 }
 
 TEST_P(RoomService, ALeaversObjectsVanishAndTheRoomPlaysOn) {
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   const ViewId blue = guest->instantiate("Player Blue Online", {0, 1200, 0}, {1, 0, 0, 0});
   const ViewId red = host->instantiate("Player Red Online", {0, -1200, 0}, {1, 0, 0, 0});
   ASSERT_TRUE(rig.pump_until([&] { return host->find_object(blue) && guest->find_object(red); }));
@@ -404,7 +420,9 @@ rooms::ServerConfig quick_timeouts() {
 
 TEST(RoomServiceEnet, ASilentPeerTimesOutAndTheOtherStays) {
   Rig rig(Transport::Enet, quick_timeouts());
-  auto [host, guest] = pair_up(rig);
+  Pair pair = pair_up(rig);
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   const ViewId blue = guest->instantiate("Player Blue Online", {}, {1, 0, 0, 0});
   ASSERT_TRUE(rig.pump_until([&] { return host->find_object(blue).has_value(); }));
   guest.frozen = true;
@@ -458,7 +476,9 @@ TEST(RoomServiceEnet, AClientTimesOutAServerGoneSilent) {
 
 TEST(RoomServiceEnet, RuleBreakersAreDisconnectedWhileOtherRoomsPlayOn) {
   Rig rig(Transport::Enet);
-  auto [host, guest] = pair_up(rig, "Anna", "Bo");
+  Pair pair = pair_up(rig, "Anna", "Bo");
+  Player& host = pair.host;
+  Player& guest = pair.guest;
   const ViewId ship = host->instantiate("Player Red Online", {}, {1, 0, 0, 0});
   ASSERT_TRUE(rig.pump_until([&] { return guest->find_object(ship).has_value(); }));
 
