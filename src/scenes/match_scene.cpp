@@ -217,7 +217,8 @@ kv::GameObject* BuildRow(kv::World& world, kv::GameObject* parent, const char* n
   row->transform().set_local_position(at);
   row->transform().set_local_angle(angle);
   auto* layout = row->add_component<kv::LayoutRow>();
-  layout->spacing = 91.0f;  // children are 9 units, scaled by 9: 10 apart
+  // The row counts each child at its unscaled 9 units: slots 100 apart, icons 81 wide.
+  layout->spacing = 91.0f;
   return row;
 }
 
@@ -257,7 +258,7 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
 
   kv::World::BuildScope build(world);
 
-  // ---- the arena
+  // The arena.
   scene.canvas = world.create_object("Match Canvas");
   kv::GameObject* background = world.create_object("Background", scene.canvas);
   AddImage(background, "", {kv::kCanvasWidth, kv::kCanvasHeight}, content.backgroundColor, kBackground);
@@ -303,7 +304,7 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   scene.redGun = red.gun;
   scene.blueGun = blue.gun;
 
-  // ---- explosion and shock waves
+  // The explosion and its shock waves.
   kv::GameObject* playerRing = world.create_object("Player Shockwave", scene.arena);
   kv::GameObject* bossRing = world.create_object("Boss Shockwave", scene.arena);
   for (kv::GameObject* ring : {playerRing, bossRing}) {
@@ -335,7 +336,7 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   for (int i = 0; i < 8; ++i) explosion->explosionSprites.push_back({content.explosionSprite, i});
   scene.explosion = explosion;
 
-  // ---- the players' interface
+  // The players' interface.
   scene.interface = world.create_object("Player Interface", scene.canvas);
   kv::GameObject* redControls = world.create_object("Red Controls", scene.interface);
   kv::GameObject* blueControls = world.create_object("Blue Controls", scene.interface);
@@ -394,7 +395,7 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   countdownBlue->transform().set_local_angle(180.0f);
   kv::Text* switchBlue = AddText(countdownBlue, "", 44.0f, kv::Color::white());
 
-  // ---- managers
+  // The managers.
   kv::GameObject* managers = world.create_object("Match Managers");
   scene.modes = managers->add_component<GameModeManager>();
   scene.colliders = managers->add_component<ColliderManager>();
