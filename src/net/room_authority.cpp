@@ -351,7 +351,8 @@ void RoomAuthority::leave_room(Peer& peer, bool answer) {
   if (room.players.empty()) {
     if (room.listed) dirty_rooms_.insert(room.name);
     log(LogLevel::Debug, "room " + quoted(room.name) + " closed");
-    rooms_.erase(room.name);
+    const std::string name = room.name;  // the key must outlive the room it names
+    rooms_.erase(name);
   } else {
     for (const Message& m : notices) send_room(room, m);
     send_room(room, PlayerLeft{peer.id, room.players.front()});
