@@ -9,6 +9,7 @@
 #include "engine/sprite_renderer.h"
 #include "match_fixture.h"
 #include "players/Player.h"
+#include "players/PlayerSwitcher.h"
 #include "weapons/GlobalWeaponReloadTime.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileHit.h"
@@ -526,6 +527,45 @@ TEST(Projectile, FiringSoundPerOwner) {
   EXPECT_EQ(heard[1].clip, "player_shot");
   EXPECT_FLOAT_EQ(heard[1].volume, 1.0f);
   EXPECT_FLOAT_EQ(heard[1].pitch, 1.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Projectile, AfterThePlayerSwitchShotsStillFlyTowardsTheMiddle) {
+  MatchWorld m;
+  m.PlaceShips();
+  m.scene.switcher->switchTime = 0.1f;
+  m.scene.switcher->StartCounter();
+  while (!m.scene.switcher->switched) m.Step();
+  m.scene.switcher->isActive = false;
+  ASSERT_TRUE(MatchHooks::Of(m.world).isFlipped);
+  EXPECT_GT(m.scene.red->transform().position().y, 0.0f) << "Red is at the top of the screen now";
+
+  m.scene.redGun->reloadTime = 0.05f;
+  m.scene.blueGun->reloadTime = 0.05f;
+  m.scene.redWeapons->AllowShoot();
+  m.scene.blueWeapons->AllowShoot();
+  m.Step(4);
+  ASSERT_FALSE(ProjectileManager::Instance()->projectiles.empty());
+  std::vector<std::pair<Projectile*, float>> shots;
+  for (const auto& ref : ProjectileManager::Instance()->projectiles)
+    if (Projectile* p = ref.get()) shots.emplace_back(p, p->transform().local_position().y);
+  m.Step(3);
+  int red = 0, blue = 0;
+  for (auto [p, y] : shots) {
+    const float now = p->transform().local_position().y;
+    if (p->projectileOwner == ProjectileOwner::PlayerRed) {
+      EXPECT_GT(now, y) << "Red's shots still climb in the arena's own plane";
+      ++red;
+    } else {
+      EXPECT_LT(now, y);
+      ++blue;
+    }
+  }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(blue, 0);
 }
 
 }  // namespace
