@@ -1,5 +1,6 @@
 #include "modes/AutoPilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr float kLaneLimit = 400.0f;
+constexpr float kLaneLimit = 370.0f;
 constexpr float kStep = 15.0f;
 constexpr float kMargin = 16.0f;
 
@@ -203,8 +204,11 @@ void AutoPilot::ScanShots() {
       Shot box;
       box.position = glm::vec2(object->transform().local_position()) +
                      attack->coll->offset * glm::vec2(std::abs(scale.x), std::abs(scale.y));
-      box.half = 0.5f * attack->coll->size * glm::vec2(std::abs(scale.x), std::abs(scale.y));
+      // NOTE: a special attack's animation swells its box as it goes off;
+      // the bot keeps clear of the widest it gets.
+      box.half = 0.5f * attack->coll->size * glm::vec2(std::abs(scale.x), std::abs(scale.y)) * glm::vec2(1.4f, 1.0f);
       shots_.push_back(box);
+      Predict(shots_.back());
       continue;
     }
     if (shot->stopDetection) continue;
@@ -214,9 +218,17 @@ void AutoPilot::ScanShots() {
     if (auto it = lastPositions_.find(shot); it != lastPositions_.end() && dt > 0.0f) {
       s.velocity = (p - it->second.position) / dt;
       if (it->second.seen) {
-        s.acceleration = (s.velocity - it->second.velocity) / dt;
-        // Curving shots turn their velocity; only the speeding up is kept.
-        if (glm::length(s.acceleration) > 3000.0f) s.acceleration = glm::vec2(0.0f);
+        // Split the change of velocity into turning and speeding up, so
+        // that spirals are followed along their curve.
+        const glm::vec2 before = it->second.velocity;
+        const float a0 = std::atan2(before.y, before.x);
+        const float a1 = std::atan2(s.velocity.y, s.velocity.x);
+        float turn = a1 - a0;
+        while (turn > 3.14159265f) turn -= 6.2831853f;
+        while (turn < -3.14159265f) turn += 6.2831853f;
+        if (glm::length(before) > 1.0f && glm::length(s.velocity) > 1.0f) s.turnRate = turn / dt;
+        if (std::abs(s.turnRate) > 12.0f) s.turnRate = 0.0f;
+        s.speedUp = std::clamp((glm::length(s.velocity) - glm::length(before)) / dt, -3000.0f, 3000.0f);
       }
       s.seen = true;
     }
@@ -227,6 +239,7 @@ void AutoPilot::ScanShots() {
     }
     now[shot] = s;
     shots_.push_back(s);
+    Predict(shots_.back());
   }
   lastPositions_ = std::move(now);
 }
@@ -259,17 +272,37 @@ float AutoPilot::Danger(const Player& ship, float target) const {
     x += (v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f)) * speed * h * std::abs(v);
   }
   for (const Shot& s : shots_) {
-    for (int i = 0; i <= steps; ++i) {
+    if (s.path.empty()) continue;
+    for (int i = 0; i <= steps && i < static_cast<int>(s.path.size()); ++i) {
       const float t = static_cast<float>(i) * h;
-      const glm::vec2 p = s.position + s.velocity * t + 0.5f * s.acceleration * t * t;
+      const glm::vec2 p = s.path[static_cast<std::size_t>(i)];
       if (std::abs(p.y - laneY) > halfH + s.half.y + 4.0f) continue;
-      if (std::abs(p.x - path[static_cast<std::size_t>(i)]) < halfW + s.half.x + kMargin) {
-        danger += 1.0f / (t + 0.15f);
-        break;
-      }
+      // Every step spent inside counts, so the plan that leaves soonest wins
+      // even when the ship is already in the way.
+      if (std::abs(p.x - path[static_cast<std::size_t>(i)]) < halfW + s.half.x + kMargin) danger += h / (t + 0.15f);
     }
   }
   return danger;
+}
+
+void AutoPilot::Predict(Shot& s) const {
+  // The shot's way over the horizon, stepped as the planner steps the ships.
+  constexpr float h = 1.0f / 30.0f;
+  const int steps = static_cast<int>(horizon / h);
+  s.path.resize(static_cast<std::size_t>(steps + 1));
+  glm::vec2 p = s.position;
+  glm::vec2 v = s.velocity;
+  const float c = std::cos(s.turnRate * h), sn = std::sin(s.turnRate * h);
+  for (int i = 0; i <= steps; ++i) {
+    s.path[static_cast<std::size_t>(i)] = p;
+    // Shots ease into their top speed: the speeding up is trusted for a
+    // short while only.
+    const float t = static_cast<float>(i) * h;
+    const float length = glm::length(v);
+    if (t < 0.4f && length > 1.0f) v *= std::max(0.0f, length + s.speedUp * h) / length;
+    v = {v.x * c - v.y * sn, v.x * sn + v.y * c};
+    p += v * h;
+  }
 }
 
 void AutoPilot::Fly(Player& ship) {
@@ -280,16 +313,31 @@ void AutoPilot::Fly(Player& ship) {
       bossX = boss->game_object().transform().local_position().x;
       break;
     }
+  auto costOf = [&](float c) {
+    return Danger(ship, c) * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.06f +
+           std::max(0.0f, std::abs(c) - 260.0f) * 0.3f;
+  };
   float best = x;
   float bestCost = 1e9f;
   for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) {
-    const float cost = Danger(ship, c) * 100.0f + std::abs(c - x) * 0.02f + std::abs(c - bossX) * 0.06f +
-                       std::max(0.0f, std::abs(c) - 260.0f) * 0.3f;
+    const float cost = costOf(c);
     if (cost < bestCost) {
       bestCost = cost;
       best = c;
     }
   }
+  // Keep the plan unless another is clearly better: flipping between two
+  // equal ones leaves the ship standing in the way.
+  const int side = ship.isRed ? 0 : 1;
+  if (hasTarget_[side]) {
+    const float keep = costOf(target_[side]);
+    if (keep <= bestCost * 1.3f + 2.0f) {
+      best = target_[side];
+      bestCost = keep;
+    }
+  }
+  target_[side] = best;
+  hasTarget_[side] = true;
   const float speed = std::max(1.0f, std::abs(ship.speed));
   const float stopping = std::abs(ship.velocity) * speed * 0.18f;
   int direction = 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -73,17 +74,23 @@ class AutoPilot : public kv::Component {
   void PickUpgrades();
   void Finish(const char* result);
   void ScanShots();
+  struct Shot;
+  void Predict(Shot& shot) const;
 
   struct Shot {
     glm::vec2 position{0.0f};
     glm::vec2 velocity{0.0f};
-    glm::vec2 acceleration{0.0f};
+    float turnRate = 0.0f;  // radians per second
+    float speedUp = 0.0f;   // units per second squared
+    std::vector<glm::vec2> path;  // where it will be, one entry per planning step
     glm::vec2 half{12.0f, 12.0f};  // half extents of its box
     bool seen = false;  // a velocity from an earlier frame exists
   };
   std::vector<Shot> shots_;
   std::unordered_map<const void*, Shot> lastPositions_;
   int held_[2] = {0, 0};
+  float target_[2] = {0.0f, 0.0f};
+  bool hasTarget_[2] = {false, false};
   bool flying_ = false;
   float upgradeDelay_ = 0.0f;
   float endScreen_ = 0.0f;  // real seconds the end screen has stood
