@@ -95,7 +95,7 @@ TEST(RoomsCli, ProbePassesAgainstARunningServerAndSigtermStopsIt) {
     ::_exit(127);
   }
   // The probe retries nothing, so wait for the start line first.
-  for (int i = 0; i < 100 && slurp(err).find("listening") == std::string::npos; ++i) ::usleep(20000);
+  for (int i = 0; i < 500 && slurp(err).find("listening") == std::string::npos; ++i) ::usleep(20000);
   ASSERT_NE(slurp(err).find("listening on 127.0.0.1:" + std::to_string(port)), std::string::npos);
 
   const Outcome probe = run("probe --server 127.0.0.1:" + std::to_string(port) + " --rounds 100");

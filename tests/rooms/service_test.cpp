@@ -139,6 +139,7 @@ TEST_P(RoomService, TwoJoinersForOneSeatExactlyOneWins) {
     Player& loser = b.ear.joined_room ? c : b;
     ASSERT_EQ(loser.ear.join_failed.size(), 1u);
     EXPECT_EQ(loser.ear.join_failed[0].first, static_cast<int>(RoomError::RoomFull));
+    ASSERT_TRUE(rig.pump_until([&] { return !host.ear.entered.empty(); }));
     rig.pump_for(20ms);
     EXPECT_EQ(host.ear.entered.size(), 1u);
     EXPECT_EQ(host->current_room()->players.size(), 2u);
