@@ -211,10 +211,7 @@ void BuildUpgradeSide(kv::World& world, kv::GameObject* parent, UpgradeManager& 
   (isRed ? manager.timeRed : manager.timeBlue) = time;
   (isRed ? manager.redTextsParent : manager.blueTextsParent) = captions;
 
-  // The cards sit in a row scaled by ten, so its spacing reads in tenths
-  // of a card's width.
   kv::GameObject* rowObject = Node(world, content, side + " Card Row");
-  rowObject->transform().set_local_scale({10.0f, 10.0f, 1.0f});
   auto* row = rowObject->add_component<kv::LayoutRow>();
   row->spacing = UpgradeManager::kNarrowSpacing;
   (isRed ? manager.redUpgradesParent : manager.blueUpgradesParent) = row;
@@ -222,14 +219,13 @@ void BuildUpgradeSide(kv::World& world, kv::GameObject* parent, UpgradeManager& 
   auto& cards = isRed ? manager.upgradesRed : manager.upgradesBlue;
   for (const CardText& text : kCards) {
     kv::GameObject* card = Node(world, rowObject, side + " Upgrade " + std::string(ToString(text.type)));
-    kv::Image* face = Panel(card, {18.0f, 26.0f}, isRed ? kRed : kBlue, kUpgradeLayer + 1, "button");
+    kv::Image* face = Panel(card, {190.0f, 260.0f}, isRed ? kRed : kBlue, kUpgradeLayer + 1, "button");
     face->raycast_target = true;
-    face->slice_units_per_pixel = 0.8f;
-    Label(world, card, text.title, 3.0f, kv::Color::white(), kUpgradeLayer + 2, {0.0f, 5.0f});
-    Label(world, card, text.caption, 1.8f, kv::Color::white(), kUpgradeLayer + 2, {0.0f, -3.0f});
+    Label(world, card, text.title, 36.0f, kv::Color::white(), kUpgradeLayer + 2, {0.0f, 50.0f});
+    Label(world, card, text.caption, 22.0f, kv::Color::white(), kUpgradeLayer + 2, {0.0f, -30.0f});
     kv::GameObject* lock = Node(world, card, "Lock");
-    Panel(lock, {18.0f, 26.0f}, kNavy.with_alpha(0.8f), kUpgradeLayer + 3, "");
-    Label(world, lock, "LOCKED", 2.6f, kGold, kUpgradeLayer + 4)->order_in_layer = 6;
+    Panel(lock, {190.0f, 260.0f}, kNavy.with_alpha(0.8f), kUpgradeLayer + 3, "");
+    Label(world, lock, "LOCKED", 32.0f, kGold, kUpgradeLayer + 4)->order_in_layer = 6;
     kv::GameObject* effectObject = Node(world, card, "Effect");
     auto* upgrade = card->add_component<Upgrade>();
     upgrade->upgradeType = text.type;
@@ -445,7 +441,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   auto [pauseWindow, pauseContent] = MakeWindow<PauseWindow>(world, windows, "Pause Window");
   scene.pauseWindow = pauseWindow;
   pauseWindow->controls = layer;
-  Panel(pauseContent, {700.0f, 620.0f}, kPanel, kPauseLayer);
+  Panel(pauseContent, {700.0f, 620.0f}, kPanel, kPauseLayer, "");
   Label(world, pauseContent, "PAUSED", 80.0f, kv::Color::white(), kPauseLayer, {0.0f, 190.0f});
   kv::Ref<PauseWindow> pauseRef = pauseWindow;
   pauseWindow->buttons.emplace_back(MakeButton(world, pauseContent, buttons::kResume, {0.0f, 20.0f}, {440.0f, 110.0f},
@@ -489,7 +485,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   auto [defeatWindow, defeatContent] = MakeWindow(world, windows, "Defeat Screen");
   scene.defeat = defeatWindow->game_object().add_component<DefeatedManager>();
   scene.defeat->window = defeatWindow;
-  Panel(defeatContent, {760.0f, 720.0f}, kPanel, kEndLayer);
+  Panel(defeatContent, {760.0f, 720.0f}, kPanel, kEndLayer, "");
   Label(world, defeatContent, "DEFEAT", 120.0f, kRed, kEndLayer, {0.0f, 240.0f});
   kv::GameObject* normalLives = Node(world, defeatContent, "Normal Lives", {0.0f, 110.0f});
   kv::GameObject* hardLives = Node(world, defeatContent, "Hard Lives", {0.0f, 110.0f});
@@ -611,7 +607,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
 
   // Options panel.
   auto [optionsWindow, optionsContent] = MakeWindow(world, menu, "Options Window", {0.0f, -200.0f});
-  Panel(optionsContent, {860.0f, 1100.0f}, kPanel, kMenuLayer + 10);
+  Panel(optionsContent, {860.0f, 1100.0f}, kPanel, kMenuLayer + 10, "");
   Label(world, optionsContent, "OPTIONS", 70.0f, kGold, kMenuLayer + 10, {0.0f, 470.0f});
   Label(world, optionsContent, "GAME SPEED", 34.0f, kv::Color::white(), kMenuLayer + 10, {0.0f, 370.0f});
   auto* modifiers = optionsContent->add_component<Modifiers>();
