@@ -36,25 +36,32 @@ TEST(RoomFaults, ReliableOrderSurvivesLossAndReordering) {
   constexpr int kCalls = 600;
   float last_seen_x = -1.0f;
   bool went_back = false;
-  int state_changes = 0;
+  auto watch = [&] {
+    if (auto o = guest->find_object(ship)) {
+      if (o->position.x < last_seen_x) went_back = true;
+      last_seen_x = o->position.x;
+    }
+  };
   for (int i = 0; i < kCalls; ++i) {
     const RpcArg args[] = {std::int32_t{i}, true};
     ASSERT_TRUE(host->remote_call(ship, "SelectedWeapon_Other", RpcTarget::Others, args));
     host->set_transform(ship, {static_cast<float>(i), -650, 0}, {1, 0, 0, 0});
     rig.poll_all();
-    if (auto o = guest->find_object(ship)) {
-      if (o->position.x < last_seen_x) went_back = true;
-      if (o->position.x != last_seen_x) ++state_changes;
-      last_seen_x = o->position.x;
-    }
+    watch();
   }
   ASSERT_TRUE(rig.pump_until([&] { return guest.ear.calls.size() == kCalls; }, 30s))
       << guest.ear.calls.size() << " of " << kCalls;
   for (int i = 0; i < kCalls; ++i) {
     ASSERT_EQ(std::get<std::int32_t>(guest.ear.calls[static_cast<std::size_t>(i)].args[0]), i);
   }
+  // Transforms may be lost, so the last one is repeated until it gets through.
+  const float last = static_cast<float>(kCalls);
+  EXPECT_TRUE(rig.pump_until([&] {
+    host->set_transform(ship, {last, -650, 0}, {1, 0, 0, 0});
+    watch();
+    return last_seen_x == last;
+  }, 30s));
   EXPECT_FALSE(went_back);
-  EXPECT_GT(state_changes, 10);
   rig.server()->stop();
   const net::FaultInjector& at_server = *rig.server()->faults();
   for (const net::FaultInjector* f : {&at_server, static_cast<const net::FaultInjector*>(&at_host),
