@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
   if (!options.backend_url.empty()) {
     if (std::string why = kv::Settings::check_base_address(options.backend_url); !why.empty())
       return fail("--backend: " + why);
+    // Our server also answers the advert options, so a settings file that
+    // leaves that address at its default follows the backend.
+    if (settings.ads_options_base_address == kv::Settings{}.ads_options_base_address)
+      settings.ads_options_base_address = options.backend_url;
     settings.backend_base_address = options.backend_url;
   }
   if (!options.rooms_address.empty()) {

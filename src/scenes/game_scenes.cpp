@@ -1,6 +1,11 @@
 #include "scenes/game_scenes.h"
 
+#include "engine/button.h"
+#include "engine/drawable.h"
+#include "engine/image.h"
+#include "engine/game_object.h"
 #include "engine/world.h"
+#include "scenes/backend_screens.h"
 #include "scenes/boss_preview_scene.h"
 #include "scenes/main_scene.h"
 #include "scenes/sandbox_scene.h"
@@ -14,6 +19,43 @@ class StartScene : public kv::Component {
  protected:
   void start() override { world().load_scene(1); }
 };
+
+// The main scene with the backend client beside it. The managers live on the
+// match canvas, which stays active through a match, so uploads keep going;
+// the menu's buttons and indicators move onto the boss-fight screen so they
+// hide with it.
+void BuildMainWithBackend(kv::World& world) {
+  MainScene main = BuildMain(world);
+  BackendScreens backend = BuildBackendScreens(world, main.match.canvas, DefaultDataDir());
+  if (main.menu == nullptr) return;
+  kv::GameObject* moved[] = {backend.openLeaderboard ? &backend.openLeaderboard->game_object() : nullptr,
+                             backend.openNames ? &backend.openNames->game_object() : nullptr, backend.indicators};
+  for (kv::GameObject* o : moved) {
+    if (o != nullptr) o->set_parent(main.menu, /*keep_world=*/true);
+  }
+  // The top of the screen holds the balances; the backend's row goes under the options.
+  if (moved[0] != nullptr) moved[0]->transform().set_local_position(glm::vec2(-250.0f, -760.0f));
+  if (moved[1] != nullptr) moved[1]->transform().set_local_position(glm::vec2(250.0f, -760.0f));
+  if (moved[2] != nullptr) moved[2]->transform().set_local_position(glm::vec2(-330.0f, -880.0f));
+  // The boss-fight screen is an opaque panel; what the backend shows from it
+  // (buttons, indicators, the two screens they open) must draw above it.
+  const kv::Image* panel = main.menu->get_component<kv::Image>();
+  if (panel == nullptr) return;
+  kv::GameObject* raised[] = {moved[0], moved[1], moved[2], backend.leaderboardScreen, backend.namePanel};
+  std::vector<kv::Drawable*> drawables;
+  for (kv::GameObject* o : raised) {
+    if (o == nullptr) continue;
+    drawables.clear();
+    o->get_components_in_children(drawables, /*include_inactive=*/true);
+    for (kv::Drawable* d : drawables) {
+      if (d->sorting_layer <= panel->sorting_layer) {
+        // Keep their own order among themselves, all just above the panel.
+        d->order_in_layer = panel->order_in_layer + 1 + (d->sorting_layer + 50) * 100 + d->order_in_layer;
+        d->sorting_layer = panel->sorting_layer;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -32,7 +74,7 @@ void RegisterGameScenes(kv::World& world, const SceneChoice& choice) {
     } else if (!choice.bossPreview.empty()) {
       BuildBossPreviewScene(w, *ParseBossPreviewChoice(choice.bossPreview, nullptr));
     } else {
-      BuildMainScene(w);
+      BuildMainWithBackend(w);
     }
   });
 }
