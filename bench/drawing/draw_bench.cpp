@@ -2,6 +2,8 @@
 // with SDL's software renderer, with the heap allocations of a steady frame.
 #include <benchmark/benchmark.h>
 
+#include "allocation_counter.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -13,18 +15,6 @@
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,14 +44,14 @@ void BM_CollectAndSort2000Sprites(benchmark::State& state) {
   populate(world);
   std::vector<kv::DrawItem> items;
   kv::DrawList::collect(world, items);
-  const long before = g_allocations.load();
+  const long before = kv::bench::allocations();
   for (auto _ : state) {
     kv::DrawList::collect(world, items);
     benchmark::DoNotOptimize(items.data());
   }
   state.counters["items"] = static_cast<double>(items.size());
   state.counters["allocs/frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(kv::bench::allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CollectAndSort2000Sprites)->Unit(benchmark::kMicrosecond);
 
@@ -71,7 +61,7 @@ void BM_BuildDrawList2000Sprites(benchmark::State& state) {
   kv::Renderer& renderer = *world.service<kv::Renderer>();
   kv::DrawList list;
   list.build(world, renderer.sprites(), nullptr);
-  const long before = g_allocations.load();
+  const long before = kv::bench::allocations();
   for (auto _ : state) {
     list.build(world, renderer.sprites(), nullptr);
     benchmark::DoNotOptimize(list.vertices().data());
@@ -79,7 +69,7 @@ void BM_BuildDrawList2000Sprites(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(list.vertices().size());
   state.counters["batches"] = static_cast<double>(list.batches().size());
   state.counters["allocs/frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(kv::bench::allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BuildDrawList2000Sprites)->Unit(benchmark::kMicrosecond);
 
@@ -98,14 +88,14 @@ void BM_DrawOffscreen2000Sprites(benchmark::State& state) {
     backend.set_atlas(sprites->atlas_pixels(), sprites->atlas_width(), sprites->atlas_height());
     renderer.set_backend(&backend);
     renderer.draw(world);
-    const long before = g_allocations.load();
+    const long before = kv::bench::allocations();
     for (auto _ : state) {
       renderer.draw(world);
       SDL_RenderPresent(sdl_renderer);
     }
     state.counters["geometry calls"] = backend.geometry_calls();
     state.counters["allocs/frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(kv::bench::allocations() - before) / static_cast<double>(state.iterations());
     renderer.set_backend(nullptr);
   }
   SDL_DestroyRenderer(sdl_renderer);

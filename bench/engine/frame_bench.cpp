@@ -2,23 +2,13 @@
 // with a count of heap allocations made by the steady-state frame.
 #include <benchmark/benchmark.h>
 
+#include "allocation_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "engine/world.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,13 +42,13 @@ void BM_Frame2000Objects(benchmark::State& state) {
   }
   for (int i = 0; i < 10; ++i) world.step(1.0f / 60.0f);  // warm up: starts, routine frames
 
-  const long before = g_allocations.load();
+  const long before = kv::bench::allocations();
   long frames = 0;
   for (auto _ : state) {
     world.step(1.0f / 60.0f);
     ++frames;
   }
-  const long allocations = g_allocations.load() - before;
+  const long allocations = kv::bench::allocations() - before;
   state.counters["objects"] = static_cast<double>(world.object_count());
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }

@@ -3,6 +3,8 @@
 // global operator new counts them). The scan must allocate nothing.
 #include <benchmark/benchmark.h>
 
+#include "allocation_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,18 +16,6 @@
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "weapons/Projectile.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -77,13 +67,13 @@ struct Arena {
 void BM_ScanFiveHundredShots(benchmark::State& state) {
   Arena arena;
   for (BenchShot* shot : arena.shots) shot->CollisionScan();  // warm caches
-  const long before = g_allocations.load();
+  const long before = kv::bench::allocations();
   long frames = 0;
   for (auto _ : state) {
     for (BenchShot* shot : arena.shots) shot->CollisionScan();
     ++frames;
   }
-  const long allocations = g_allocations.load() - before;
+  const long allocations = kv::bench::allocations() - before;
   state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
   state.counters["shots"] = 500;
   state.counters["bodies"] = 8;
@@ -99,13 +89,13 @@ void BM_FrameOfFiveHundredShots(benchmark::State& state) {
     shot->velocity = 1.0f;
   }
   for (int i = 0; i < 5; ++i) arena.world.step(1.0f / 60.0f);
-  const long before = g_allocations.load();
+  const long before = kv::bench::allocations();
   long frames = 0;
   for (auto _ : state) {
     arena.world.step(1.0f / 60.0f);
     ++frames;
   }
-  const long allocations = g_allocations.load() - before;
+  const long allocations = kv::bench::allocations() - before;
   state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
 }
 BENCHMARK(BM_FrameOfFiveHundredShots)->Unit(benchmark::kMicrosecond);
