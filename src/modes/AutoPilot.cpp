@@ -18,6 +18,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/store_service.h"
+#include "modes/BonusLife.h"
 #include "modes/BossFightManager.h"
 #include "modes/DefeatedManager.h"
 #include "modes/Upgrade.h"
@@ -313,8 +314,25 @@ void AutoPilot::Fly(Player& ship) {
       bossX = boss->game_object().transform().local_position().x;
       break;
     }
+  // Bonus lives on their way to this ship's edge are worth fetching while a
+  // life is missing.
+  BossFightManager* mode = BossFightManager::Instance();
+  std::vector<glm::vec2> lives;  // x, seconds until it reaches the lane
+  if (mode != nullptr && !mode->LivesAtMax(ship.isRed)) {
+    const float laneY = ship.game_object().transform().local_position().y;
+    for (const auto& object : world().objects()) {
+      const BonusLife* life = object->get_component<BonusLife>();
+      if (life == nullptr || !life->isActive || !object->active_in_hierarchy()) continue;
+      const glm::vec3 p = object->transform().local_position();
+      if ((laneY < p.y) != (life->direction.y < 0.0f)) continue;
+      lives.emplace_back(p.x, std::abs(laneY - p.y) / std::max(1.0f, life->speed));
+    }
+  }
   auto costOf = [&](float c) {
-    return Danger(ship, c) * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.06f +
+    float bonus = 0.0f;
+    for (const glm::vec2& life : lives)
+      if (std::abs(c - life.x) < 50.0f && life.y < 4.0f) bonus += 60.0f / (life.y + 0.5f);
+    return -bonus + Danger(ship, c) * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.06f +
            std::max(0.0f, std::abs(c) - 260.0f) * 0.3f;
   };
   float best = x;
