@@ -132,18 +132,7 @@ BossPreviewScene BuildBossPreview(kv::World& world, const BossPreviewChoice& cho
   scene.roster = rosterObject->add_component<BossManager>();
   scene.roster->projectileParent = scene.match.projectiles;
   FillRoster(*scene.roster, library.content);
-  kv::GameObject* tickets = world.create_object("Ticket Particles", scene.match.arena);
-  auto* emitter = tickets->add_component<kv::ParticleEmitter>();
-  emitter->sprite = "ticket";
-  emitter->size_start = 48.0f;
-  emitter->size_end = 24.0f;
-  emitter->angle_min = 60.0f;
-  emitter->angle_max = 120.0f;
-  emitter->gravity = {0.0f, -900.0f};
-  emitter->lifetime_min = 0.9f;
-  emitter->lifetime_max = 1.3f;
-  emitter->sorting_layer = 20;
-  scene.roster->ticketParticle = emitter;
+  scene.roster->ticketParticle = BuildTicketParticles(world, scene.match.arena);
 
   kv::GameObject* managers = world.create_object("Boss Preview");
   scene.mode = managers->add_component<SandboxMode>();

@@ -141,22 +141,6 @@ std::pair<W*, kv::GameObject*> MakeWindow(kv::World& world, kv::GameObject* pare
   return {window, content};
 }
 
-// Ticket particles thrown by a paying boss.
-kv::ParticleEmitter* TicketEmitter(kv::World& world, kv::GameObject* arena) {
-  kv::GameObject* tickets = world.create_object("Ticket Particles", arena);
-  auto* emitter = tickets->add_component<kv::ParticleEmitter>();
-  emitter->sprite = "ticket";
-  emitter->size_start = 48.0f;
-  emitter->size_end = 24.0f;
-  emitter->angle_min = 60.0f;
-  emitter->angle_max = 120.0f;
-  emitter->gravity = {0.0f, -900.0f};
-  emitter->lifetime_min = 0.9f;
-  emitter->lifetime_max = 1.3f;
-  emitter->sorting_layer = 20;
-  return emitter;
-}
-
 void RegisterBonusLife(kv::World& world) {
   world.register_template(kBonusLifeTemplate, [](kv::World& w, kv::GameObject* parent) {
     kv::GameObject* object = w.create_object(kBonusLifeTemplate, parent);
@@ -373,7 +357,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   scene.roster = rosterObject->add_component<BossManager>();
   scene.roster->projectileParent = match.projectiles;
   FillRoster(*scene.roster, library.content);
-  scene.roster->ticketParticle = TicketEmitter(world, match.arena);
+  scene.roster->ticketParticle = BuildTicketParticles(world, match.arena);
 
   // ---- the ships' selection and upgrades
   match.colliders->entityColliders = {match.red->get_component<kv::BoxCollider>(),

@@ -9,6 +9,7 @@
 #include "core/GameModeManager.h"
 #include "core/LevelManager.h"
 #include "core/SlowMotion.h"
+#include "engine/particle_emitter.h"
 #include "engine/animation_clip.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
@@ -481,6 +482,21 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   keys(kv::Key::D, kv::Key::A, true);
   keys(kv::Key::J, kv::Key::L, false);
   return scene;
+}
+
+kv::ParticleEmitter* BuildTicketParticles(kv::World& world, kv::GameObject* arena) {
+  kv::GameObject* tickets = world.create_object("Ticket Particles", arena);
+  auto* emitter = tickets->add_component<kv::ParticleEmitter>();
+  emitter->sprite = "ticket";
+  emitter->size_start = 48.0f;
+  emitter->size_end = 24.0f;
+  emitter->angle_min = 60.0f;
+  emitter->angle_max = 120.0f;
+  emitter->gravity = {0.0f, -900.0f};
+  emitter->lifetime_min = 0.9f;
+  emitter->lifetime_max = 1.3f;
+  emitter->sorting_layer = 20;
+  return emitter;
 }
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include "scenes/match_content.h"
 
 namespace kv {
+class ParticleEmitter;
 class GameObject;
 class Image;
 class World;
@@ -66,6 +67,9 @@ struct MatchScene {
 // data/projectiles/*.json from `dataDir`; throws ContentError when they are
 // wrong. The ships wait off screen until PlayerInterfaceManager::ShowPlayers.
 MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDir = DefaultDataDir());
+
+// The ticket particles a paying boss throws, on the arena above the shots.
+kv::ParticleEmitter* BuildTicketParticles(kv::World& world, kv::GameObject* arena);
 
 // The names of the object templates and sprites the scene uses.
 inline constexpr const char* kLifeTemplate = "Life Icon";
