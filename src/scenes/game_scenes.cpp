@@ -37,24 +37,46 @@ void BuildMainWithBackend(kv::World& world) {
   if (moved[0] != nullptr) moved[0]->transform().set_local_position(glm::vec2(-250.0f, -760.0f));
   if (moved[1] != nullptr) moved[1]->transform().set_local_position(glm::vec2(250.0f, -760.0f));
   if (moved[2] != nullptr) moved[2]->transform().set_local_position(glm::vec2(-330.0f, -880.0f));
-  // The boss-fight screen is an opaque panel; what the backend shows from it
-  // (buttons, indicators, the two screens they open) must draw above it.
+  // The boss-fight screen is an opaque panel with its buttons on top. What the
+  // backend puts on the screen (buttons, indicators) must draw above the panel,
+  // and what it opens over the menu (screens, windows, task panels) above all of it.
   const kv::Image* panel = main.menu->get_component<kv::Image>();
   if (panel == nullptr) return;
-  kv::GameObject* raised[] = {moved[0], moved[1], moved[2], backend.leaderboardScreen, backend.namePanel};
   std::vector<kv::Drawable*> drawables;
-  for (kv::GameObject* o : raised) {
-    if (o == nullptr) continue;
+  main.menu->get_components_in_children(drawables, /*include_inactive=*/true);
+  int topLayer = panel->sorting_layer, topOrder = panel->order_in_layer;
+  for (const kv::Drawable* d : drawables) {
+    if (d->sorting_layer > topLayer || (d->sorting_layer == topLayer && d->order_in_layer > topOrder)) {
+      topLayer = d->sorting_layer;
+      topOrder = d->order_in_layer;
+    }
+  }
+  auto raise = [&drawables](kv::GameObject* o, int layer, int order) {
+    if (o == nullptr) return;
     drawables.clear();
     o->get_components_in_children(drawables, /*include_inactive=*/true);
     for (kv::Drawable* d : drawables) {
-      if (d->sorting_layer <= panel->sorting_layer) {
-        // Keep their own order among themselves, all just above the panel.
-        d->order_in_layer = panel->order_in_layer + 1 + (d->sorting_layer + 50) * 100 + d->order_in_layer;
-        d->sorting_layer = panel->sorting_layer;
-      }
+      if (d->sorting_layer > layer) continue;
+      // Keep their own order among themselves, all just above the given one.
+      d->order_in_layer = order + 1 + (d->sorting_layer + 50) * 100 + d->order_in_layer;
+      d->sorting_layer = layer;
+    }
+  };
+  for (kv::GameObject* o : moved) raise(o, panel->sorting_layer, panel->order_in_layer);
+  std::vector<kv::GameObject*> over = {backend.leaderboardScreen, backend.namePanel};
+  for (const char* window : {"Backend Warning", "Offline Notification", "Weekly Reward"})
+    over.push_back(main.match.canvas->find_child(window));
+  // The events' task panels are read from the menu; their decorations stay behind it.
+  if (kv::GameObject* events = main.match.canvas->find_child("Events")) {
+    std::vector<kv::GameObject*> stack(events->children().begin(), events->children().end());
+    while (!stack.empty()) {
+      kv::GameObject* o = stack.back();
+      stack.pop_back();
+      if (o->name().rfind("Task ", 0) == 0) over.push_back(o);
+      else stack.insert(stack.end(), o->children().begin(), o->children().end());
     }
   }
+  for (kv::GameObject* o : over) raise(o, topLayer, topOrder + 10000);
 }
 
 }  // namespace
