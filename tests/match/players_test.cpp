@@ -68,10 +68,12 @@ TEST(Player, ABlockedTrialStepFreezesTheShip) {
   MatchWorld m;
   m.PlaceShips();
   Player& red = *m.scene.red;
-  // Walls at x = +-500, wallWidth 30, box width 140: the centre stops at 400.
+  // The centre stops half a box short of the right wall's inner limit; the
+  // wall and the box come from the content, which is tuned separately.
   const float halfWidth = red.coll->size.x / 2.0f;
-  const float limit = 500.0f - 30.0f - halfWidth;
-  ASSERT_FLOAT_EQ(limit, 400.0f);
+  const float wallX = m.scene.colliders->rightWall->transform().local_position().x;
+  const float limit = wallX - m.scene.colliders->wallWidth - halfWidth;
+  ASSERT_GT(limit, 10.0f);
   struct Case {
     float speed;  // trial step = speed / 60
     bool moves;
