@@ -9,6 +9,7 @@
 #include "scenes/boss_preview_scene.h"
 #include "scenes/main_scene.h"
 #include "scenes/sandbox_scene.h"
+#include "shell/AppOpenData.h"
 
 namespace korvane {
 
@@ -89,7 +90,11 @@ std::string CheckSceneChoice(const SceneChoice& choice) {
 }
 
 void RegisterGameScenes(kv::World& world, const SceneChoice& choice) {
-  world.register_scene(0, [](kv::World& w) { w.create_object("Start")->add_component<StartScene>(); });
+  world.register_scene(0, [](kv::World& w) {
+    kv::GameObject* start = w.create_object("Start");
+    start->add_component<AppOpenData>();
+    start->add_component<StartScene>();
+  });
   world.register_scene(1, [choice](kv::World& w) {
     if (choice.sandbox) {
       BuildSandboxScene(w);

@@ -47,6 +47,7 @@
 #include "shell/Manager.h"
 #include "shell/Modifiers.h"
 #include "shell/MusicManager.h"
+#include "shell/PerformanceManager.h"
 #include "shell/SoundManager.h"
 #include "shell/Stats.h"
 #include "weapons/WeaponManager.h"
@@ -301,8 +302,9 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
 
   // ---- the shell
   kv::GameObject* app = world.create_object("App");
-  app->add_component<Manager>();
+  // Stats fills in the missing keys before anything else of the scene reads them.
   app->add_component<Stats>();
+  app->add_component<Manager>();
   auto* tickets = app->add_component<TicketManager>();
   kv::GameObject* musicObject = Node(world, app, "Music");
   auto* music = musicObject->add_component<MusicManager>();
@@ -321,6 +323,9 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   AddSource(Node(world, sounds, "Game Over"), music->gameoverSound, "sfx_gameover");
   AddSource(Node(world, sounds, "Barrier"), music->barrierSound, "sfx_barrier");
   AddSource(Node(world, sounds, "Player Hit"), music->playerHitSound, "sfx_player_hit");
+  auto* performance = app->add_component<PerformanceManager>();
+  performance->lowPerformanceProjectile = "Boss Shot";
+  performance->bestPerformanceProjectile = "Boss Shot Light";
   auto* adverts = app->add_component<AdvertisementManager>();
 
   ModeHooks& hooks = ModeHooks::Of(world);
@@ -594,7 +599,9 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   Panel(optionsContent, {860.0f, 1100.0f}, kPanel, kMenuLayer + 10, "");
   Label(world, optionsContent, "OPTIONS", 70.0f, kGold, kMenuLayer + 10, {0.0f, 470.0f});
   Label(world, optionsContent, "GAME SPEED", 34.0f, kv::Color::white(), kMenuLayer + 10, {0.0f, 370.0f});
-  auto* modifiers = optionsContent->add_component<Modifiers>();
+  // NOTE: the options live on the shell's object, not in the hidden panel, so
+  // that the stored values apply at every start, not once the panel opens.
+  auto* modifiers = app->add_component<Modifiers>();
   scene.modifiers = modifiers;
   kv::Ref<Modifiers> modRef = modifiers;
   for (int level = 1; level <= 3; ++level) {
@@ -623,7 +630,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   modifiers->vibrateToggle = toggle("Vibrate", "VIBRATION", -140.0f, [modRef] {
     if (Modifiers* m = modRef.get()) m->ToggleVibrate();
   });
-  auto* mute = optionsContent->add_component<SoundManager>();
+  auto* mute = app->add_component<SoundManager>();
   kv::Ref<SoundManager> muteRef = mute;
   kv::GameObject* muteTick = toggle("Mute", "MUTE", -270.0f, [muteRef] {
     if (SoundManager* s = muteRef.get()) s->Toggle();

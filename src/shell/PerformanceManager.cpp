@@ -1,6 +1,7 @@
 #include "shell/PerformanceManager.h"
 
 #include "bosses/BossHooks.h"
+#include "bosses/BossWeapon.h"
 #include "weapons/Weapon.h"
 
 void PerformanceManager::SetPerformance(bool value) {
@@ -9,16 +10,19 @@ void PerformanceManager::SetPerformance(bool value) {
 
   // Weapons carry their shot template by name: the regular template is the
   // one of projectile id 1, the light one that of id 2.
+  auto swap = [this, value](std::string& projectileTemplate) {
+    if (value && !lowPerformanceProjectile.empty() && projectileTemplate == lowPerformanceProjectile) {
+      projectileTemplate = bestPerformanceProjectile;
+    } else if (!value && !bestPerformanceProjectile.empty() && projectileTemplate == bestPerformanceProjectile) {
+      projectileTemplate = lowPerformanceProjectile;
+    }
+  };
   for (const auto& object : world().objects()) {
     for (const auto& component : object->components()) {
-      auto* weapon = dynamic_cast<Weapon*>(component.get());
-      if (weapon == nullptr || component->is_destroying()) continue;
-      if (value && !lowPerformanceProjectile.empty() && weapon->projectileTemplate == lowPerformanceProjectile) {
-        weapon->projectileTemplate = bestPerformanceProjectile;
-      } else if (!value && !bestPerformanceProjectile.empty() &&
-                 weapon->projectileTemplate == bestPerformanceProjectile) {
-        weapon->projectileTemplate = lowPerformanceProjectile;
-      }
+      if (component->is_destroying()) continue;
+      if (auto* weapon = dynamic_cast<Weapon*>(component.get())) swap(weapon->projectileTemplate);
+      // The bosses' guns are weapons too; they hold the shots the option is for.
+      else if (auto* gun = dynamic_cast<BossWeapon*>(component.get())) swap(gun->projectileTemplate);
     }
   }
   for (const auto& ref : animators) {

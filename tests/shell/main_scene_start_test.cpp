@@ -1,0 +1,77 @@
+// The shell as the game's scenes build it: the app start counted by the start
+// scene, and the stored options applied at every main-scene start without the
+// options panel being opened.
+#include <gtest/gtest.h>
+
+#include "bosses/BossHooks.h"
+#include "engine/audio_service.h"
+#include "engine/drawing_setup.h"
+#include "engine/store_service.h"
+#include "engine/world.h"
+#include "scenes/game_scenes.h"
+#include "shell/Manager.h"
+#include "shell/MusicManager.h"
+#include "shell/PerformanceManager.h"
+#include "shell/Prefs.h"
+#include "shell/Stats.h"
+
+namespace {
+
+struct GameStart {
+  kv::World world;
+  kv::World::Scope scope{world};
+
+  GameStart() { kv::install_drawing(world, KORVANE_DATA_DIR); }
+  kv::Store& store() { return kv::StoreService::Of(world); }
+  // The app starts: scene 0, which hands over to the main scene.
+  void Start() {
+    korvane::RegisterGameScenes(world, {});
+    world.load_scene_now(0);
+    for (int i = 0; i < 3; ++i) world.step(1.0f / 60.0f);
+  }
+};
+
+TEST(GameStart, StartSceneCountsTheAppStartAndMainSceneStoresTheDefaults) {
+  GameStart game;
+  game.store().set_int("Online_Warning", 1);
+  game.store().set_int("previous_gametime", 25);
+  game.Start();
+
+  ASSERT_NE(Manager::Instance(), nullptr) << "the main scene is up";
+  EXPECT_EQ(Prefs::GetInt("appOpens"), 1);
+  EXPECT_EQ(Prefs::GetInt("startups"), 1);
+  EXPECT_FALSE(Prefs::HasKey("Online_Warning"));
+  EXPECT_EQ(Prefs::GetInt("menuOpens"), 1);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("bossFight_normal_time"), -1.0f);
+  // The options' own defaults, with the panel never opened.
+  for (const char* key : {"Modifier_PlayerSwitch", "Modifier_BestPerformance", "Modifier_Vibrate", "isMuted"}) {
+    EXPECT_TRUE(Prefs::HasKey(key)) << key;
+    EXPECT_EQ(Prefs::GetInt(key), 0) << key;
+  }
+  EXPECT_EQ(Prefs::GetInt("Modifier_GameSpeed"), 1);
+  EXPECT_NE(PerformanceManager::Instance(), nullptr);
+  EXPECT_NE(Stats::Instance(), nullptr);
+}
+
+TEST(GameStart, StoredOptionsReachTheMatchAtStart) {
+  GameStart game;
+  game.store().set_int("Modifier_GameSpeed", 3);
+  game.store().set_int("Modifier_PlayerSwitch", 1);
+  game.store().set_int("Modifier_BestPerformance", 1);
+  game.store().set_int("Modifier_Vibrate", 1);
+  game.store().set_int("isMuted", 1);
+  game.Start();
+
+  Manager* manager = Manager::Instance();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_FLOAT_EQ(manager->gameTimescale, 3.0f);
+  EXPECT_TRUE(manager->playerSwitch);
+  EXPECT_TRUE(manager->vibrate);
+  ASSERT_NE(PerformanceManager::Instance(), nullptr);
+  EXPECT_TRUE(PerformanceManager::Instance()->isBestPerformance);
+  EXPECT_TRUE(BossHooks::Of(game.world).bestPerformance);
+  EXPECT_FLOAT_EQ(kv::AudioService::Of(game.world).mixer().master_volume(), 0.0f);
+  EXPECT_EQ(Prefs::GetInt("appOpens"), 1);
+}
+
+}  // namespace
