@@ -13,9 +13,9 @@
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
 #include "economy/TicketManager.h"
-#include "engine/animator.h"
 #include "engine/device_service.h"
 #include "engine/log.h"
+#include "modes/Window.h"
 #include "name_rules.h"
 #include "shell/Prefs.h"
 
@@ -116,10 +116,7 @@ void DatabaseManager::RetryChain() {
     GameMode* mode = GameModeManager::Current();
     if (mode != nullptr && !mode->CanPause()) {
       Prefs::SetInt("offline", 1);
-      if (kv::GameObject* window = offlineNotification.get()) {
-        window->set_active(true);
-        if (auto* animator = window->get_component<kv::Animator>()) animator->play("Appear");
-      }
+      if (Window* window = offlineNotification.get()) window->Appear();
     }
   }
 }

@@ -15,6 +15,7 @@ class PlayerNameSettingManager;
 class WeeklyReward;
 class LeaderboardManager;
 class LeaderboardWeeklyManager;
+class Window;
 
 // The game's backend client: one per main scene. At every start it runs the
 // start-up chain (register, name, resets, weekly reward, statistics) and
@@ -45,9 +46,8 @@ class DatabaseManager : public kv::SceneSingleton<DatabaseManager> {
   kv::Ref<kv::Text> playerName_Text;
   kv::Ref<PlayerNameSettingManager> playerNameSettingManager;
   kv::Ref<WeeklyReward> weeklyReward;
-  // The window shown once per installation when the menu stays offline; its
-  // animator plays "Appear" when it has one.
-  kv::Ref<kv::GameObject> offlineNotification;
+  // The window shown once per installation when the menu stays offline.
+  kv::Ref<Window> offlineNotification;
 
   // DailyAvailable of the daily ticket and of the daily boss schedule, wired
   // by the scene (either may be empty).

@@ -33,8 +33,10 @@ void LeaderboardManager::InvokeAllTime() {
     OpenLeaderboards();
     return;
   }
+  // NOTE: the press goes through while the tabs are locked too, so the
+  // screen always comes back to the all-time board.
   if (kv::Button* button = allTimeButton.get())
-    button->click();
+    button->on_click.invoke();
   else
     OpenAllTime();
 }

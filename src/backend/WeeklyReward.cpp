@@ -3,21 +3,21 @@
 #include <string>
 
 #include "backend/DatabaseManager.h"
-#include "engine/animator.h"
 
-kv::GameObject* WeeklyReward::Panel() const {
-  if (kv::GameObject* w = window.get()) return w;
-  return &game_object();
+kv::GameObject* WeeklyReward::Content() {
+  if (!content) content = &game_object();
+  return content.get();
 }
 
-bool WeeklyReward::IsOpen() const { return Panel()->active_self(); }
+bool WeeklyReward::IsOpen() const {
+  const kv::GameObject* shown = content ? content.get() : &game_object();
+  return shown->active_self();
+}
 
 void WeeklyReward::SetReward(int reward) {
   uncollectedReward = reward;
-  kv::GameObject* panel = Panel();
-  panel->set_active(true);
-  if (auto* animator = panel->get_component<kv::Animator>(); animator != nullptr && animator->has_state("Appear"))
-    animator->play("Appear");
+  Content();
+  Appear();
   if (kv::GameObject* t = ticketReward.get()) t->set_active(true);
   if (kv::Text* label = ticketAmountText.get()) label->text = std::to_string(reward);
 }
@@ -27,6 +27,6 @@ void WeeklyReward::ClaimRewards() {
   uncollectedReward = 0;
   // NOTE: the window closes at once, whatever the answer; a lost claim is
   // offered again by the backend at the next start.
-  kv::GameObject* panel = Panel();
-  panel->set_active(false);
+  Content();
+  Disappear();
 }

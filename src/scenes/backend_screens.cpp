@@ -23,6 +23,7 @@
 #include "engine/routine.h"
 #include "engine/text.h"
 #include "engine/world.h"
+#include "modes/Window.h"
 #include "scenes/match_content.h"
 
 namespace korvane {
@@ -244,13 +245,19 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
 
   // ---- the offline notice, shown once per installation
   GameObject* offline = b.Object("Offline Notification", canvas, {0, 0});
+  Window* offlineWindow = nullptr;
   {
     Builder top{world, kPanelLayer + 10};
     top.Box("Back", offline, {0, 0}, {860, 420}, kPanel);
     top.Label("Text", offline, {0, 60}, "You seem to be offline.\nThe game works without the internet;\nleaderboards wait for a connection.", 40, Color::white(), kv::HAlign::Center, {800, 240});
     kv::Button* ok = top.Button("OK", offline, {0, -130}, {260, 100}, "OK", kPanelEdge);
-    kv::Ref<GameObject> offlineRef(offline);
-    ok->on_click += [offlineRef] { Toggle(offlineRef, false); };
+    offlineWindow = offline->add_component<Window>();
+    offlineWindow->content = offline;
+    offlineWindow->buttons.push_back(ok);
+    kv::Ref<Window> offlineRef(offlineWindow);
+    ok->on_click += [offlineRef] {
+      if (Window* w = offlineRef.get()) w->Disappear();
+    };
   }
   AddWindowAnimator(offline);
   offline->set_active(false);
@@ -273,6 +280,7 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
     claim->on_click += [rewardRef] {
       if (WeeklyReward* r = rewardRef.get()) r->ClaimRewards();
     };
+    weeklyReward->buttons.push_back(claim);
   }
   AddWindowAnimator(rewardWindow);
   rewardWindow->set_active(false);
@@ -496,7 +504,7 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   db->playerName_Text = playerName;
   db->playerNameSettingManager = names;
   db->weeklyReward = weeklyReward;
-  db->offlineNotification = offline;
+  db->offlineNotification = offlineWindow;
   db->warning = [warningRef](const std::string& message) {
     if (BackendWarning* w = warningRef.get()) w->Show(message);
   };

@@ -1,10 +1,17 @@
 #include "client_fixture.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "backend/BackendRequests.h"
+#include "engine/animation_clip.h"
+#include "engine/animator.h"
+#include "engine/button.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
+#include "modes/Window.h"
 
 using Request = FakeBackend::Request;
 
@@ -71,6 +78,61 @@ TEST_F(ClientFixture, StoredTagAndNamesAreUploadedAsTheyStand) {
   EXPECT_EQ(users->Field("tag"), "fixedtag");
   EXPECT_EQ(users->Field("name"), "Bobby");
   EXPECT_EQ(users->Field("ver"), "1.4");
+}
+
+TEST_F(ClientFixture, FullStatisticsFieldsFollowTheirStoredKeys) {
+  struct Case {
+    std::vector<std::pair<std::string, int>> stored;
+    std::string field;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{{"appOpens", 12}}, "appOpens", "12"},
+      {{{"boss10_record", 4}}, "boss10_record", "4"},
+      {{}, "owned_background1", "0"},
+      {{{"background_stripes", 1}}, "owned_background1", "1"},
+      {{{"background_christmas", 1}}, "owned_background10", "1"},
+      {{{"VIP", 4}}, "owned_background11", "0"},
+      {{{"VIP", 5}}, "owned_background11", "1"},
+      {{{"background_football", 1}}, "owned_background12", "1"},
+      {{{"background_halloween", 1}}, "owned_background13", "1"},
+      {{{"used_background0", 3}}, "used_background0", "3"},
+      {{{"four_SpecialShip", 1}}, "owned_ship5", "1"},
+      {{{"four_SpecialShip", 1}}, "owned_ship8", "1"},
+      {{{"VIP", 5}}, "owned_ship10", "1"},
+      {{{"dailyBoss_Wins", 1}}, "owned_ship11", "1"},
+      {{{"Spaceship_12", 1}}, "owned_ship12", "1"},
+      {{{"Spaceship_18", 1}}, "owned_ship18", "1"},
+      {{{"tickets", 149}}, "owned_ship16", "0"},
+      {{{"tickets", 150}}, "owned_ship16", "1"},
+      {{{"tickets", 199}}, "owned_ship19", "0"},
+      {{{"tickets", 200}}, "owned_ship19", "1"},
+      {{{"Spaceship_All", 1}}, "owned_ship20", "1"},
+      {{{"Spaceship_Halloween", 1}}, "owned_ship21", "1"},
+      {{{"Upgrade_Inactiveshots", 1}}, "owned_upgrade_inactiveshots", "1"},
+      {{{"VIP", 5}}, "owned_weapon2", "1"},
+      {{{"Weapon_3", 1}}, "owned_weapon3", "1"},
+      {{{"Spaceship_13", 1}}, "owned_weapon7", "1"},
+      {{{"Weapon_7", 1}}, "owned_weapon7", "0"},
+      {{{"Weapon_8", 1}}, "owned_weapon8", "1"},
+      {{{"Weapon_All", 1}}, "owned_weapon9", "1"},
+      {{{"Modifier_BestPerformance", 1}}, "option_bestperformance", "1"},
+      {{{"VIP", 3}}, "watched_vip", "3"},
+      {{{"bossFight_revives", 2}, {"endless_revives", 3}, {"dailyBoss_revives", 4}}, "watched_revive", "9"},
+      {{{"dailyBoss_Wins_boss2", 6}}, "dailyBoss_Wins_boss2", "6"},
+  };
+  std::vector<std::string> used;
+  for (const Case& c : cases)
+    for (const auto& [key, value] : c.stored) used.push_back(key);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    for (const std::string& key : used) Prefs::DeleteKey(key);
+    for (const auto& [key, value] : c.stored) Prefs::SetInt(key, value);
+    const BackendTransport::Fields fields = DatabaseManager::FullStatistics();
+    const auto found = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == c.field; });
+    ASSERT_NE(found, fields.end());
+    EXPECT_EQ(found->second, c.expected);
+  }
 }
 
 TEST(DatabaseManagerNames, NoNameInAnyCaseIsSentAsNone) {
@@ -217,6 +279,38 @@ TEST_F(ClientFixture, ClaimingTheWeeklyRewardGrantsOnlyOnConfirmation) {
   EXPECT_EQ(Prefs::GetInt("tickets"), 125);
 }
 
+TEST_F(ClientFixture, TheRewardWindowComesInAndGoesAwayWithItsAnimations) {
+  const auto clip = [](const char* operation) {
+    std::string error;
+    auto parsed = kv::AnimationClip::parse_text(
+        std::string(R"({"duration": 0.5, "events": [{"time": 0.5, "operation": ")") + operation + "\"}]}",
+        "window.json", &error);
+    EXPECT_TRUE(parsed.has_value()) << error;
+    return parsed.value_or(kv::AnimationClip{});
+  };
+  const kv::AnimationClip appear = clip("Appeared"), disappear = clip("Disappeared");
+  Build();
+  auto* animator = reward->game_object().add_component<kv::Animator>();
+  animator->add_state("Appear", &appear);
+  animator->add_state("Disappear", &disappear);
+  auto* claim = Object("Claim", &reward->game_object())->add_component<kv::Button>();
+  reward->buttons.push_back(claim);
+  GoOnline();
+
+  db->ShowWeeklyReward(25);
+  EXPECT_TRUE(reward->IsOpen());
+  EXPECT_EQ(animator->current_state(), "Appear");
+  EXPECT_FALSE(claim->interactable);  // not while it comes in
+  Step(0.25f, 3);
+  EXPECT_TRUE(claim->interactable);
+
+  reward->ClaimRewards();
+  EXPECT_EQ(animator->current_state(), "Disappear");
+  EXPECT_FALSE(claim->interactable);
+  Step(0.25f, 3);
+  EXPECT_FALSE(reward->IsOpen());
+}
+
 TEST_F(ClientFixture, TicketUploadsAndTheWeeklyCount) {
   Build();
   GoOnline();
@@ -354,8 +448,10 @@ class UnpausableMode : public GameMode {
 TEST_F(ClientFixture, TheOfflineNoticeShowsOncePerInstallationDuringAMatch) {
   Build();
   kv::GameObject* notice = Object("Offline Notice");
+  auto* window = notice->add_component<Window>();
+  window->content = notice;
   notice->set_active(false);
-  db->offlineNotification = notice;
+  db->offlineNotification = window;
   auto* modes = Object("Modes")->add_component<GameModeManager>();
   Step(0.25f);
   const auto failAndWait = [&] {

@@ -196,3 +196,17 @@ TEST_F(LeaderboardScreen, AFailedOrShortWinnersAnswerLeavesThePanel) {
   Step();
   for (auto* row : winnerRows) EXPECT_EQ(row->name_Text->text, "old");
 }
+
+TEST_F(LeaderboardScreen, ReopeningDuringTheTabLockComesBackToAllTime) {
+  GoOnline();
+  screen->InvokeAllTime();
+  Step(0.25f, 10);
+  screen->OpenWeekly();
+  ASSERT_FALSE(screen->allTimeButton->interactable);
+  // The player leaves the screen on the weekly board and opens it again at once.
+  screen->InvokeAllTime();
+  EXPECT_TRUE(screen->isAllTime);
+  FakeBackend::Request* mine = backend.Pending("g_myleaderboard.php");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_TRUE(backend.Pending("g_myweekly.php") == nullptr);  // the weekly request was dropped
+}
