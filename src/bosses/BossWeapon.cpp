@@ -27,6 +27,16 @@ void TurnHalfAboutVertical(kv::Transform& t) {
   t.set_local_rotation(t.local_rotation() * glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0)));
 }
 
+// Where the boss stands in the plane of its shots: its local position, or,
+// for a companion riding on its main boss, its position converted into the
+// container of its shots.
+glm::vec3 PositionAmongShots(const Boss& boss) {
+  const kv::Transform& bt = boss.transform();
+  const kv::GameObject* parent = boss.projectileParent.get();
+  if (boss.isCompanion && parent != nullptr) return parent->transform().inverse_transform_point(bt.position());
+  return bt.local_position();
+}
+
 }  // namespace
 
 void BossWeapon::update() {
@@ -108,8 +118,7 @@ void BossWeapon::SpawnProjectile(ProjectilePosition& entry, float speed, float s
   if (boss == nullptr || !boss->canShoot) return;
   kv::GameObject* parent = boss->projectileParent.get();
   const kv::Transform& bt = boss->transform();
-  glm::vec3 bossPosition = bt.local_position();
-  if (boss->isCompanion && parent != nullptr) bossPosition = parent->transform().inverse_transform_point(bt.position());
+  const glm::vec3 bossPosition = PositionAmongShots(*boss);
 
   const int count = entry.isMirrored ? 2 : 1;
   glm::vec3 first{0.0f};
@@ -180,7 +189,9 @@ void BossWeapon::SpawnSpecialAttack(ProjectilePosition& entry) {
   Boss* boss = myBoss.get();
   if (boss == nullptr || !boss->canShoot) return;
   const bool solo = IsSolo();
-  const glm::vec3 bossPosition = boss->transform().local_position();
+  // NOTE: a companion's own local position is relative to its main boss,
+  // so its attacks are placed from its position among the shots.
+  const glm::vec3 bossPosition = PositionAmongShots(*boss);
   auto x = [&](bool relative) {
     float value = entry.isRandom ? world().random().range(-entry.randomRange, entry.randomRange) : entry.position.x;
     if (relative && entry.isRelative) value = bossPosition.x + entry.position.x;

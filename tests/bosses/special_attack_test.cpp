@@ -311,6 +311,34 @@ TEST_F(Placement, CrossPlacesARightThenALeftAndRestoresTheEntry) {
   EXPECT_FALSE(weapon->isCross);
 }
 
+TEST_F(Placement, ACompanionPlacesItsAttacksWhereItStands) {
+  Arm(true);
+  // A companion rides on the main boss (at x = 100): its own local
+  // position is relative to that boss, its attacks go into the arena.
+  kv::GameObject* o = m.world.create_object("Companion", &boss->game_object());
+  o->transform().set_local_position({50, 20, 0});
+  auto* companion = o->add_component<Boss>();
+  companion->isCompanion = true;
+  companion->projectileParent = m.arena;
+  auto* own = m.world.create_object("Weapon", o)->add_component<BossWeapon>();
+  own->myBoss = companion;
+  own->specialAttackColumn = "Col";
+  own->specialAttackCrossL = "CL";
+  m.Step();
+  companion->canShoot = true;
+
+  ProjectilePosition cross = Special(SpecialAttack::CrossL, 0, 0);
+  own->SpawnSpecialAttack(cross);
+  ASSERT_EQ(own->LastPlaced().size(), 1u);
+  EXPECT_NEAR(At3(own->LastPlaced()[0]).x, 150.0f, 1e-3f);
+  EXPECT_NEAR(At3(own->LastPlaced()[0]).y, 20.0f, 1e-3f);
+
+  ProjectilePosition column = Special(SpecialAttack::Column, 10, 0);
+  own->SpawnSpecialAttack(column);
+  ASSERT_EQ(own->LastPlaced().size(), 1u);
+  EXPECT_NEAR(At3(own->LastPlaced()[0]).x, 160.0f, 1e-3f);  // relative: from the companion's x
+}
+
 TEST_F(Placement, NothingIsPlacedWhileTheBossCannotShoot) {
   Arm(true);
   boss->canShoot = false;
