@@ -62,17 +62,25 @@ void Collectable::ForceHide() {
 
 void Collectable::Show(float delay) {
   if (!animator) return;
-  if (delay <= 0.0f) animator->play("Appear");
+  if (delay <= 0.0f) StartAndPlay("Appear");
   else start_routine(PlayAfter(delay, "Appear"));
 }
 
 void Collectable::Hide(float delay) {
   if (!animator) return;
-  if (delay <= 0.0f) animator->play("Disappear");
+  if (delay <= 0.0f) StartAndPlay("Disappear");
   else start_routine(PlayAfter(delay, "Disappear"));
+}
+
+void Collectable::StartAndPlay(const char* state) {
+  // A template may hold its player switched off until the first animation.
+  if (kv::Animator* a = animator.get()) {
+    a->set_enabled(true);
+    a->play(state);
+  }
 }
 
 kv::Routine Collectable::PlayAfter(float delay, const char* state) {
   co_await kv::wait(delay);
-  if (kv::Animator* a = animator.get()) a->play(state);
+  StartAndPlay(state);
 }

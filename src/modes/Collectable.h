@@ -42,5 +42,6 @@ class Collectable : public kv::Component {
   void on_enable() override;
 
  private:
+  void StartAndPlay(const char* state);
   kv::Routine PlayAfter(float delay, const char* state);
 };

@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "backend/EventManager.h"
+#include "backend/GameEvent_Christmas.h"
+#include "backend/GameEvent_Halloween.h"
 #include "bosses/BossContent.h"
 #include "bosses/BossManager.h"
 #include "bosses/BossTemplates.h"
@@ -355,6 +358,14 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
     else if (Warning* warning = Warning::InstanceIn(*w)) warning->ShowWarning_Buttons("Try again later");
   };
   (void)adverts;
+  // The seasonal events count the ships used and the fourth boss beaten while they run.
+  hooks.reportUsedShip = [](int shipId) {
+    if (GameEvent_Halloween* halloween = EventManager::Halloween()) halloween->SelectedSpaceship(shipId);
+    else if (GameEvent_Christmas* christmas = EventManager::Christmas()) christmas->SelectedSpaceship(shipId);
+  };
+  hooks.reportBoss4Defeated = [] {
+    if (GameEvent_Halloween* halloween = EventManager::Halloween()) halloween->DefeatedBoss4();
+  };
 
   // ---- the bosses
   kv::GameObject* rosterObject = world.create_object("Boss Manager", match.arena);
