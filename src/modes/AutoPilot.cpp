@@ -17,6 +17,7 @@
 #include "engine/button.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/store_service.h"
 #include "modes/BonusLife.h"
 #include "modes/BossFightManager.h"
@@ -32,7 +33,13 @@ namespace {
 
 constexpr float kLaneLimit = 370.0f;
 constexpr float kStep = 15.0f;
-constexpr float kMargin = 16.0f;
+constexpr float kMargin = 22.0f;
+// The ship lets go of its button this many seconds of top speed before its
+// target, so that it coasts to a stop there; the planner flies the same rule.
+constexpr float kStoppingFactor = 0.18f;
+// NOTE: the game time into a special attack's warning at which it goes off
+// ("Explode" of the special attacks' animation, at speed 1).
+constexpr float kSpecialDetonation = 1.0f;
 
 int Tickets(const kv::World& world) {
   auto* store = world.service<kv::StoreService>();
@@ -135,6 +142,7 @@ kv::Routine AutoPilot::Run() {
     return mode != nullptr && mode->matchStarted;
   });
   flying_ = true;
+  levelStart_ = world().time().time;
 }
 
 void AutoPilot::Finish(const char* result) {
@@ -151,6 +159,14 @@ void AutoPilot::update() {
   Autoplay* autoplay = world().service<Autoplay>();
   BossFightManager* mode = BossFightManager::Instance();
   if (!flying_ || autoplay == nullptr || mode == nullptr || autoplay->finished) return;
+  if (mode->levelsWon() > autoplay->levelsWon) {
+    // One line per level won, so a run's pacing can be read from its log.
+    const double now = world().time().time;
+    kv::log_info("bot: level {} won after {} s (at {} s, {} lives lost)", mode->levelsWon(),
+                 static_cast<int>(std::lround(now - levelStart_)), static_cast<int>(std::lround(now)),
+                 mode->livesLost());
+    levelStart_ = now;
+  }
   autoplay->levelsWon = mode->levelsWon();
   autoplay->livesLost = mode->livesLost();
 
@@ -193,7 +209,25 @@ void AutoPilot::update() {
 void AutoPilot::ScanShots() {
   const float dt = world().time().delta_time;
   std::unordered_map<const void*, Shot> now;
+  std::unordered_map<const void*, SpecialSeen> specials;
   shots_.clear();
+  // Shots are read in the ships' plane. NOTE: a joined spiral's shots are
+  // children of their leading shot, so their local positions are not.
+  const kv::GameObject* arena = nullptr;
+  if (BossFightManager* mode = BossFightManager::Instance(); mode != nullptr && mode->playerRed)
+    arena = mode->playerRed->game_object().parent();
+  // A box as the hit test sees it (turned shots and mirrored crosses by
+  // their bounds), as a centre and half extents in the ships' plane.
+  auto inArena = [arena](const kv::BoxCollider& box, glm::vec2* half) {
+    const kv::Bounds b = box.bounds();
+    glm::vec2 lo = b.min, hi = b.max;
+    if (arena != nullptr) {
+      lo = glm::vec2(arena->transform().inverse_transform_point(glm::vec3(b.min, 0.0f)));
+      hi = glm::vec2(arena->transform().inverse_transform_point(glm::vec3(b.max, 0.0f)));
+    }
+    *half = 0.5f * glm::abs(hi - lo);
+    return 0.5f * (lo + hi);
+  };
   for (kv::GameObject* object : world().find_all_with_tag("Projectile_Boss")) {
     const Projectile* shot = object->get_component<Projectile>();
     if (shot == nullptr) {
@@ -201,20 +235,28 @@ void AutoPilot::ScanShots() {
       // has gone off.
       const BossSpecialAttack* attack = object->get_component<BossSpecialAttack>();
       if (attack == nullptr || attack->coll == nullptr) continue;
-      const glm::vec3 scale = object->transform().lossy_scale();
       Shot box;
-      box.position = glm::vec2(object->transform().local_position()) +
-                     attack->coll->offset * glm::vec2(std::abs(scale.x), std::abs(scale.y));
-      // NOTE: a special attack's animation swells its box as it goes off;
-      // the bot keeps clear of the widest it gets.
-      box.half = 0.5f * attack->coll->size * glm::vec2(std::abs(scale.x), std::abs(scale.y)) * glm::vec2(1.4f, 1.0f);
+      box.position = inArena(*attack->coll, &box.half);
+      // It hurts only from its detonation until its last explosion group has
+      // gone off; before that it only warns, afterwards it is harmless.
+      const float speed = std::max(0.05f, attack->speed);
+      const double now = world().time().time;
+      SpecialSeen& seen = specials[attack];
+      if (auto it = specialsSeen_.find(attack); it != specialsSeen_.end()) seen = it->second;
+      else seen.since = now;
+      if (attack->canDealDamage) seen.dealt = true;
+      if (seen.dealt && !attack->canDealDamage) continue;
+      const float age = static_cast<float>(now - seen.since);
+      const float length = static_cast<float>(attack->explosions.size()) * attack->explosionDelay / speed;
+      box.activeFrom = attack->canDealDamage ? 0.0f : std::max(0.0f, kSpecialDetonation / speed - age - 0.15f);
+      box.activeUntil = (attack->canDealDamage ? 0.0f : box.activeFrom + 0.15f) + length + 0.2f;
       shots_.push_back(box);
       Predict(shots_.back());
       continue;
     }
-    if (shot->stopDetection) continue;
-    const glm::vec2 p(object->transform().local_position());
+    if (shot->stopDetection || shot->coll == nullptr) continue;
     Shot s;
+    const glm::vec2 p = inArena(*shot->coll, &s.half);
     s.position = p;
     if (auto it = lastPositions_.find(shot); it != lastPositions_.end() && dt > 0.0f) {
       s.velocity = (p - it->second.position) / dt;
@@ -233,16 +275,12 @@ void AutoPilot::ScanShots() {
       }
       s.seen = true;
     }
-    if (shot->coll != nullptr) {
-      const glm::vec3 scale = object->transform().lossy_scale();
-      const float r = 0.5f * std::max(shot->coll->size.x * std::abs(scale.x), shot->coll->size.y * std::abs(scale.y));
-      s.half = {r, r};
-    }
     now[shot] = s;
     shots_.push_back(s);
     Predict(shots_.back());
   }
   lastPositions_ = std::move(now);
+  specialsSeen_ = std::move(specials);
 }
 
 float AutoPilot::Danger(const Player& ship, float target) const {
@@ -268,7 +306,8 @@ float AutoPilot::Danger(const Player& ship, float target) const {
     path[static_cast<std::size_t>(i)] = x;
     const float towards = target - x;
     // The velocity that moves the ship towards +x.
-    const float want = std::abs(towards) < deadband ? 0.0f : (towards > 0.0f ? 1.0f : -1.0f) * (speed > 0 ? 1.0f : -1.0f);
+    const float stop = deadband + std::abs(v) * std::abs(speed) * kStoppingFactor;
+    const float want = std::abs(towards) < stop ? 0.0f : (towards > 0.0f ? 1.0f : -1.0f) * (speed > 0 ? 1.0f : -1.0f);
     v = want == 0.0f ? v + (0.0f - v) * std::min(1.0f, k * ship.deceleration) : v + (want - v) * std::min(1.0f, k);
     x += (v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f)) * speed * h * std::abs(v);
   }
@@ -276,6 +315,7 @@ float AutoPilot::Danger(const Player& ship, float target) const {
     if (s.path.empty()) continue;
     for (int i = 0; i <= steps && i < static_cast<int>(s.path.size()); ++i) {
       const float t = static_cast<float>(i) * h;
+      if (t < s.activeFrom || t > s.activeUntil) continue;
       const glm::vec2 p = s.path[static_cast<std::size_t>(i)];
       if (std::abs(p.y - laneY) > halfH + s.half.y + 4.0f) continue;
       // Every step spent inside counts, so the plan that leaves soonest wins
@@ -357,7 +397,7 @@ void AutoPilot::Fly(Player& ship) {
   target_[side] = best;
   hasTarget_[side] = true;
   const float speed = std::max(1.0f, std::abs(ship.speed));
-  const float stopping = std::abs(ship.velocity) * speed * 0.18f;
+  const float stopping = std::abs(ship.velocity) * speed * kStoppingFactor;
   int direction = 0;
   if (best > x + deadband + stopping) direction = 1;
   else if (best < x - deadband - stopping) direction = -1;

@@ -85,7 +85,14 @@ class AutoPilot : public kv::Component {
     std::vector<glm::vec2> path;  // where it will be, one entry per planning step
     glm::vec2 half{12.0f, 12.0f};  // half extents of its box
     bool seen = false;  // a velocity from an earlier frame exists
+    float activeFrom = 0.0f;     // seconds from now during which it hurts
+    float activeUntil = 1e9f;
   };
+  struct SpecialSeen {
+    double since = 0.0;  // game time it was first seen
+    bool dealt = false;  // it has gone off
+  };
+  std::unordered_map<const void*, SpecialSeen> specialsSeen_;
   std::vector<Shot> shots_;
   std::unordered_map<const void*, Shot> lastPositions_;
   int held_[2] = {0, 0};
@@ -94,4 +101,5 @@ class AutoPilot : public kv::Component {
   bool flying_ = false;
   float upgradeDelay_ = 0.0f;
   float endScreen_ = 0.0f;  // real seconds the end screen has stood
+  double levelStart_ = 0.0;  // game time the current level began
 };
