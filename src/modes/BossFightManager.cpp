@@ -7,6 +7,7 @@
 #include "core/LevelManager.h"
 #include "core/MatchHooks.h"
 #include "core/SlowMotion.h"
+#include "economy/SpaceshipManager.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
@@ -27,6 +28,7 @@
 #include "players/PlayerSwitcher.h"
 #include "shell/Manager.h"
 #include "shell/Prefs.h"
+#include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
 
 namespace {
@@ -229,6 +231,7 @@ void BossFightManager::BeginBossFight() {
   if (GameModeManager* modes = GameModeManager::Instance()) modes->GameModeBegin();
 
   const ModeHooks& hooks = ModeHooks::Of(world());
+  ReadChoices();
   Prefs::Increment(isSolo ? "bossFight_1p" : "bossFight_2p");
   Prefs::Increment(isHard ? "option_hard" : "option_normal");
   if (!isSolo && lastChance) Prefs::Increment("option_lastchance");
@@ -264,6 +267,20 @@ void BossFightManager::BeginBossFight() {
 
   StartLevel(1);
   beginTime = testTime = GameTime();
+}
+
+void BossFightManager::ReadChoices() {
+  // The ships carry what was chosen; the fields keep their value for a ship
+  // without a selection of its own.
+  for (bool red : {true, false}) {
+    Player* ship = Ship(red);
+    if (ship == nullptr) continue;
+    if (auto* body = ship->get_component<SpaceshipManager>(); body != nullptr && body->selectedSpaceship.id > 0)
+      (red ? redShipId : blueShipId) = body->selectedSpaceship.id;
+    if (WeaponManager* weapons = ship->weaponManager.get())
+      if (Weapon* weapon = weapons->selectedWeapon.get(); weapon != nullptr && weapon->id > 0)
+        (red ? redWeaponId : blueWeaponId) = weapon->id;
+  }
 }
 
 kv::Routine BossFightManager::HideSelection() {

@@ -61,7 +61,7 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   float damageDone = 0.0f;
   bool startLevelOnce = false;
 
-  // Where each player's choice stands; the selection screen sets them.
+  // Each player's ship and weapon, read from the ships when the fight begins.
   int redShipId = 1;
   int blueShipId = 1;
   int redWeaponId = 1;
@@ -120,6 +120,7 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
 
  private:
   void ShowSeparateLives();
+  void ReadChoices();
   void Victory();
   void Lose();
   void GiveLife(bool isRed);

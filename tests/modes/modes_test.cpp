@@ -199,6 +199,35 @@ TEST(BossFight, BestTimeIsStoredOnTheFirstWinAndKeptOnASlowerOne) {
   EXPECT_FLOAT_EQ(again.store().get_float("bossFight_normal_time"), 250.0f);
 }
 
+TEST(BossFight, StartStatisticsNameTheShipsWeaponsAndOptionsInUse) {
+  Campaign c;
+  c.store().set_int("Current_Background", 3);
+  Manager::Instance()->SetGameTimescale(1.5f);
+  c.Red()->game_object().get_component<SpaceshipManager>()->selectedSpaceship.id = 5;
+  c.Blue()->game_object().get_component<SpaceshipManager>()->selectedSpaceship.id = 12;
+  c.Red()->weaponManager->selectedWeapon->id = 4;
+  c.Blue()->weaponManager->selectedWeapon->id = 7;
+  c.Begin(false, 2);
+  struct Counter {
+    const char* key;
+    int value;
+  };
+  for (const Counter& k : {Counter{"bossFight_2p", 1}, {"option_hard", 1}, {"option_gamespeed", 1},
+                           {"used_ship5", 1}, {"used_ship12", 1}, {"used_ship1", 0}, {"used_weapon4", 1},
+                           {"used_weapon7", 1}, {"used_weapon1", 0}, {"used_background3", 1}})
+    EXPECT_EQ(c.store().get_int(k.key), k.value) << k.key;
+
+  // The damage per second goes to Red's weapon.
+  c.UntilBoss();
+  c.Calm();
+  c.mode->damageDone = 120.0f;
+  c.Step(120);
+  c.mode->PlayerHit(true);  // hard: Red's one life, Blue's partner has no last chance
+  EXPECT_FALSE(c.mode->matchStarted);
+  EXPECT_GT(c.store().get_float("weapon4_dps"), 0.0f);
+  EXPECT_FLOAT_EQ(c.store().get_float("weapon1_dps"), 0.0f);
+}
+
 TEST(BossFight, ReviveArithmeticAndASecondDefeatWithoutRevive) {
   Campaign c;
   c.Begin(false, 1);
