@@ -140,7 +140,8 @@ void DatabaseManager::ShowOnlineIndicators() {
 void DatabaseManager::RefreshNameLabel() {
   if (!Prefs::HasKey("name")) return;
   const std::string name = Prefs::GetString("name");
-  if (IsNoName(name)) return;
+  // An empty name is no name either, as in the upload.
+  if (name.empty() || IsNoName(name)) return;
   SetActive(Connection, true);
   SetActive(NoConnection, false);
   if (kv::Text* label = playerName_Text.get()) label->text = name;

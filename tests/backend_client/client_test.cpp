@@ -80,6 +80,20 @@ TEST_F(ClientFixture, StoredTagAndNamesAreUploadedAsTheyStand) {
   EXPECT_EQ(users->Field("ver"), "1.4");
 }
 
+TEST_F(ClientFixture, AnEmptyOrNoNameShowsNoName) {
+  for (const char* stored : {"", "NoName123", "xNONAMEx"}) {
+    SCOPED_TRACE(stored);
+    Prefs::SetString("name", stored);
+    if (db == nullptr) Build();
+    nameLabel->text = "before";
+    Step();
+    db->Startup();
+    EXPECT_FALSE(connection->active_self());
+    EXPECT_TRUE(noConnection->active_self());
+    EXPECT_EQ(nameLabel->text, "before");
+  }
+}
+
 TEST_F(ClientFixture, FullStatisticsFieldsFollowTheirStoredKeys) {
   struct Case {
     std::vector<std::pair<std::string, int>> stored;
