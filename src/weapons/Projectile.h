@@ -25,7 +25,9 @@ class Projectile : public kv::Component {
  public:
   bool isOnline = false;
   Player_Online* playerOnline = nullptr;  // NOTE: online ships outlive their shots
-  Boss* myBoss = nullptr;  // NOTE: bosses outlive their shots' use of this
+  // NOTE: a handle, because a boss removed without its explosion (the daily
+  // boss between matches) leaves its shots flying.
+  kv::Ref<Boss> myBoss;
   int id = 0;
   bool bestPerformance = false;
   bool checkColliders = false;
