@@ -16,6 +16,7 @@
 #include "engine/layout_row.h"
 #include "engine/text.h"
 #include "modes/BonusLife.h"
+#include "modes/Collectable_Disc.h"
 #include "modes/BossFightManager.h"
 #include "modes/DefeatedManager.h"
 #include "modes/DrawingLayer.h"
@@ -24,6 +25,7 @@
 #include "modes/Upgrade.h"
 #include "modes/UpgradeManager.h"
 #include "modes/Warning.h"
+#include "modes/Window.h"
 #include "players/LifeManager.h"
 #include "players/Player.h"
 #include "shell/Manager.h"
@@ -477,6 +479,31 @@ TEST(BonusLifeFlight, IgnoredByBlueOnTheWayDownAndKeptWhenLivesAreFull) {
   c.Step(3);
   EXPECT_EQ(c.mode->redLives, 3);
   EXPECT_FALSE(second->get_component<BonusLife>()->isActive);
+}
+
+TEST(Collectables, ShowingOrHidingSwitchesTheAnimationPlayerOn) {
+  Campaign c;
+  c.world.time().time_scale = 1.0f;  // the menu stands still; delays run on game time
+  struct Case {
+    const char* name;
+    float delay;
+    bool show;
+    const char* state;
+  };
+  for (const Case& k : {Case{"hide now", 0.0f, false, "Disappear"}, {"hide later", 0.5f, false, "Disappear"},
+                        {"show now", 0.0f, true, "Appear"}, {"show later", 0.5f, true, "Appear"}}) {
+    kv::GameObject* object = c.world.create_object(k.name);
+    auto* animator = object->add_component<kv::Animator>();
+    Window::AddWindowStates(*animator);
+    animator->set_enabled(false);
+    auto* token = object->add_component<Collectable_Ticket>();
+    c.Step();
+    if (k.show) token->Show(k.delay);
+    else token->Hide(k.delay);
+    c.Step(k.delay > 0.0f ? 40 : 1);
+    EXPECT_TRUE(animator->enabled()) << k.name;
+    EXPECT_EQ(animator->current_state(), k.state) << k.name;
+  }
 }
 
 }  // namespace
