@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bosses/BossHooks.h"
+#include "bosses/BossWeapon.h"
 #include "core/MatchHooks.h"
 #include "engine/audio_service.h"
 #include "engine/audio_source.h"
@@ -166,6 +167,8 @@ TEST_F(OptionsTest, BestPerformanceSwapsShotsAndDecorations) {
   regular->projectileTemplate = "Projectile Red";
   auto* other = world.create_object("Laser")->add_component<Weapon>();
   other->projectileTemplate = "Projectile Laser";
+  auto* bossGun = world.create_object("Boss Gun")->add_component<BossWeapon>();
+  bossGun->projectileTemplate = "Projectile Red";
   kv::GameObject* decoration = world.create_object("Decoration");
   kv::GameObject* glow = world.create_object("Glow", decoration);
   auto* animator = decoration->add_component<kv::Animator>();
@@ -175,6 +178,7 @@ TEST_F(OptionsTest, BestPerformanceSwapsShotsAndDecorations) {
 
   performance->SetPerformance(true);
   EXPECT_EQ(regular->projectileTemplate, "Projectile Red Light");
+  EXPECT_EQ(bossGun->projectileTemplate, "Projectile Red Light");
   EXPECT_EQ(other->projectileTemplate, "Projectile Laser");
   EXPECT_FALSE(animator->enabled());
   EXPECT_FALSE(glow->active_self());
@@ -182,6 +186,7 @@ TEST_F(OptionsTest, BestPerformanceSwapsShotsAndDecorations) {
 
   performance->SetPerformance(false);
   EXPECT_EQ(regular->projectileTemplate, "Projectile Red");
+  EXPECT_EQ(bossGun->projectileTemplate, "Projectile Red");
   EXPECT_EQ(other->projectileTemplate, "Projectile Laser");
   EXPECT_TRUE(animator->enabled());
   EXPECT_TRUE(glow->active_self());
