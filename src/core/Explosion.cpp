@@ -47,8 +47,21 @@ void Explosion::ExplosionOver() {
   if (spriteRenderer != nullptr) spriteRenderer->set_enabled(false);
 }
 
+void Explosion::FinishInterruptedBoss() {
+  if (!routineRunning) return;
+  // NOTE: a new blast cancels the running boss sequence before its sixth
+  // frame; the boss it was blowing up goes at once instead of standing on.
+  routineRunning = false;
+  Entity* boss = bossDestroyed.get();
+  bossDestroyed = nullptr;
+  if (kv::SpriteRenderer* second = spriteRenderer2.get()) second->set_enabled(false);
+  const MatchHooks& hooks = MatchHooks::Of(world());
+  if (boss != nullptr && !boss->game_object().is_destroying() && hooks.deleteBoss) hooks.deleteBoss(*boss);
+}
+
 void Explosion::ExplodePlayer(Entity* entity) {
   if (spriteRenderer == nullptr) spriteRenderer = get_component<kv::SpriteRenderer>();
+  FinishInterruptedBoss();
   if (entity != nullptr) {
     const glm::vec3 at = entity->transform().local_position();
     transform().set_local_position(at);
@@ -67,6 +80,7 @@ void Explosion::ExplodePlayer(Entity* entity) {
 
 void Explosion::ExplodeSpecialAttack() {
   if (spriteRenderer == nullptr) spriteRenderer = get_component<kv::SpriteRenderer>();
+  FinishInterruptedBoss();
   transform().set_local_scale({500.0f, 500.0f, 1.0f});
   if (sequence_) stop_routine(sequence_);
   sequence_ = start_routine(PlayerSequence());
@@ -87,6 +101,7 @@ kv::Routine Explosion::PlayerSequence() {
 void Explosion::ExplodeBoss(Entity* entity) {
   if (entity == nullptr) return;
   if (spriteRenderer == nullptr) spriteRenderer = get_component<kv::SpriteRenderer>();
+  FinishInterruptedBoss();
   bossDestroyed = entity;
   entity->game_object().set_parent(game_object().parent(), true);
   if (kv::Animator* heat = heatwave.get()) heat->transform().set_position(entity->transform().position());

@@ -46,5 +46,6 @@ class Explosion : public kv::SceneSingleton<Explosion> {
   kv::Routine BossSequence(bool first);
   void Show(kv::SpriteRenderer* renderer, const SpriteFrame& frame);
   void Vibrate();
+  void FinishInterruptedBoss();
   kv::RoutineHandle sequence_;
 };

@@ -407,6 +407,41 @@ TEST(Explosion, BossSequenceRemovesTheBossBehindTheSixthFrame) {
   }
 }
 
+TEST(Explosion, ANewBlastBeforeTheSixthFrameRemovesTheBossItCutShort) {
+  // The shared explosion blows up companions and ships alike; one blast
+  // cutting another short must not leave the first boss standing.
+  MatchWorld m;
+  m.PlaceShips();
+  m.Step();
+  Explosion& e = *m.scene.explosion;
+  std::vector<Entity*> deleted;
+  MatchHooks::Of(m.world).deleteBoss = [&](Entity& b) {
+    deleted.push_back(&b);
+    m.world.destroy(&b.game_object());
+  };
+  auto boss = [&](const char* name) {
+    return m.world.create_object(name, m.scene.arena)->add_component<Entity>();
+  };
+  Entity* first = boss("First");
+  Entity* second = boss("Second");
+  e.ExplodeBoss(first);
+  m.Step(2);
+  e.ExplodeBoss(second);
+  EXPECT_EQ(deleted, std::vector<Entity*>{first});
+  m.Step(90);
+  EXPECT_EQ(deleted, (std::vector<Entity*>{first, second})) << "the second goes behind its own sixth frame";
+
+  Entity* third = boss("Third");
+  e.ExplodeBoss(third);
+  m.Step(2);
+  e.ExplodePlayer(m.scene.red);
+  ASSERT_EQ(deleted.size(), 3u);
+  EXPECT_EQ(deleted.back(), third);
+  EXPECT_FALSE(e.routineRunning);
+  m.Step(90);
+  EXPECT_EQ(deleted.size(), 3u) << "nothing is removed twice";
+}
+
 TEST(FlashEffect, AHitFlashesWhiteAndFadesBack) {
   MatchWorld m;
   kv::GameObject* overlay = m.world.create_object("Overlay", m.scene.arena);
