@@ -15,6 +15,8 @@
 #include "core/LevelManager.h"
 #include "core/MatchHooks.h"
 #include "economy/SpaceshipManager.h"
+#include "economy/FewMoreTickets.h"
+#include "economy/ProgressionBar.h"
 #include "economy/TicketManager.h"
 #include "engine/animator.h"
 #include "engine/audio_service.h"
@@ -547,6 +549,34 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   tickets->couponAmount_Text = Label(world, menu, "0", 40.0f, kBlueLight, kMenuLayer, {380.0f, 860.0f});
   Label(world, menu, "TICKETS", 24.0f, kv::Color::white(), kMenuLayer, {-380.0f, 815.0f});
   Label(world, menu, "COUPONS", 24.0f, kv::Color::white(), kMenuLayer, {380.0f, 815.0f});
+  // The coupon bar between the balances: 19 marks, so each ticket fills a
+  // twentieth of it; the hint under it counts the last few tickets.
+  {
+    constexpr float kUnit = 64.0f;
+    kv::GameObject* barObject = Node(world, menu, "Coupon Progress", {0.0f, 860.0f});
+    auto* progress = barObject->add_component<ProgressionBar>();
+    progress->unitSize = kUnit;
+    Panel(Node(world, barObject, "Back"), {5.0f * kUnit, 0.6f * kUnit}, kPanel, kMenuLayer, "");
+    kv::GameObject* fill = Node(world, barObject, "Fill", {-2.5f * kUnit, 0.0f});
+    kv::Image* fillImage = Panel(fill, {0.0f, 0.6f * kUnit}, kBlueLight, kMenuLayer + 1, "");
+    fillImage->pivot = {0.0f, 0.5f};
+    progress->bar = fillImage;
+    kv::GameObject* marks = Node(world, barObject, "Dividers");
+    for (int i = 1; i < TicketManager::kTicketsPerCoupon; ++i) {
+      kv::GameObject* mark = Node(world, marks, "Divider", {(-2.5f + 0.25f * static_cast<float>(i)) * kUnit, 0.0f});
+      Panel(mark, {2.0f, 0.6f * kUnit}, kNavy, kMenuLayer + 2, "");
+    }
+    progress->dividersParent = marks;
+    progress->progressText = Label(world, barObject, "0/20", 24.0f, kv::Color::white(), kMenuLayer + 2, {0.0f, -45.0f});
+    tickets->couponProgress = progress;
+
+    kv::GameObject* hint = Node(world, menu, "Few More Tickets", {0.0f, 490.0f});
+    auto* few = hint->add_component<FewMoreTickets>();
+    few->ticketsText = Label(world, hint, "", 30.0f, kGold, kMenuLayer + 2, {-215.0f, 0.0f});
+    Label(world, hint, "MORE TICKETS FOR A COUPON", 26.0f, kGold, kMenuLayer + 2, {30.0f, 0.0f});
+    hint->set_active(false);
+    if (Manager* manager = app->get_component<Manager>()) manager->onlyFewTickets = hint;
+  }
 
   kv::GameObject* oneMarker = nullptr;
   kv::GameObject* twoMarker = nullptr;

@@ -67,7 +67,13 @@ void Manager::AccountPlayTime(kv::World& world) {
 }
 
 void Manager::RefreshFewTickets() {
-  if (kv::GameObject* hint = onlyFewTickets.get()) hint->set_active(FewMoreTickets::IsCloseToCoupon(Prefs::GetInt("tickets")));
+  kv::GameObject* hint = onlyFewTickets.get();
+  if (hint == nullptr) return;
+  const bool close = FewMoreTickets::IsCloseToCoupon(Prefs::GetInt("tickets"));
+  hint->set_active(close);
+  // A hint that counts the missing tickets keeps its number current.
+  if (close)
+    if (auto* few = hint->get_component<FewMoreTickets>()) few->SetTickets();
 }
 
 void Manager::StartTimescale() { world().time().time_scale = gameTimescale; }

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "bosses/BossHooks.h"
+#include "economy/FewMoreTickets.h"
+#include "economy/ProgressionBar.h"
+#include "economy/TicketManager.h"
 #include "engine/audio_service.h"
+#include "engine/text.h"
 #include "engine/drawing_setup.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
@@ -72,6 +76,32 @@ TEST(GameStart, StoredOptionsReachTheMatchAtStart) {
   EXPECT_TRUE(BossHooks::Of(game.world).bestPerformance);
   EXPECT_FLOAT_EQ(kv::AudioService::Of(game.world).mixer().master_volume(), 0.0f);
   EXPECT_EQ(Prefs::GetInt("appOpens"), 1);
+}
+
+TEST(GameStart, MenuShowsTheCouponProgressAndTheFewTicketsHint) {
+  struct Case {
+    int tickets;
+    int progress;
+    bool hint;
+    const char* missing;
+    const char* bar;
+  };
+  for (const Case& k : {Case{52, 12, true, "8", "12/20"}, {51, 11, false, "", "11/20"}, {59, 19, true, "1", "19/20"}}) {
+    GameStart game;
+    game.store().set_int("tickets", k.tickets);
+    game.store().set_int("coupon_progress", k.progress);
+    game.Start();
+    kv::GameObject* hint = Manager::Instance()->onlyFewTickets.get();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->active_self(), k.hint) << k.tickets;
+    if (k.hint) {
+      EXPECT_EQ(hint->get_component<FewMoreTickets>()->ticketsText->text, k.missing) << k.tickets;
+    }
+    ProgressionBar* bar = TicketManager::Instance()->couponProgress.get();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->dividers, 19);
+    EXPECT_EQ(bar->progressText->text, k.bar) << k.tickets;
+  }
 }
 
 }  // namespace
