@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "../scenario/campaign_fixture.h"
+#include "backend/EventManager.h"
+#include "backend/GameEvent_Halloween.h"
 #include "bosses/Boss.h"
 #include "bosses/BossManager.h"
 #include "core/ColliderManager.h"
@@ -228,6 +230,48 @@ TEST(BossFight, StartStatisticsNameTheShipsWeaponsAndOptionsInUse) {
   EXPECT_FALSE(c.mode->matchStarted);
   EXPECT_GT(c.store().get_float("weapon4_dps"), 0.0f);
   EXPECT_FLOAT_EQ(c.store().get_float("weapon1_dps"), 0.0f);
+}
+
+// The Halloween event of the scene, current, with its ticket task done.
+GameEvent_Halloween* StartHalloween(Campaign& c, bool boss4Done) {
+  auto* events = c.world.create_object("EventManager")->add_component<EventManager>();
+  auto* halloween = c.world.create_object("Halloween")->add_component<GameEvent_Halloween>();
+  std::vector<EventTask> tasks(3);
+  const char* prefs[] = {"h_tickets", "h_boss4", "h_ships"};
+  const int amounts[] = {10, 1, 5};
+  for (int i = 0; i < 3; ++i) {
+    tasks[static_cast<std::size_t>(i)].taskPlayerPref = prefs[i];
+    tasks[static_cast<std::size_t>(i)].taskAmount = amounts[i];
+  }
+  halloween->eventTasks = tasks;
+  c.store().set_int("h_tickets", 10);
+  if (boss4Done) c.store().set_int("h_boss4", 1);
+  c.Step();
+  events->SetHalloween();
+  return halloween;
+}
+
+TEST(BossFight, TheHalloweenEventHearsTheShipsUsedAndTheFourthBossBeaten) {
+  Campaign ships;
+  StartHalloween(ships, true);
+  ships.Red()->game_object().get_component<SpaceshipManager>()->selectedSpaceship.id = 5;
+  ships.Blue()->game_object().get_component<SpaceshipManager>()->selectedSpaceship.id = 12;
+  ships.Begin(false, 1);
+  EXPECT_TRUE(ships.store().exists("event_halloween2021_used_spaceship5"));
+  EXPECT_TRUE(ships.store().exists("event_halloween2021_used_spaceship12"));
+  EXPECT_EQ(ships.store().get_int("h_ships"), 2);
+
+  Campaign boss;
+  StartHalloween(boss, false);
+  boss.Begin(true, 1);
+  boss.UntilBoss();
+  boss.Calm();
+  boss.mode->currentLevel = 3;
+  boss.mode->LevelDefeated();
+  EXPECT_EQ(boss.store().get_int("h_boss4"), 0);
+  boss.mode->currentLevel = 4;
+  boss.mode->LevelDefeated();
+  EXPECT_EQ(boss.store().get_int("h_boss4"), 1);
 }
 
 TEST(BossFight, ReviveArithmeticAndASecondDefeatWithoutRevive) {
