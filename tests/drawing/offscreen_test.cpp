@@ -12,6 +12,7 @@
 #include "engine/pixel_texture.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
+#include "engine/sdl/font_finder.h"
 #include "engine/sdl/front_end.h"
 #include "engine/world.h"
 #include "scenes/placeholder_scene.h"
@@ -51,6 +52,22 @@ class Png {
 
 std::string temp_png(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".png")).string();
+}
+
+// Each lookup builds and releases its own fontconfig state: the answers stay
+// the same from one call to the next, and nothing is left behind (the leak
+// checker of the sanitizer build watches that).
+TEST(FontFinderTest, AFileIsTakenAsItIsAndAnUnknownFamilyFallsBackToASystemFont) {
+  const std::string system = sdl::find_font();
+  if (system.empty()) GTEST_SKIP() << "no TTF or OTF font is installed";
+  EXPECT_TRUE(std::filesystem::is_regular_file(system)) << system;
+  EXPECT_EQ(sdl::find_font(system), system);
+  for (int i = 0; i < 3; ++i) {
+    const std::string fallback = sdl::find_font("No Such Family Korvane");
+    ASSERT_FALSE(fallback.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(fallback)) << fallback;
+    EXPECT_EQ(sdl::find_font(), system);
+  }
 }
 
 TEST(OffscreenRenderTest, PixelsOfSpritesImagesTextsAndPixelTexturesLandWhereDrawn) {
