@@ -6,7 +6,8 @@
 TEST(BackendAnswers, IntegersAndSplitting) {
   EXPECT_EQ(ParseAnswerInt("42"), 42);
   EXPECT_EQ(ParseAnswerInt("-3"), -3);
-  for (const char* bad : {"", " 1", "1 ", "1.5", "x", "99999999999", "-"}) EXPECT_FALSE(ParseAnswerInt(bad)) << bad;
+  EXPECT_EQ(ParseAnswerInt("+3"), 3);
+  for (const char* bad : {"", " 1", "1 ", "1.5", "x", "99999999999", "-", "+", "+-5", "--5"}) EXPECT_FALSE(ParseAnswerInt(bad)) << bad;
   EXPECT_EQ(SplitAnswer("a||b"), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(SplitAnswer(""), (std::vector<std::string>{""}));
   EXPECT_FALSE(ParseAnswerInts("1|x|3", 3));
