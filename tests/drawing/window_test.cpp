@@ -65,7 +65,14 @@ TEST(WindowTest, TheRealWindowDrawsTheSceneIntoItsScreenshot) {
   ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
   const std::string shot =
       (std::filesystem::temp_directory_path() / ("kv_window_" + std::to_string(::getpid()) + ".png")).string();
-  const std::string command = "DISPLAY=" + xvfb.display() + " SDL_AUDIODRIVER=dummy " + KORVANE_WINDOW_PROBE +
+  // NOTE: in the sanitizer build the probe runs without the leak checker. SDL
+  // loads its X11 and D-Bus libraries at run time and unloads them on quit,
+  // and what those leave behind has no frames left to tell it from our own;
+  // a bare SDL program that opens and closes a window shows the same report.
+  // The drawing code itself is leak-checked by the offscreen tests.
+  const std::string command = "DISPLAY=" + xvfb.display() +
+                              " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_AUDIODRIVER=dummy " +
+                              KORVANE_WINDOW_PROBE +
                               " --frames 20 --screenshot " + shot;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 

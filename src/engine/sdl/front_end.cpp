@@ -127,7 +127,8 @@ int run_window(World& world, const WindowOptions& options) {
   // Rumble for the device's vibration, when a rumble device exists.
   SDL_Haptic* haptic = nullptr;
   DeviceService* device = world.service<DeviceService>();
-  if (device != nullptr && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
+  const bool haptic_subsystem = device != nullptr && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+  if (haptic_subsystem) {
     if (SDL_NumHaptics() > 0) haptic = SDL_HapticOpen(0);
     if (haptic != nullptr && SDL_HapticRumbleInit(haptic) != 0) {
       SDL_HapticClose(haptic);
@@ -245,6 +246,7 @@ int run_window(World& world, const WindowOptions& options) {
     device->device().set_vibrate_handler({});
     SDL_HapticClose(haptic);
   }
+  if (haptic_subsystem) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
   SDL_DestroyRenderer(sdl_renderer);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
