@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr float kLaneLimit = 370.0f;
+constexpr float kLaneLimit = 400.0f;
 constexpr float kStep = 15.0f;
 constexpr float kMargin = 22.0f;
 // The ship lets go of its button this many seconds of top speed before its
@@ -166,6 +166,11 @@ void AutoPilot::update() {
                  static_cast<int>(std::lround(now - levelStart_)), static_cast<int>(std::lround(now)),
                  mode->livesLost());
     levelStart_ = now;
+  }
+  if (getenv("KV_BOTDBG2") && world().time().frame_count % 60 == 0 && mode->playerRed) {
+    for (const auto& ref : MatchHooks::Of(world()).currentBosses)
+      if (const Entity* boss = ref.get())
+        kv::log_info("DBG2 t {} boss hp {} x {} ship x {}", world().time().time, boss->health, boss->game_object().transform().local_position().x, mode->playerRed->game_object().transform().local_position().x);
   }
   autoplay->levelsWon = mode->levelsWon();
   autoplay->livesLost = mode->livesLost();
@@ -320,7 +325,11 @@ float AutoPilot::Danger(const Player& ship, float target) const {
       if (std::abs(p.y - laneY) > halfH + s.half.y + 4.0f) continue;
       // Every step spent inside counts, so the plan that leaves soonest wins
       // even when the ship is already in the way.
-      if (std::abs(p.x - path[static_cast<std::size_t>(i)]) < halfW + s.half.x + kMargin) danger += h / (t + 0.15f);
+      // A near miss costs a little, so that a gap narrower than the margin
+      // is still taken when nothing better is open.
+      const float dx = std::abs(p.x - path[static_cast<std::size_t>(i)]) - halfW - s.half.x;
+      if (dx < 3.0f) danger += h / (t + 0.15f);
+      else if (dx < kMargin) danger += 0.2f * h / (t + 0.15f);
     }
   }
   return danger;
@@ -372,8 +381,8 @@ void AutoPilot::Fly(Player& ship) {
     float bonus = 0.0f;
     for (const glm::vec2& life : lives)
       if (std::abs(c - life.x) < 50.0f && life.y < 4.0f) bonus += 60.0f / (life.y + 0.5f);
-    return -bonus + Danger(ship, c) * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.06f +
-           std::max(0.0f, std::abs(c) - 260.0f) * 0.3f;
+    return -bonus + Danger(ship, c) * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.25f +
+           std::max(0.0f, std::abs(c) - 300.0f) * 0.3f;
   };
   float best = x;
   float bestCost = 1e9f;
