@@ -167,11 +167,6 @@ void AutoPilot::update() {
                  mode->livesLost());
     levelStart_ = now;
   }
-  if (getenv("KV_BOTDBG2") && world().time().frame_count % 60 == 0 && mode->playerRed) {
-    for (const auto& ref : MatchHooks::Of(world()).currentBosses)
-      if (const Entity* boss = ref.get())
-        kv::log_info("DBG2 t {} boss hp {} x {} ship x {}", world().time().time, boss->health, boss->game_object().transform().local_position().x, mode->playerRed->game_object().transform().local_position().x);
-  }
   autoplay->levelsWon = mode->levelsWon();
   autoplay->livesLost = mode->livesLost();
 
