@@ -20,16 +20,17 @@ nlohmann::json Summary(CampaignWorld& c) {
   return j;
 }
 
-TEST(Campaign, SoloNormalRunsThroughTheRealFlowToItsEndScreen) {
+// The whole campaign is winnable: the bot beats all ten levels on this seed.
+TEST(Campaign, SoloNormalWinsTheCampaignThroughTheRealFlow) {
   AutoplayConfig bot;
   bot.players = 1;
   CampaignWorld c(11, &bot);
   c.RunBot(kBudget);
   const nlohmann::json s = Summary(c);
-  ASSERT_NE(s["result"], "timeout") << s.dump();
+  ASSERT_EQ(s["result"], "victory") << s.dump();
   const int won = s["levels_won"];
   kv::Store& store = c.store();
-  EXPECT_GE(won, 1) << s.dump();
+  EXPECT_EQ(won, 10) << s.dump();
   for (int level = 1; level <= 10; ++level)
     EXPECT_EQ(store.get_int("boss" + std::to_string(level) + "_record"), level <= won ? 1 : 0) << level;
   EXPECT_EQ(store.get_int("used_ship1"), 1);
@@ -44,15 +45,12 @@ TEST(Campaign, SoloNormalRunsThroughTheRealFlowToItsEndScreen) {
   EXPECT_EQ(s["tickets_gained"], tickets);
   EXPECT_EQ(store.get_int("coupons"), tickets / 20);
   EXPECT_EQ(store.get_int("coupon_progress"), tickets % 20);
-  if (s["result"] == "victory") {
-    EXPECT_EQ(store.get_int("bossFight_Plays"), 1);
-    EXPECT_GT(store.get_float("bossFight_normal_time"), 0.0f);
-  } else {
-    // Lost, revived once by the advert, lost again.
-    EXPECT_EQ(store.get_int("bossFight_revives"), 1);
-    EXPECT_EQ(store.get_int("bossFight_Plays"), 2);
-    EXPECT_LT(store.get_float("bossFight_normal_time", -1.0f), 0.0f);
-  }
+  // A run may have been lost once and revived by the advert before it won:
+  // the revive counts as a second play.
+  const int revives = store.get_int("bossFight_revives");
+  EXPECT_LE(revives, 1);
+  EXPECT_EQ(store.get_int("bossFight_Plays"), 1 + revives);
+  EXPECT_GT(store.get_float("bossFight_normal_time"), 0.0f);
 }
 
 TEST(Campaign, TwoPlayerHardRunsToDefeatAndRevive) {
