@@ -315,18 +315,8 @@ kv::GameObject* BuildSpecialAttack(kv::World& w, kv::GameObject* parent, const S
 
 kv::GameObject* AddShotAnimation(kv::World& w, kv::GameObject* shot, Projectile* projectile, const char* name,
                                  const std::string& sprite, int frames, float length, float unitsPerPixel) {
-  kv::GameObject* child = w.create_object(name, shot);
-  auto* renderer = child->add_component<kv::SpriteRenderer>();
-  renderer->set_sprite(sprite, 0);
-  renderer->units_per_pixel = unitsPerPixel;
-  renderer->sorting_layer = boss_templates::kShotLayer + 1;
-  renderer->set_enabled(false);
-  auto* hit = child->add_component<ProjectileHit>();
-  hit->projectile = projectile;
-  hit->spriteRenderer = renderer;
-  hit->animationLength = length;
-  for (int i = 0; i < frames; ++i) hit->projectileHitSprites.push_back({sprite, i});
-  return child;
+  return ProjectileHit::AddTo(w, shot, projectile, name,
+                              {sprite, frames, length, unitsPerPixel, 1.0f, boss_templates::kShotLayer + 1});
 }
 
 kv::GameObject* BuildProjectile(kv::World& w, kv::GameObject* parent, const BossProjectileDef& def) {

@@ -237,19 +237,7 @@ kv::GameObject* AddAnimation(kv::World& world, kv::GameObject* shot, Projectile*
   // NOTE: the child stands at scale 6 with its pixels a sixth of a unit, so
   // that the (6.66, 6) a boss shot gives it keeps the animation the size
   // of the shot.
-  kv::GameObject* child = world.create_object(name, shot);
-  child->transform().set_local_scale({6.0f, 6.0f, 1.0f});
-  auto* renderer = child->add_component<kv::SpriteRenderer>();
-  renderer->set_sprite(sprite, 0);
-  renderer->units_per_pixel = 1.0f / 6.0f;
-  renderer->sorting_layer = 12;
-  renderer->set_enabled(false);
-  auto* hit = child->add_component<ProjectileHit>();
-  hit->projectile = projectile;
-  hit->spriteRenderer = renderer;
-  hit->animationLength = length;
-  for (int i = 0; i < frames; ++i) hit->projectileHitSprites.push_back({sprite, i});
-  return child;
+  return ProjectileHit::AddTo(world, shot, projectile, name, {sprite, frames, length, 1.0f / 6.0f, 6.0f, 12});
 }
 
 }  // namespace

@@ -5,6 +5,23 @@
 #include "engine/world.h"
 #include "weapons/Projectile.h"
 
+kv::GameObject* ProjectileHit::AddTo(kv::World& world, kv::GameObject* shot, Projectile* projectile,
+                                     const char* name, const Look& look) {
+  kv::GameObject* child = world.create_object(name, shot);
+  child->transform().set_local_scale({look.scale, look.scale, 1.0f});
+  auto* renderer = child->add_component<kv::SpriteRenderer>();
+  renderer->set_sprite(look.sprite, 0);
+  renderer->units_per_pixel = look.unitsPerPixel;
+  renderer->sorting_layer = look.sortingLayer;
+  renderer->set_enabled(false);
+  auto* hit = child->add_component<ProjectileHit>();
+  hit->projectile = projectile;
+  hit->spriteRenderer = renderer;
+  hit->animationLength = look.length;
+  for (int i = 0; i < look.frames; ++i) hit->projectileHitSprites.push_back({look.sprite, i});
+  return child;
+}
+
 void ProjectileHit::awake() {
   if (spriteRenderer == nullptr) spriteRenderer = get_component<kv::SpriteRenderer>();
 }

@@ -7,7 +7,9 @@
 #include "engine/ref.h"
 
 namespace kv {
+class GameObject;
 class SpriteRenderer;
+class World;
 }
 class Projectile;
 
@@ -24,6 +26,19 @@ class ProjectileHit : public kv::Component {
   };
   std::vector<Frame> projectileHitSprites;
   float animationLength = 1.0f;
+
+  // Builds the animation on a new child of a shot: a hidden sprite renderer
+  // showing `frames` frames of `sprite` over `length` seconds.
+  struct Look {
+    std::string sprite;
+    int frames = 1;
+    float length = 1.0f;
+    float unitsPerPixel = 1.0f;
+    float scale = 1.0f;  // of the child
+    int sortingLayer = 0;
+  };
+  static kv::GameObject* AddTo(kv::World& world, kv::GameObject* shot, Projectile* projectile, const char* name,
+                               const Look& look);
 
   void StartHitAnimation();
   bool Running() const { return static_cast<bool>(routine_); }
