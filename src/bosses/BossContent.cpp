@@ -375,7 +375,7 @@ json ReadFile(const std::filesystem::path& path, std::string_view shown) {
   if (!in) throw ContentError(std::string(shown) + ": /: expected a readable file");
   try {
     return json::parse(in);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // NOTE: also a number too large to hold.
     throw ContentError(std::string(shown) + ": /: expected valid JSON (" + e.what() + ")");
   }
 }

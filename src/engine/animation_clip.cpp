@@ -203,6 +203,9 @@ std::optional<AnimationClip> AnimationClip::parse_text(std::string_view text, st
     if (error != nullptr)
       *error = std::string(file) + ": $: expected valid JSON (syntax error at byte " + std::to_string(e.byte) + ")";
     return std::nullopt;
+  } catch (const nlohmann::json::out_of_range&) {
+    if (error != nullptr) *error = std::string(file) + ": $: expected valid JSON (a number too large to hold)";
+    return std::nullopt;
   }
   return parse(json, file, error);
 }

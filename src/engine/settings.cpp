@@ -251,7 +251,7 @@ SettingsResult Settings::parse(std::string_view text, std::string_view source) {
   Json doc;
   try {
     doc = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // NOTE: a number too large to hold is out_of_range, not parse_error.
     std::string what = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag.
     if (const auto end = what.find("] "); what.starts_with("[json.") && end != what.npos) {

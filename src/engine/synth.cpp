@@ -265,7 +265,7 @@ class Reader {
   json parse(std::string_view text) const {
     try {
       return json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {  // NOTE: also a number too large to hold.
       fail("", std::string("not valid JSON: ") + error.what());
     }
   }

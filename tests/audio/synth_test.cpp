@@ -251,6 +251,7 @@ std::string song(const std::string& rest) { return "{" + std::string(kSongStart)
 TEST(SoundData, ErrorsNameTheFileThePathAndTheProblem) {
   const std::string songs[][3] = {
       {"{", "", "not valid JSON"},
+      {R"({"tempo": 1e999})", "", "not valid JSON"},
       {"[]", "", "expected an object"},
       {R"({"instruments": {}, "channels": {}, "patterns": {}, "order": []})", "tempo", "missing"},
       {R"({"tempo": "fast"})", "tempo", "expected a number"},

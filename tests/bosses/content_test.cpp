@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "bosses/BossContent.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -219,6 +224,20 @@ TEST(BossContentFiles, MissingFolderIsAnError) {
   std::string error;
   EXPECT_FALSE(BossContent::Load("/nonexistent-korvane", &error));
   EXPECT_EQ(error, "bosses/roster.json: /: expected a readable file");
+}
+
+// A syntax error and a number too large to hold are both refusals, not throws.
+TEST(BossContentFiles, UnreadableJsonIsAnError) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("kv_boss_json_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "bosses");
+  for (const char* text : {"{", "[1e999]"}) {
+    std::ofstream(root / "bosses" / "roster.json") << text;
+    std::string error;
+    EXPECT_FALSE(BossContent::Load(root, &error)) << text;
+    EXPECT_EQ(error.rfind("bosses/roster.json: /: expected valid JSON (", 0), 0u) << error;
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

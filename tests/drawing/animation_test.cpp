@@ -78,6 +78,7 @@ TEST(AnimationClipTest, MalformedFilesNameThePathAndWhatWasExpected) {
        "bad.json: $.tracks[1].property: expected one track per property, \"alpha\" is already animated"},
       {"{\"duration\": 1, \"events\": [{\"time\": 1}]}", "bad.json: $.events[0].operation: expected the name of an operation"},
       {"{\"duration\": 1,", "bad.json: $: expected valid JSON (syntax error at byte 16)"},
+      {"{\"duration\": 1e999}", "bad.json: $: expected valid JSON (a number too large to hold)"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -62,6 +62,7 @@ TEST(Settings, BadFilesAreErrorsNamingTheFileAndThePath) {
       {R"({"font": })", "malformed JSON: "},
       {R"({"font": "a",})", "malformed JSON: "},
       {"", "malformed JSON: "},
+      {R"({"font": 1e999})", "malformed JSON: "},
       {R"([1, 2])", "/: expected an object, found an array"},
       {R"({"colour": "red"})", "/colour: unknown setting"},
       {R"({"links": {"musik": "https://x.example/"}})", "/links/musik: unknown setting"},
