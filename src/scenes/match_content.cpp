@@ -112,7 +112,8 @@ class Reader {
 json ParseFile(const std::string& text, const std::string& file) {
   try {
     return json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Syntax errors and numbers too large to hold (out_of_range) alike.
     throw ContentError(file + ": /: expected JSON (" + e.what() + ")");
   }
 }

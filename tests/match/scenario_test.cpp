@@ -164,6 +164,7 @@ TEST_F(ContentFiles, ErrorsNameTheFileAndTheJsonPath) {
       {R"({"name": "X", "sprite": "s", "speed": 4, "effect": "Fire"})", "/effect: expected \"Normal\" or \"Freeze\""},
       {R"([1, 2])", ": /: expected an object"},
       {R"({"name": )", ": /: expected JSON"},
+      {R"({"name": "X", "sprite": "s", "speed": 1e999})", ": /: expected JSON"},  // too large to hold
   };
   for (const Case& c : cases) {
     try {

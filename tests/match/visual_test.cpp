@@ -30,8 +30,11 @@ struct Pixel {
 
 class Picture {
  public:
-  explicit Picture(const std::string& path) : surface_(IMG_Load(path.c_str())) {
-    if (surface_ != nullptr) surface_ = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
+  explicit Picture(const std::string& path) {
+    if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+      surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(loaded);
+    }
   }
   ~Picture() {
     if (surface_ != nullptr) SDL_FreeSurface(surface_);
@@ -54,7 +57,7 @@ class Picture {
   }
 
  private:
-  SDL_Surface* surface_;
+  SDL_Surface* surface_ = nullptr;
 };
 
 // The sandbox in a world that can draw, its ships still sliding in.
