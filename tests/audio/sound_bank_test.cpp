@@ -30,14 +30,14 @@ class GameSounds : public testing::Test {
 
 SoundBank* GameSounds::bank_ = nullptr;
 
-struct ClipSpec {
+struct ClipExpectation {
   const char* name;
   double min_seconds;
   double max_seconds;
 };
 
 // What the game asks for, with the lengths that suit each use.
-constexpr ClipSpec kGameClips[] = {
+constexpr ClipExpectation kGameClips[] = {
     {"music_menu", 30, 120},         {"music_match_1", 45, 180},    {"music_match_2", 45, 180},
     {"music_match_3", 45, 180},
     {"sting_gameover", 2, 12},       {"sfx_boss_explosion", 0.6, 3}, {"sfx_boss_hit", 0.01, 0.15},
@@ -46,15 +46,15 @@ constexpr ClipSpec kGameClips[] = {
 };
 
 TEST_F(GameSounds, EveryClipExistsWithASensibleLengthAndIsHeard) {
-  for (const ClipSpec& spec : kGameClips) {
-    const auto clip = bank_->find(spec.name);
-    ASSERT_NE(clip, nullptr) << spec.name;
-    EXPECT_EQ(clip->name, spec.name);
-    EXPECT_GE(clip->seconds(), spec.min_seconds) << spec.name;
-    EXPECT_LE(clip->seconds(), spec.max_seconds) << spec.name;
+  for (const ClipExpectation& want : kGameClips) {
+    const auto clip = bank_->find(want.name);
+    ASSERT_NE(clip, nullptr) << want.name;
+    EXPECT_EQ(clip->name, want.name);
+    EXPECT_GE(clip->seconds(), want.min_seconds) << want.name;
+    EXPECT_LE(clip->seconds(), want.max_seconds) << want.name;
     const test::Levels levels = test::measure(clip->samples);
-    EXPECT_GT(test::to_dbfs(levels.rms), -30.0f) << spec.name;
-    EXPECT_LT(levels.first_sound, kAudioSampleRate / 100) << spec.name << " starts late";
+    EXPECT_GT(test::to_dbfs(levels.rms), -30.0f) << want.name;
+    EXPECT_LT(levels.first_sound, kAudioSampleRate / 100) << want.name << " starts late";
   }
   EXPECT_EQ(bank_->find("music_none"), nullptr);
 }
