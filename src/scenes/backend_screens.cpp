@@ -211,23 +211,28 @@ std::vector<EventTask> LoadEventTasks(const std::filesystem::path& file) {
   return tasks;
 }
 
-BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const std::filesystem::path& data_dir) {
-  Builder b{world};
+BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const std::filesystem::path& data_dir,
+                                   const BackendPlacement& placement) {
+  // Layers are relative: the menu controls sit at menuLayer, every panel and
+  // window from panelLayer up.
+  const int panelLayer = placement.panelLayer;
+  GameObject* menuParent = placement.menu != nullptr ? placement.menu : canvas;
+  Builder b{world, panelLayer};
   BackendScreens out;
 
   // ---- warning banner (Red orientation: the bottom half, read from below)
   GameObject* warningObject = b.Object("Backend Warning", canvas, {0, -420});
   auto* warning = warningObject->add_component<BackendWarning>();
   {
-    Builder top{world, kPanelLayer + 20};
+    Builder top{world, panelLayer + 20};
     warning->label = top.Label("Text", warningObject, {0, 0}, "", 52, kRed);
   }
   kv::Ref<BackendWarning> warningRef(warning);
 
   // ---- connection indicators and the player's name (top left of the menu)
   // The indicators belong to the menu: under every panel.
-  Builder menuLayer{world, 20};
-  GameObject* indicators = b.Object("Backend Indicators", canvas, {-330, 880});
+  Builder menuLayer{world, placement.menuLayer};
+  GameObject* indicators = b.Object("Backend Indicators", menuParent, {-330, 880});
   out.indicators = indicators;
   // Connection holds the name (shown once there is one, or once online);
   // NoConnection the red dot of an unnamed offline player; OnlyName the
@@ -247,7 +252,7 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   GameObject* offline = b.Object("Offline Notification", canvas, {0, 0});
   Window* offlineWindow = nullptr;
   {
-    Builder top{world, kPanelLayer + 10};
+    Builder top{world, panelLayer + 10};
     top.Box("Back", offline, {0, 0}, {860, 420}, kPanel);
     top.Label("Text", offline, {0, 60}, "You seem to be offline.\nThe game works without the internet;\nleaderboards wait for a connection.", 40, Color::white(), kv::HAlign::Center, {800, 240});
     kv::Button* ok = top.Button("OK", offline, {0, -130}, {260, 100}, "OK", kPanelEdge);
@@ -266,7 +271,7 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   GameObject* rewardWindow = b.Object("Weekly Reward", canvas, {0, 0});
   auto* weeklyReward = rewardWindow->add_component<WeeklyReward>();
   {
-    Builder top{world, kPanelLayer + 10};
+    Builder top{world, panelLayer + 10};
     top.Box("Back", rewardWindow, {0, 0}, {860, 560}, kPanel);
     top.Label("Title", rewardWindow, {0, 200}, "Weekly reward!", 72, kAccent);
     top.Label("Text", rewardWindow, {0, 110}, "You were among last week's best.", 40, Color::white());
@@ -359,7 +364,7 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
     if (LeaderboardManager* l = boardRef.get()) l->OpenWeekly();
   };
   {
-    Builder top{world, kPanelLayer + 3};
+    Builder top{world, panelLayer + 3};
     leaderboard->allTimeHider = &top.Box("All Time Hider", screenObject, {-240, 680}, {440, 100}, kPanel.with_alpha(0.6f))->game_object();
     leaderboard->dailyHider = &top.Box("Weekly Hider", screenObject, {240, 680}, {440, 100}, kPanel.with_alpha(0.6f))->game_object();
     leaderboard->allTimeHider->set_active(false);
@@ -387,7 +392,7 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
   auto* weekly = winners->add_component<LeaderboardWeeklyManager>();
   SetRowColours(weekly);
   {
-    Builder top{world, kPanelLayer + 5};
+    Builder top{world, panelLayer + 5};
     GameObject* stats = top.Object("Weekly Panel", winners);
     top.Box("Back", stats, {0, 0}, {960, 420}, kPanel);
     top.Label("Title", stats, {0, 170}, "Last week's winners", 48, kAccent);
@@ -408,14 +413,14 @@ BackendScreens BuildBackendScreens(kv::World& world, GameObject* canvas, const s
 
   // ---- the two menu buttons
   {
-    Builder menu{world, 20};
-    out.openLeaderboard = menu.Button("Leaderboard Button", canvas, {320, 880}, {380, 96}, "LEADERBOARD", kPanelEdge);
+    Builder menu{world, placement.menuLayer};
+    out.openLeaderboard = menu.Button("Leaderboard Button", menuParent, {320, 880}, {380, 96}, "LEADERBOARD", kPanelEdge);
     out.openLeaderboard->game_object().find_child("Caption")->get_component<kv::Text>()->font_size = 36;
     out.openLeaderboard->on_click += [screenRef, boardRef] {
       Toggle(screenRef, true);
       if (LeaderboardManager* l = boardRef.get()) l->InvokeAllTime();
     };
-    out.openNames = menu.Button("Name Button", canvas, {320, 770}, {380, 96}, "NAME", kPanelEdge);
+    out.openNames = menu.Button("Name Button", menuParent, {320, 770}, {380, 96}, "NAME", kPanelEdge);
     kv::Ref<PlayerNameSettingManager> namesRef(names);
     out.openNames->on_click += [namePanelRef, namesRef] {
       Toggle(namePanelRef, true);

@@ -45,6 +45,16 @@ std::vector<EventTask> LoadEventTasks(const std::filesystem::path& file);
 // name panel, the weekly reward window, the event decorations and task
 // panels, and two menu buttons that open the screens. Call it inside the
 // scene builder; data_dir holds offensive_words.txt and events/.
-BackendScreens BuildBackendScreens(kv::World& world, kv::GameObject* canvas, const std::filesystem::path& data_dir);
+// Where the menu's part goes: the two buttons and the indicators under `menu`
+// (the canvas when none) at `menuLayer`; the screens, windows and task panels
+// from `panelLayer` up. The event backgrounds stay behind everything.
+struct BackendPlacement {
+  kv::GameObject* menu = nullptr;
+  int menuLayer = 20;
+  int panelLayer = 40;
+};
+
+BackendScreens BuildBackendScreens(kv::World& world, kv::GameObject* canvas, const std::filesystem::path& data_dir,
+                                   const BackendPlacement& placement = {});
 
 }  // namespace korvane
