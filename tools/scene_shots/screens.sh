@@ -1,0 +1,25 @@
+#!/bin/sh
+# Writes a picture and an object outline of each screen of the main scene
+# into DIR: the menu, options, leaderboard, name panel, weekly reward,
+# selection panels, match, pause, defeat, upgrade choice and victory.
+# Compare two such folders to see what a change did to the screens.
+#   tools/scene_shots/screens.sh BUILD_DIR OUT_DIR
+set -eu
+tool="$1/tools/scene_shots/scene-shots"
+out="$2"
+mkdir -p "$out"
+
+"$tool" --out "$out" step:120 shot:menu.png tree:menu.txt \
+  press:Options step:60 shot:options.png press:"Options Close" step:60 \
+  press:"Leaderboard Button" step:30 shot:leaderboard.png press:Close step:10 \
+  press:"Name Button" step:30 shot:names.png press:Close step:10 \
+  show:"Weekly Reward" step:30 shot:weekly_reward.png press:Claim step:60 \
+  press:Normal step:60 shot:selection.png tree:selection.txt \
+  press:"Red Ready" press:"Blue Ready" step:240 shot:match.png \
+  press:Pause step:60 shot:pause.png tree:pause.txt press:Resume step:60 \
+  until:"Revive Screen":20000 step:400 dismiss:OK step:60 shot:defeat.png tree:defeat.txt
+
+"$tool" --out "$out" --bot 2:normal until:"Red Card Row":20000 step:30 shot:upgrade.png tree:upgrade.txt
+
+# The bot wins the campaign alone.
+"$tool" --out "$out" --bot 1:normal until:"Victory Menu":100000 step:400 dismiss:OK step:60 shot:victory.png tree:victory.txt
