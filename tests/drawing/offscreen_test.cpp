@@ -15,7 +15,7 @@
 #include "engine/sdl/font_finder.h"
 #include "engine/sdl/front_end.h"
 #include "engine/world.h"
-#include "scenes/placeholder_scene.h"
+#include "placeholder_scene.h"
 
 #include <unistd.h>
 

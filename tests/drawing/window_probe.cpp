@@ -7,7 +7,7 @@
 
 #include "engine/sdl/front_end.h"
 #include "engine/world.h"
-#include "scenes/placeholder_scene.h"
+#include "placeholder_scene.h"
 
 int main(int argc, char** argv) {
   std::string screenshot;

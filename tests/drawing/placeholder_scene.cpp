@@ -1,4 +1,4 @@
-#include "scenes/placeholder_scene.h"
+#include "placeholder_scene.h"
 
 #include <cmath>
 #include <string>
