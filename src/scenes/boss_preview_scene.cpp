@@ -127,12 +127,7 @@ BossPreviewScene BuildBossPreview(kv::World& world, const BossPreviewChoice& cho
   };
 
   kv::World::BuildScope build(world);
-  kv::GameObject* rosterObject = world.create_object("Boss Manager", scene.match.arena);
-  rosterObject->set_sibling_index(0);  // under the ships and the shots
-  scene.roster = rosterObject->add_component<BossManager>();
-  scene.roster->projectileParent = scene.match.projectiles;
-  FillRoster(*scene.roster, library.content);
-  scene.roster->ticketParticle = BuildTicketParticles(world, scene.match.arena);
+  scene.roster = BuildRoster(world, scene.match, library.content);
 
   kv::GameObject* managers = world.create_object("Boss Preview");
   scene.mode = managers->add_component<SandboxMode>();

@@ -370,12 +370,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   };
 
   // ---- the bosses
-  kv::GameObject* rosterObject = world.create_object("Boss Manager", match.arena);
-  rosterObject->set_sibling_index(0);  // under the ships and the shots
-  scene.roster = rosterObject->add_component<BossManager>();
-  scene.roster->projectileParent = match.projectiles;
-  FillRoster(*scene.roster, library.content);
-  scene.roster->ticketParticle = BuildTicketParticles(world, match.arena);
+  scene.roster = BuildRoster(world, match, library.content);
 
   // ---- the ships' selection and upgrades
   match.colliders->entityColliders = {match.red->get_component<kv::BoxCollider>(),

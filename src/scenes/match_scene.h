@@ -10,6 +10,8 @@ class GameObject;
 class Image;
 class World;
 }  // namespace kv
+struct BossContent;
+class BossManager;
 class Boundaries;
 class ColliderManager;
 class EarthShake;
@@ -68,8 +70,9 @@ struct MatchScene {
 // wrong. The ships wait off screen until PlayerInterfaceManager::ShowPlayers.
 MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDir = DefaultDataDir());
 
-// The ticket particles a paying boss throws, on the arena above the shots.
-kv::ParticleEmitter* BuildTicketParticles(kv::World& world, kv::GameObject* arena);
+// The boss roster on the arena, under the ships and the shots, with the
+// ticket particles a paying boss throws above them.
+BossManager* BuildRoster(kv::World& world, const MatchScene& match, const BossContent& content);
 
 // The names of the object templates and sprites the scene uses.
 inline constexpr const char* kLifeTemplate = "Life Icon";

@@ -1,0 +1,124 @@
+#include "core/Boundaries.h"
+#include "core/ColliderManager.h"
+#include "core/GameModeManager.h"
+#include "core/LevelManager.h"
+#include "core/SlowMotion.h"
+#include "engine/animator.h"
+#include "engine/game_object.h"
+#include "engine/image.h"
+#include "engine/world.h"
+#include "players/KeyControls.h"
+#include "players/LifeManager.h"
+#include "players/Player.h"
+#include "players/PlayerControls.h"
+#include "players/PlayerInterfaceManager.h"
+#include "players/PlayerManager.h"
+#include "players/PlayerSwitcher.h"
+#include "scenes/match/match_parts.h"
+#include "weapons/GlobalWeaponReloadTime.h"
+#include "weapons/ProjectileManager.h"
+#include "weapons/WeaponManager.h"
+
+namespace korvane::match {
+
+namespace {
+
+// Keys: Red on the arrows and on A/D; Blue on J/L, a desktop binding for
+// the touch pair a desktop does not have. Blue faces down, so its right
+// is the screen's left: J moves it left on screen.
+struct KeyBinding {
+  kv::Key right;
+  kv::Key left;
+  bool isRed;
+};
+constexpr KeyBinding kKeys[] = {
+    {kv::Key::Right, kv::Key::Left, true},
+    {kv::Key::D, kv::Key::A, true},
+    {kv::Key::J, kv::Key::L, false},
+};
+
+}  // namespace
+
+void BuildMatchManagers(kv::World& world, MatchScene& scene, const Walls& walls, const InterfaceParts& parts) {
+  const MatchContent& content = scene.content;
+  kv::GameObject* managers = world.create_object("Match Managers");
+  scene.modes = managers->add_component<GameModeManager>();
+  scene.colliders = managers->add_component<ColliderManager>();
+  scene.colliders->leftWall = walls.left;
+  scene.colliders->rightWall = walls.right;
+  scene.colliders->wallWidth = content.wallWidthMatch;
+  scene.slowMotion = managers->add_component<SlowMotion>();
+  scene.projectileManager = managers->add_component<ProjectileManager>();
+
+  auto* reload = managers->add_component<GlobalWeaponReloadTime>();
+  reload->redWeaponManager = scene.redWeapons;
+  reload->blueWeaponManager = scene.blueWeapons;
+  reload->reloadTime = content.globalReloadTime;
+  reload->reloadTime_VS = content.globalReloadTimeVS;
+
+  scene.players = managers->add_component<PlayerManager>();
+  scene.players->redPlayer = scene.red;
+  scene.players->bluePlayer = scene.blue;
+
+  scene.controls = managers->add_component<PlayerControls>();
+  scene.controls->redLeftControl = &parts.redLeft->game_object();
+  scene.controls->redRightControl = &parts.redRight->game_object();
+  scene.controls->blueLeftControl = &parts.blueLeft->game_object();
+  scene.controls->blueRightControl = &parts.blueRight->game_object();
+
+  scene.lives = managers->add_component<LifeManager>();
+  scene.lives->redLives = parts.redIcons;
+  scene.lives->blueLives = parts.blueIcons;
+  scene.lives->redLivesBackground = parts.redSlots;
+  scene.lives->blueLivesBackground = parts.blueSlots;
+  scene.lives->lifeTemplate = kLifeTemplate;
+  scene.lives->lifeBackgroundTemplate = kLifeBackgroundTemplate;
+  scene.lives->redSprite = content.red.lifeSprite;
+  scene.lives->blueSprite = content.blue.lifeSprite;
+  scene.lives->sharedSprite = content.sharedLifeSprite;
+  scene.lives->redShadowColor = content.red.lifeShadowColor;
+  scene.lives->blueShadowColor = content.blue.lifeShadowColor;
+  scene.lives->redLifeBackgroundColor = content.red.lifeBackgroundColor;
+  scene.lives->blueLifeBackgroundColor = content.blue.lifeBackgroundColor;
+
+  scene.playerInterface = managers->add_component<PlayerInterfaceManager>();
+  scene.playerInterface->redPlayer = &scene.red->game_object();
+  scene.playerInterface->bluePlayer = &scene.blue->game_object();
+  scene.playerInterface->redControls = {parts.redLeft, parts.redRight};
+  scene.playerInterface->blueControls = {parts.blueLeft, parts.blueRight};
+  scene.playerInterface->redControlsObject = parts.redControls;
+  scene.playerInterface->blueControlsObject = parts.blueControls;
+  scene.playerInterface->blueLivesObject = parts.blueIcons;
+  scene.playerInterface->blueLivesBackgroundObject = parts.blueSlots;
+
+  auto* boundaries = managers->add_component<Boundaries>();
+  boundaries->borderLeft = scene.borderLeft;
+  boundaries->borderRight = scene.borderRight;
+
+  scene.levels = managers->add_component<LevelManager>();
+  scene.levels->dots = parts.dots;
+  scene.levels->levels = parts.dotRow;
+  scene.levels->levelsEndless = parts.endlessRow;
+  scene.levels->endlessLevelText = parts.endlessText;
+  scene.levels->levelAnimator_Solo = parts.soloAnimator;
+  scene.levels->levelAnimator_2P_B = parts.blueAnimator;
+  scene.levels->levelAnimator_2P_R = parts.redAnimator;
+  scene.levels->currentLevel_Texts = {parts.soloText, parts.blueText, parts.redText};
+
+  kv::GameObject* switcherObject = world.create_object("Player Switcher");
+  scene.switcher = switcherObject->add_component<PlayerSwitcher>();
+  scene.switcher->content = parts.countdown;
+  scene.switcher->playground = scene.playground;
+  scene.switcher->redText = parts.switchRed;
+  scene.switcher->blueText = parts.switchBlue;
+
+  kv::GameObject* keyboard = world.create_object("Keyboard", managers);
+  for (const KeyBinding& binding : kKeys) {
+    auto* keys = keyboard->add_component<KeyControls>();
+    keys->keyRight = binding.right;
+    keys->keyLeft = binding.left;
+    keys->isRed = binding.isRed;
+  }
+}
+
+}  // namespace korvane::match

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/ref.h"
+#include "scenes/match_scene.h"
+#include "scenes/ui/kit.h"
+
+namespace kv {
+class Animator;
+class Text;
+}  // namespace kv
+
+// The builders of the match part of the main scene, called in this order by
+// BuildMatchScene.
+namespace korvane::match {
+
+// Drawing layers of the match, back to front.
+enum Layer : int {
+  kBackground = 0,
+  kBorders = 2,
+  kShips = 5,
+  kShots = 10,
+  kEffects = 14,
+  kInterface = 20,
+};
+
+struct Walls {
+  kv::GameObject* left = nullptr;
+  kv::GameObject* right = nullptr;
+};
+
+// The canvas, its background, the playground and the arena with its walls
+// and their glowing borders.
+Walls BuildArena(kv::World& world, MatchScene& scene);
+
+// Both ships with their guns, on the arena.
+void BuildShips(kv::World& world, MatchScene& scene);
+
+// The explosion and its shock waves.
+Explosion* BuildExplosion(kv::World& world, kv::GameObject* arena, const MatchContent& content);
+
+// What the match managers are wired to of the players' interface.
+struct InterfaceParts {
+  kv::GameObject* redControls = nullptr;
+  kv::GameObject* blueControls = nullptr;
+  kv::Image* redLeft = nullptr;
+  kv::Image* redRight = nullptr;
+  kv::Image* blueLeft = nullptr;
+  kv::Image* blueRight = nullptr;
+  kv::GameObject* redSlots = nullptr;
+  kv::GameObject* redIcons = nullptr;
+  kv::GameObject* blueSlots = nullptr;
+  kv::GameObject* blueIcons = nullptr;
+  kv::Text* soloText = nullptr;
+  kv::Text* blueText = nullptr;
+  kv::Text* redText = nullptr;
+  kv::Animator* soloAnimator = nullptr;
+  kv::Animator* blueAnimator = nullptr;
+  kv::Animator* redAnimator = nullptr;
+  kv::GameObject* dotRow = nullptr;
+  std::vector<kv::Ref<kv::Image>> dots;
+  kv::GameObject* endlessRow = nullptr;
+  kv::Text* endlessText = nullptr;
+  kv::GameObject* countdown = nullptr;
+  kv::Text* switchRed = nullptr;
+  kv::Text* switchBlue = nullptr;
+};
+
+// The object templates of the life rows; before the scope of the build.
+void RegisterLifeTemplates(kv::World& world);
+
+// Movement buttons, life rows, level banners and dots, the switch countdown.
+InterfaceParts BuildPlayerInterface(kv::World& world, MatchScene& scene);
+
+// The match managers, the player switcher and the keyboard.
+void BuildMatchManagers(kv::World& world, MatchScene& scene, const Walls& walls, const InterfaceParts& parts);
+
+}  // namespace korvane::match
