@@ -11,6 +11,7 @@
 //     show:NAME       make the object of that name active (screens a server opens)
 //     shot:FILE       write the frame as DIR/FILE (.png)
 //     tree:FILE       write the active and inactive objects as DIR/FILE
+//     order:FILE      write every object and its components in the order they were made
 //
 // The backend is offline: every request fails in the next frame, so two runs
 // of one script give the same pictures.
@@ -212,6 +213,15 @@ int main(int argc, char** argv) {
         std::ofstream file(out / arg);
         for (const auto& o : world.objects())
           if (o && o->parent() == nullptr) Tree(file, *o, 0);
+      } else if (verb == "order") {
+        std::ofstream file(out / arg);
+        for (const auto& o : world.objects()) {
+          if (!o) continue;
+          std::string path = o->name();
+          for (const kv::GameObject* p = o->parent(); p != nullptr; p = p->parent()) path = p->name() + "/" + path;
+          file << path << '\n';
+          for (const auto& c : o->components()) file << "  + " << TypeName(*c) << '\n';
+        }
       } else {
         return Fail("unknown command \"" + command + "\"");
       }

@@ -9,7 +9,7 @@ tool="$1/tools/scene_shots/scene-shots"
 out="$2"
 mkdir -p "$out"
 
-"$tool" --out "$out" step:120 shot:menu.png tree:menu.txt \
+"$tool" --out "$out" step:120 shot:menu.png tree:menu.txt order:menu_order.txt \
   press:Options step:60 shot:options.png press:"Options Close" step:60 \
   press:"Leaderboard Button" step:30 shot:leaderboard.png press:Close step:10 \
   press:"Name Button" step:30 shot:names.png press:Close step:10 \

@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/animator.h"
 #include "engine/color.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
@@ -13,7 +14,6 @@
 #include "scenes/ui/palette.h"
 
 namespace kv {
-class Animator;
 class Button;
 class Image;
 class World;

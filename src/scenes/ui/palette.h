@@ -22,6 +22,9 @@ inline constexpr kv::Color kDim = kv::Color::rgb8(0x8a, 0x84, 0xb8);
 // Tickets are counted in Red's light colour wherever they show.
 inline constexpr kv::Color kTicket = kRedLight;
 
+// The bonus life's heart pulses from Red through this pink to white.
+inline constexpr kv::Color kHeartPink = kv::Color::rgb8(0xff, 0x9e, 0xcd);
+
 // The leaderboard's places: a colour for the player and one for a partner.
 struct PlaceColours {
   kv::Color gold = kv::Color::rgb8(0xff, 0xd2, 0x3f);

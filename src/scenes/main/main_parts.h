@@ -1,0 +1,77 @@
+#pragma once
+
+#include "scenes/main_scene.h"
+#include "scenes/ui/kit.h"
+
+class BossFightInfo;
+class DrawingLayer;
+class Manager;
+class TicketManager;
+
+// The builders of the main scene, called in this order by BuildMain.
+namespace korvane::main_scene {
+
+// Drawing layers above the match (which ends at 22), back to front.
+enum Layer : int {
+  kSelectionLayer = 200,
+  kUpgradeLayer = 300,
+  kPauseButtonLayer = 320,
+  kEndLayer = 330,
+  kPauseLayer = 350,
+  kMenuLayer = 400,
+  kWarningLayer = 450,
+};
+
+// The object template of the bonus life that drifts through the arena.
+void RegisterBonusLife(kv::World& world);
+
+// The shell's object: statistics, the app manager, currencies, music and
+// sounds, performance and adverts.
+struct Shell {
+  kv::GameObject* app = nullptr;
+  TicketManager* tickets = nullptr;
+};
+Shell BuildShell(kv::World& world);
+
+// The closures the modes and the match call into the shell through.
+void FillHooks(kv::World& world);
+
+// The ships' spaceship managers, the boss-fight mode and the layer of the
+// movement buttons it lifts over the windows.
+void BuildBossFightMode(kv::World& world, MainScene& scene);
+
+// The parent of every window of a match, above the arena.
+kv::GameObject* BuildMatchWindows(kv::World& world, MainScene& scene);
+
+// Both players' ship and weapon panels with their ready buttons.
+void BuildSelectionPanels(const ui::Kit& ui, kv::GameObject* windows, BossFightManager& mode);
+
+// The marks of a player on their last chance.
+void BuildLastChanceMarks(const ui::Kit& ui, kv::GameObject* windows, BossFightManager& mode);
+
+// The upgrade cards of both players between levels.
+void BuildUpgradeScreen(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
+// The pause window and the pause button.
+void BuildPause(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
+// The victory and defeat screens.
+void BuildEndScreens(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
+// The one-line warning banner.
+void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
+// The boss-fight screen of the menu: records, balances and coupon progress,
+// players, lives options and difficulty. Returns the record panel that opens
+// once the scene is built.
+BossFightInfo* BuildBossFightMenu(const ui::Kit& ui, MainScene& scene, const Shell& shell);
+
+// The options window on the boss-fight screen and the button that opens it;
+// the options themselves live on the shell's object.
+void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);
+
+// The object whose start selects the first ship on both players once every
+// component has started.
+kv::GameObject* BuildStart(kv::World& world, MainScene& scene);
+
+}  // namespace korvane::main_scene
