@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "backend/GameEvent.h"
 
 namespace kv {
@@ -46,12 +48,16 @@ std::vector<EventTask> LoadEventTasks(const std::filesystem::path& file);
 // panels, and two menu buttons that open the screens. Call it inside the
 // scene builder; data_dir holds offensive_words.txt and events/.
 // Where the menu's part goes: the two buttons and the indicators under `menu`
-// (the canvas when none) at `menuLayer`; the screens, windows and task panels
-// from `panelLayer` up. The event backgrounds stay behind everything.
+// (the canvas when none) at `menuLayer` and at the given places; the screens,
+// windows and task panels from `panelLayer` up. The event backgrounds stay
+// behind everything.
 struct BackendPlacement {
   kv::GameObject* menu = nullptr;
   int menuLayer = 20;
   int panelLayer = 40;
+  glm::vec2 indicatorsAt{-330.0f, 880.0f};
+  glm::vec2 leaderboardButtonAt{320.0f, 880.0f};
+  glm::vec2 nameButtonAt{320.0f, 770.0f};
 };
 
 BackendScreens BuildBackendScreens(kv::World& world, kv::GameObject* canvas, const std::filesystem::path& data_dir,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/button.h"
 #include "engine/drawable.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
@@ -23,29 +22,31 @@ class StartScene : public kv::Component {
   void start() override { world().load_scene(1); }
 };
 
+// The highest drawing layer under `root`, hidden objects included.
+int TopLayer(const kv::GameObject& root) {
+  std::vector<kv::Drawable*> drawables;
+  root.get_components_in_children(drawables, /*include_inactive=*/true);
+  int top = 0;
+  for (const kv::Drawable* d : drawables) top = std::max(top, d->sorting_layer);
+  return top;
+}
+
 // The main scene with the backend client beside it. The managers live on the
 // match canvas, which stays active through a match, so uploads keep going;
 // the menu's buttons and indicators go on the boss-fight screen, so they hide
-// with it, above everything it draws, and what they open above those.
+// with it, above everything it draws, and what they open above those. The
+// top of the boss-fight screen holds the balances; the backend's row goes
+// under the options.
 void BuildMainWithBackend(kv::World& world) {
   MainScene main = BuildMain(world);
   BackendPlacement placement;
-  if (main.menu != nullptr) {
-    std::vector<kv::Drawable*> drawables;
-    main.menu->get_components_in_children(drawables, /*include_inactive=*/true);
-    int top = 0;
-    for (const kv::Drawable* d : drawables) top = std::max(top, d->sorting_layer);
-    placement.menu = main.menu;
-    placement.menuLayer = top + 1;
-    placement.panelLayer = top + 2;
-  }
-  BackendScreens backend = BuildBackendScreens(world, main.match.canvas, DefaultDataDir(), placement);
-  // The top of the boss-fight screen holds the balances; the backend's row goes under the options.
-  if (backend.openLeaderboard != nullptr)
-    backend.openLeaderboard->game_object().transform().set_local_position(glm::vec2(-250.0f, -760.0f));
-  if (backend.openNames != nullptr)
-    backend.openNames->game_object().transform().set_local_position(glm::vec2(250.0f, -760.0f));
-  if (backend.indicators != nullptr) backend.indicators->transform().set_local_position(glm::vec2(-330.0f, -880.0f));
+  placement.menu = main.menu;
+  placement.menuLayer = TopLayer(*main.menu) + 1;
+  placement.panelLayer = placement.menuLayer + 1;
+  placement.indicatorsAt = {-330.0f, -880.0f};
+  placement.leaderboardButtonAt = {-250.0f, -760.0f};
+  placement.nameButtonAt = {250.0f, -760.0f};
+  BuildBackendScreens(world, main.match.canvas, DefaultDataDir(), placement);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "scenes/backend_screens.h"
+#include "scenes/ui/kit.h"
+
+namespace kv {
+class Text;
+}  // namespace kv
+class LeaderboardWeeklyManager;
+
+// The builders of the backend's part of the main scene, called in this
+// order by BuildBackendScreens.
+namespace korvane::backend_screens {
+
+// The one-line warning of the backend, on Red's half: shows a message for
+// two seconds of real time. The returned action shows it while it lives.
+std::function<void(const std::string&)> BuildWarning(const ui::Kit& ui, kv::GameObject* canvas);
+
+// The connection indicators and the player's name, on the menu.
+struct Indicators {
+  kv::GameObject* root = nullptr;
+  kv::GameObject* connection = nullptr;      // holds the name, shown once there is one or once online
+  kv::GameObject* noConnection = nullptr;    // the red dot of an unnamed offline player
+  kv::GameObject* onlyName = nullptr;        // the offline note
+  kv::GameObject* nameConnection = nullptr;  // the green online note
+  kv::Text* playerName = nullptr;
+};
+Indicators BuildIndicators(const ui::Kit& ui, kv::GameObject* menu, glm::vec2 at);
+
+// The offline notice, shown once per installation.
+Window* BuildOfflineNotice(const ui::Kit& ui, kv::GameObject* canvas);
+
+WeeklyReward* BuildWeeklyReward(const ui::Kit& ui, kv::GameObject* canvas);
+
+// The name panel; its bad words come from data_dir/offensive_words.txt.
+PlayerNameSettingManager* BuildNamePanel(const ui::Kit& ui, kv::GameObject* canvas,
+                                         const std::filesystem::path& data_dir);
+
+// The leaderboard screen with both tabs, and the weekly winners over it.
+struct Leaderboards {
+  LeaderboardManager* board = nullptr;
+  LeaderboardWeeklyManager* weekly = nullptr;
+};
+Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* canvas);
+
+// The menu's two buttons that open the leaderboard and the name panel.
+void BuildMenuButtons(const ui::Kit& ui, const BackendPlacement& placement, kv::GameObject* menu,
+                      BackendScreens& screens);
+
+// The seasonal events, their decorations and task panels, and the manager
+// that tells which one runs.
+EventManager* BuildEvents(const ui::Kit& ui, kv::GameObject* canvas, const std::filesystem::path& data_dir);
+
+std::string ReadFile(const std::filesystem::path& file);
+
+}  // namespace korvane::backend_screens
