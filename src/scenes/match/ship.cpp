@@ -1,3 +1,5 @@
+#include <string>
+
 #include "engine/box_collider.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
@@ -38,48 +40,47 @@ struct Ship {
   Weapon_Default* gun = nullptr;
 };
 
-Ship BuildShip(kv::World& world, kv::GameObject* arena, kv::GameObject* projectiles, const MatchContent& content,
-               bool isRed) {
-  const ShipContent& data = isRed ? content.red : content.blue;
-  kv::GameObject* ship = world.create_object(isRed ? "Player Red" : "Player Blue", arena);
-  ship->set_tag("Player");
-  ship->transform().set_local_position({0.0f, isRed ? kRedY : kBlueY, 0.0f});
-
-  // The model faces the middle (Blue's sprite is drawn pointing down). It
-  // sits on a child: the tilt is the ship's own rotation.
-  kv::GameObject* model = world.create_object("Model", ship);
-  auto* sprite = model->add_component<kv::SpriteRenderer>();
-  sprite->set_sprite(data.sprite);
+kv::SpriteRenderer* AddSprite(kv::GameObject* object, const std::string& name, int order = 0) {
+  auto* sprite = object->add_component<kv::SpriteRenderer>();
+  sprite->set_sprite(name);
   sprite->sorting_layer = kShips;
+  sprite->order_in_layer = order;
+  return sprite;
+}
 
-  kv::GameObject* flame = world.create_object("Flame", model);
-  flame->transform().set_local_position({0.0f, isRed ? -78.0f : 78.0f, 0.0f});
-  auto* flameSprite = flame->add_component<kv::SpriteRenderer>();
-  flameSprite->set_sprite(isRed ? "ship_red_flame" : "ship_blue_flame");
-  flameSprite->sorting_layer = kShips;
-  flameSprite->order_in_layer = -1;
+// The model faces the middle (Blue's sprite is drawn pointing down). It sits
+// on a child: the tilt is the ship's own rotation. The effects fade and
+// flash its three sprites.
+PlayerEffects* BuildModel(const ui::Kit& ui, kv::GameObject* ship, const ShipContent& data, bool isRed) {
+  kv::GameObject* model = ui.Node(ship, "Model");
+  kv::SpriteRenderer* sprite = AddSprite(model, data.sprite);
+  kv::GameObject* flame = ui.Node(model, "Flame", {0.0f, isRed ? -78.0f : 78.0f});
+  kv::SpriteRenderer* flameSprite = AddSprite(flame, isRed ? "ship_red_flame" : "ship_blue_flame", -1);
   flame->add_component<Flicker>();
-
   // A white silhouette over the model: invisible (its full alpha is 0), it
   // shows only when the effects flash the ship white as it gains a life.
-  kv::GameObject* flashObject = world.create_object("Flash", model);
-  if (!isRed) flashObject->transform().set_local_angle(180.0f);
-  auto* flash = flashObject->add_component<kv::SpriteRenderer>();
-  flash->set_sprite("ship_flash");
+  kv::SpriteRenderer* flash = AddSprite(ui.Node(model, "Flash", {0.0f, 0.0f}, isRed ? 0.0f : 180.0f), "ship_flash", 1);
   flash->color = kv::Color(1.0f, 1.0f, 1.0f, 0.0f);
-  flash->sorting_layer = kShips;
-  flash->order_in_layer = 1;
 
   auto* box = ship->add_component<kv::BoxCollider>();
   box->size = data.box;
-
   auto* effects = ship->add_component<PlayerEffects>();
   effects->playerSprites.push_back({sprite, sprite->color, 1.0f});
   effects->playerSprites.push_back({flameSprite, flameSprite->color, 1.0f});
   effects->playerSprites.push_back({flash, flash->color, 0.0f});
+  return effects;
+}
 
-  kv::GameObject* spawn = world.create_object("Projectile Spawn", ship);
-  spawn->transform().set_local_position({0.0f, isRed ? data.spawnOffset : -data.spawnOffset, 0.0f});
+Ship BuildShip(kv::World& world, kv::GameObject* arena, kv::GameObject* projectiles, const MatchContent& content,
+               bool isRed) {
+  const ui::Kit ui(world, kShips);
+  const ShipContent& data = isRed ? content.red : content.blue;
+  kv::GameObject* ship = ui.Node(arena, isRed ? "Player Red" : "Player Blue", {0.0f, isRed ? kRedY : kBlueY});
+  ship->set_tag("Player");
+  PlayerEffects* effects = BuildModel(ui, ship, data, isRed);
+
+  kv::GameObject* spawn =
+      ui.Node(ship, "Projectile Spawn", {0.0f, isRed ? data.spawnOffset : -data.spawnOffset});
 
   auto* manager = ship->add_component<WeaponManager>();
   manager->projectileTag = isRed ? "Projectile_Player_R" : "Projectile_Player_B";
