@@ -37,6 +37,51 @@ constexpr KeyBinding kKeys[] = {
     {kv::Key::J, kv::Key::L, false},
 };
 
+LifeManager* AddLives(kv::GameObject* managers, const MatchContent& content, const InterfaceParts& parts) {
+  auto* lives = managers->add_component<LifeManager>();
+  lives->redLives = parts.redIcons;
+  lives->blueLives = parts.blueIcons;
+  lives->redLivesBackground = parts.redSlots;
+  lives->blueLivesBackground = parts.blueSlots;
+  lives->lifeTemplate = kLifeTemplate;
+  lives->lifeBackgroundTemplate = kLifeBackgroundTemplate;
+  lives->redSprite = content.red.lifeSprite;
+  lives->blueSprite = content.blue.lifeSprite;
+  lives->sharedSprite = content.sharedLifeSprite;
+  lives->redShadowColor = content.red.lifeShadowColor;
+  lives->blueShadowColor = content.blue.lifeShadowColor;
+  lives->redLifeBackgroundColor = content.red.lifeBackgroundColor;
+  lives->blueLifeBackgroundColor = content.blue.lifeBackgroundColor;
+  return lives;
+}
+
+PlayerInterfaceManager* AddPlayerInterface(kv::GameObject* managers, const MatchScene& scene,
+                                           const InterfaceParts& parts) {
+  auto* playerInterface = managers->add_component<PlayerInterfaceManager>();
+  playerInterface->redPlayer = &scene.red->game_object();
+  playerInterface->bluePlayer = &scene.blue->game_object();
+  playerInterface->redControls = {parts.redLeft, parts.redRight};
+  playerInterface->blueControls = {parts.blueLeft, parts.blueRight};
+  playerInterface->redControlsObject = parts.redControls;
+  playerInterface->blueControlsObject = parts.blueControls;
+  playerInterface->blueLivesObject = parts.blueIcons;
+  playerInterface->blueLivesBackgroundObject = parts.blueSlots;
+  return playerInterface;
+}
+
+LevelManager* AddLevels(kv::GameObject* managers, const InterfaceParts& parts) {
+  auto* levels = managers->add_component<LevelManager>();
+  levels->dots = parts.dots;
+  levels->levels = parts.dotRow;
+  levels->levelsEndless = parts.endlessRow;
+  levels->endlessLevelText = parts.endlessText;
+  levels->levelAnimator_Solo = parts.soloAnimator;
+  levels->levelAnimator_2P_B = parts.blueAnimator;
+  levels->levelAnimator_2P_R = parts.redAnimator;
+  levels->currentLevel_Texts = {parts.soloText, parts.blueText, parts.redText};
+  return levels;
+}
+
 }  // namespace
 
 void BuildMatchManagers(kv::World& world, MatchScene& scene, const Walls& walls, const InterfaceParts& parts) {
@@ -66,47 +111,14 @@ void BuildMatchManagers(kv::World& world, MatchScene& scene, const Walls& walls,
   scene.controls->blueLeftControl = &parts.blueLeft->game_object();
   scene.controls->blueRightControl = &parts.blueRight->game_object();
 
-  scene.lives = managers->add_component<LifeManager>();
-  scene.lives->redLives = parts.redIcons;
-  scene.lives->blueLives = parts.blueIcons;
-  scene.lives->redLivesBackground = parts.redSlots;
-  scene.lives->blueLivesBackground = parts.blueSlots;
-  scene.lives->lifeTemplate = kLifeTemplate;
-  scene.lives->lifeBackgroundTemplate = kLifeBackgroundTemplate;
-  scene.lives->redSprite = content.red.lifeSprite;
-  scene.lives->blueSprite = content.blue.lifeSprite;
-  scene.lives->sharedSprite = content.sharedLifeSprite;
-  scene.lives->redShadowColor = content.red.lifeShadowColor;
-  scene.lives->blueShadowColor = content.blue.lifeShadowColor;
-  scene.lives->redLifeBackgroundColor = content.red.lifeBackgroundColor;
-  scene.lives->blueLifeBackgroundColor = content.blue.lifeBackgroundColor;
-
-  scene.playerInterface = managers->add_component<PlayerInterfaceManager>();
-  scene.playerInterface->redPlayer = &scene.red->game_object();
-  scene.playerInterface->bluePlayer = &scene.blue->game_object();
-  scene.playerInterface->redControls = {parts.redLeft, parts.redRight};
-  scene.playerInterface->blueControls = {parts.blueLeft, parts.blueRight};
-  scene.playerInterface->redControlsObject = parts.redControls;
-  scene.playerInterface->blueControlsObject = parts.blueControls;
-  scene.playerInterface->blueLivesObject = parts.blueIcons;
-  scene.playerInterface->blueLivesBackgroundObject = parts.blueSlots;
-
+  scene.lives = AddLives(managers, content, parts);
+  scene.playerInterface = AddPlayerInterface(managers, scene, parts);
   auto* boundaries = managers->add_component<Boundaries>();
   boundaries->borderLeft = scene.borderLeft;
   boundaries->borderRight = scene.borderRight;
+  scene.levels = AddLevels(managers, parts);
 
-  scene.levels = managers->add_component<LevelManager>();
-  scene.levels->dots = parts.dots;
-  scene.levels->levels = parts.dotRow;
-  scene.levels->levelsEndless = parts.endlessRow;
-  scene.levels->endlessLevelText = parts.endlessText;
-  scene.levels->levelAnimator_Solo = parts.soloAnimator;
-  scene.levels->levelAnimator_2P_B = parts.blueAnimator;
-  scene.levels->levelAnimator_2P_R = parts.redAnimator;
-  scene.levels->currentLevel_Texts = {parts.soloText, parts.blueText, parts.redText};
-
-  kv::GameObject* switcherObject = world.create_object("Player Switcher");
-  scene.switcher = switcherObject->add_component<PlayerSwitcher>();
+  scene.switcher = world.create_object("Player Switcher")->add_component<PlayerSwitcher>();
   scene.switcher->content = parts.countdown;
   scene.switcher->playground = scene.playground;
   scene.switcher->redText = parts.switchRed;
