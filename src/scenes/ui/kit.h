@@ -21,8 +21,8 @@ class World;
 
 namespace korvane::ui {
 
-// A button's action that calls `method` on `target` while the target lives:
-// buttons outlive nothing, but a target may go first.
+// A button's action: calls `method` on `target` with `args` while the target
+// lives, and does nothing once it is gone (a button may outlive what it calls).
 template <class T, class C, class R, class... Params, class... Args>
 std::function<void()> Calls(T* target, R (C::*method)(Params...), Args... args) {
   kv::Ref<T> ref = target;
