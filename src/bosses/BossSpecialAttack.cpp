@@ -10,17 +10,31 @@
 #include "core/EarthShake.h"
 #include "core/Explosion.h"
 #include "core/MatchHooks.h"
+#include "core/TypeIndex.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 
 void BossSpecialAttack::awake() {
+  TypeIndex::Of(world()).Add(this);
   // The animation's events call in here: the warning ends, the attack ends.
   if (auto* animator = get_component<kv::Animator>()) {
     animator->on_event("Explode", [this] { Explode(); });
     animator->on_event("Delete", [this] { Delete(); });
   }
+}
+
+void BossSpecialAttack::on_destroy() { TypeIndex::Of(world()).Remove(this); }
+
+Team BossSpecialAttack::HitTeam() const {
+  // NOTE: the weapon tags the attack right after making it, so the tag is
+  // read at the first question, not when it wakes.
+  if (!hitTeamKnown_) {
+    hitTeam_ = TeamOfTag(game_object().tag());
+    hitTeamKnown_ = true;
+  }
+  return hitTeam_;
 }
 
 void BossSpecialAttack::start() {
@@ -76,22 +90,15 @@ void BossSpecialAttack::update() {
   }
   ColliderManager* registry = ColliderManager::Instance();
   if (registry == nullptr || coll == nullptr) return;
-  const kv::Bounds own = coll->bounds();
-  std::vector<ColliderManager::Entry>& entries = registry->GetColliders();
-  // NOTE: by index, because a hit may explode a ship, which takes it out of
-  // the registry during this walk.
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    kv::BoxCollider* entry = entries[i].get();
-    if (entry == nullptr) continue;
-    kv::GameObject& object = entry->game_object();
-    if (object.compare_tag("Boss") || !object.compare_tag("Player")) continue;
-    if (!own.intersects(entry->bounds())) continue;
+  const Team team = HitTeam();
+  registry->ForEachHit(coll->bounds(), teams::kShips, [&](kv::BoxCollider& box, const ColliderManager::Entry& entry) {
+    kv::GameObject& object = box.game_object();
     const bool caught = std::any_of(coughtPlayers.begin(), coughtPlayers.end(),
                                     [&](const kv::Ref<kv::GameObject>& p) { return p.get() == &object; });
-    if (caught) continue;
+    if (caught) return;
     coughtPlayers.emplace_back(&object);
-    if (auto* damagable = object.get_component<Damagable>()) damagable->ColliderHit(coll);
+    if (Damagable* damagable = entry.receiver.get()) damagable->ColliderHit(*this, team);
     const BossHooks& hooks = BossHooks::Of(world());
     if (hooks.specialAttackHit) hooks.specialAttackHit(object);
-  }
+  });
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Team.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 
@@ -36,8 +37,12 @@ class BossSpecialAttack : public kv::Component {
   void Explode();
   void Delete();
 
+  // The team it hurts for, by its tag (the boss's shot tag), read on first use.
+  Team HitTeam() const;
+
  protected:
   void awake() override;
+  void on_destroy() override;
   void start() override;
   void update() override;
 
@@ -46,6 +51,8 @@ class BossSpecialAttack : public kv::Component {
   void StopDetonation();
   bool BossIsCurrent() const;
   kv::RoutineHandle detonation_;
+  mutable Team hitTeam_ = Team::None;
+  mutable bool hitTeamKnown_ = false;
 };
 
 using ExplosionPairs = BossSpecialAttack::ExplosionPairs;

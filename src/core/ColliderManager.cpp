@@ -2,23 +2,31 @@
 
 #include <algorithm>
 
+#include "core/Damagable.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
+
+ColliderManager::Entry::Entry(kv::BoxCollider* coll, Team givenTeam) : box(coll) {
+  if (coll == nullptr) return;
+  team = givenTeam != Team::None ? givenTeam : TeamOfBody(coll->game_object());
+  receiver = coll->get_component<Damagable>();
+}
 
 void ColliderManager::awake() {
   // Entries listed twice by the scene count once.
   std::vector<Entry> unique;
   for (const Entry& entry : entityColliders)
-    if (std::find(unique.begin(), unique.end(), entry) == unique.end()) unique.push_back(entry);
+    if (std::none_of(unique.begin(), unique.end(), [&](const Entry& e) { return e.box == entry.box; }))
+      unique.push_back(entry);
   entityColliders = std::move(unique);
   entityColliders.reserve(64);
 }
 
-void ColliderManager::AddCollider(kv::BoxCollider* coll) {
+void ColliderManager::AddCollider(kv::BoxCollider* coll, Team team) {
   if (coll == nullptr) return;
   for (const Entry& entry : entityColliders)
     if (entry.get() == coll) return;
-  entityColliders.emplace_back(coll);
+  entityColliders.emplace_back(coll, team);
 }
 
 void ColliderManager::RemoveCollider(kv::BoxCollider* coll) {

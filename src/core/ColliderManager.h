@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/Team.h"
 #include "engine/box_collider.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
@@ -9,12 +10,27 @@
 namespace kv {
 class GameObject;
 }
+class Damagable;
 
 // The registry of everything that can be hit, and the two arena walls.
-// Hitters walk the registry themselves each frame and test box overlap.
+// Hitters ask it once per frame for the boxes of the teams they may touch
+// that overlap their own (ForEachHit); nothing is allocated on that path.
 class ColliderManager : public kv::SceneSingleton<ColliderManager> {
  public:
-  using Entry = kv::Ref<kv::BoxCollider>;
+  // One registered box with what the walkers need to know of it, filled in
+  // once when it registers: its team and the receiver of its hits.
+  struct Entry {
+    kv::Ref<kv::BoxCollider> box;
+    Team team = Team::Other;
+    kv::Ref<Damagable> receiver;
+
+    Entry() = default;
+    // The team comes from the box's object (TeamOfBody) unless given.
+    Entry(kv::BoxCollider* coll, Team team = Team::None);  // NOLINT: scenes list boxes
+
+    kv::BoxCollider* get() const { return box.get(); }
+    explicit operator bool() const { return static_cast<bool>(box); }
+  };
 
   std::vector<Entry> entityColliders;
   kv::Ref<kv::GameObject> leftWall;
@@ -22,11 +38,29 @@ class ColliderManager : public kv::SceneSingleton<ColliderManager> {
   float wallWidth = 30.0f;
   int clearCounter = 100;
 
-  void AddCollider(kv::BoxCollider* coll);
+  // Adds `coll` unless it is listed; its team comes from its object unless
+  // given (bricks, barriers and other boxes that no tag names).
+  void AddCollider(kv::BoxCollider* coll, Team team = Team::None);
   void RemoveCollider(kv::BoxCollider* coll);
   // The registry itself, not a copy; every 100th call first purges the
   // entries whose objects are gone. Callers skip empty entries.
   std::vector<Entry>& GetColliders();
+
+  // Calls visit(box, entry) for every live registered box of one of `teams`
+  // whose bounds overlap `bounds`, in registry order. The walk is by index,
+  // because a hit may take a box out of the registry (an exploding ship);
+  // `entry` is a copy, so it stays valid whatever the visit does.
+  template <class Visit>
+  void ForEachHit(const kv::Bounds& bounds, Teams teams, Visit&& visit) {
+    std::vector<Entry>& entries = GetColliders();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!Has(teams, entries[i].team)) continue;
+      kv::BoxCollider* other = entries[i].box.get();
+      if (other == nullptr || !bounds.intersects(other->bounds())) continue;
+      const Entry entry = entries[i];
+      visit(*other, entry);
+    }
+  }
 
   // Whether a ship at local x with box width w may take the sideways step s.
   // A blocked step is not shortened: the ship stays where it is.

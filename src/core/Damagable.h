@@ -1,9 +1,11 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Team.h"
 #include "engine/component.h"
 
 class Projectile;
@@ -12,19 +14,64 @@ namespace kv {
 class BoxCollider;
 }
 
+// The tags of the hitters that may hurt a receiver, and the teams they stand
+// for, worked out whenever the list changes so that a hit compares bits.
+class OpponentTags {
+ public:
+  OpponentTags() = default;
+  OpponentTags(std::initializer_list<std::string> tags) : tags_(tags) { Refresh(); }
+  OpponentTags(std::vector<std::string> tags) : tags_(std::move(tags)) { Refresh(); }  // NOLINT: reads as a list
+  OpponentTags& operator=(std::initializer_list<std::string> tags) {
+    tags_ = tags;
+    Refresh();
+    return *this;
+  }
+  OpponentTags& operator=(std::vector<std::string> tags) {
+    tags_ = std::move(tags);
+    Refresh();
+    return *this;
+  }
+
+  void push_back(std::string tag) {
+    tags_.push_back(std::move(tag));
+    Refresh();
+  }
+  void clear() {
+    tags_.clear();
+    teams_ = 0;
+  }
+  bool empty() const { return tags_.empty(); }
+  std::size_t size() const { return tags_.size(); }
+  auto begin() const { return tags_.begin(); }
+  auto end() const { return tags_.end(); }
+  const std::vector<std::string>& tags() const { return tags_; }
+
+  Teams teams() const { return teams_; }
+  bool Accepts(Team hitter) const { return hitter != Team::None && Has(teams_, hitter); }
+
+ private:
+  void Refresh() { teams_ = TeamsOfTags(tags_); }
+  std::vector<std::string> tags_;
+  Teams teams_ = 0;
+};
+
 // The receiving end of a hit. Its tag list is the game's only friend-or-foe
-// rule: a hitter whose object tag is not listed passes through harmlessly.
+// rule: a hitter whose tag is not listed passes through harmlessly.
 class Damagable : public kv::Component {
  public:
-  std::vector<std::string> opponentTags;
+  OpponentTags opponentTags;
 
   virtual void GetHit(Projectile* projectile);
   virtual void GetHit(BossSpecialAttack* bossSpecialAttack);
 
+  // A hit by whatever carries `other`: a shot or a special attack.
   void ColliderHit(kv::BoxCollider* other);
+  // The same when the hitter is known, as the registry walkers know it.
+  void ColliderHit(Projectile& projectile);
+  void ColliderHit(BossSpecialAttack& attack, Team hitter);
   // Applies a hit the other device reported when this device holds no
   // matching shot: a placeholder shot with default values stands in.
   void ColliderHit_MissingProjectile(std::string_view tag);
 
-  bool ListsOpponent(std::string_view tag) const;
+  bool ListsOpponent(std::string_view tag) const { return opponentTags.Accepts(TeamOfTag(tag)); }
 };

@@ -1,11 +1,22 @@
 #include "modes/BonusLife.h"
 
+#include "core/TypeIndex.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
 #include "players/Player.h"
+
+void BonusLife::awake() {
+  Collectable::awake();
+  TypeIndex::Of(world()).Add(this);
+}
+
+void BonusLife::on_destroy() {
+  TypeIndex::Of(world()).Remove(this);
+  Collectable::on_destroy();
+}
 
 void BonusLife::start() {
   coll = get_component<kv::BoxCollider>();

@@ -35,6 +35,8 @@ class BonusLife : public Collectable {
   void LifeReceived();
 
  protected:
+  void awake() override;
+  void on_destroy() override;
   void start() override;
   void update() override;
 

@@ -1,6 +1,7 @@
 #include "modes/Collectable.h"
 
 #include "core/ColliderManager.h"
+#include "core/TypeIndex.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
@@ -8,9 +9,12 @@
 #include "players/Player.h"
 
 void Collectable::awake() {
+  TypeIndex::Of(world()).Add(this);
   if (!animator) animator = get_component<kv::Animator>();
   if (hideByDefault) ForceHide();
 }
+
+void Collectable::on_destroy() { TypeIndex::Of(world()).Remove(this); }
 
 void Collectable::on_enable() {
   // awake() has just hidden a new collectable; this covers re-enabling.
@@ -26,14 +30,10 @@ bool Collectable::OutOfBounds() {
 
 void Collectable::CheckColliders() {
   ColliderManager* registry = ColliderManager::Instance();
-  if (registry == nullptr) return;
-  // GetColliders purges vanished entries on its own schedule; the walk
-  // skips empty ones. Pick-up effects never change the registry.
-  for (const auto& entry : registry->GetColliders()) {
-    kv::BoxCollider* other = entry.get();
-    if (other == nullptr || other->game_object().compare_tag("Boss")) continue;
-    CheckColliderBounds(other);
-  }
+  if (registry == nullptr || coll == nullptr) return;
+  // Only ships pick things up; pick-up effects never change the registry.
+  registry->ForEachHit(coll->bounds(), teams::kShips,
+                       [this](kv::BoxCollider& box, const ColliderManager::Entry&) { CheckColliderBounds(&box); });
 }
 
 void Collectable::CheckColliderBounds(kv::BoxCollider* collider) {

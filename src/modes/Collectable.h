@@ -40,6 +40,7 @@ class Collectable : public kv::Component {
  protected:
   void awake() override;
   void on_enable() override;
+  void on_destroy() override;
 
  private:
   void StartAndPlay(const char* state);

@@ -10,6 +10,7 @@
 #include "core/GameModeManager.h"
 #include "core/MatchHooks.h"
 #include "core/MatchMath.h"
+#include "core/TypeIndex.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr float kBoundsX = 650.0f;
 constexpr float kBoundsY = 1150.0f;
-
-bool IsOwnShip(const kv::GameObject& object, ProjectileOwner owner) {
-  if (!object.compare_tag("Player")) return false;
-  const std::string& name = object.name();
-  if (owner == ProjectileOwner::PlayerBlue) return name == "Player Blue" || name == "Player Blue Online(Clone)";
-  if (owner == ProjectileOwner::PlayerRed) return name == "Player Red" || name == "Player Red Online(Clone)";
-  return false;
-}
 
 glm::vec3 Rotated(glm::vec3 v, float degrees) {
   const float r = glm::radians(degrees);
@@ -49,6 +42,8 @@ void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::G
   }
 
   game_object().set_name("Projectile " + std::string(ToString(owner)));
+  hitTeam_ = TeamOfTag(game_object().tag());
+  hitTeamKnown_ = true;
 
   projectileOwner = owner;
   projectileMovement = movement;
@@ -111,6 +106,34 @@ void Projectile::SetOnline(Player_Online* player) {
 void Projectile::TowardsBoss(float strenght) {
   towardsBoss = true;
   bossMovementStrenght = strenght;
+}
+
+void Projectile::awake() { TypeIndex::Of(world()).Add(this); }
+
+void Projectile::on_destroy() { TypeIndex::Of(world()).Remove(this); }
+
+Team Projectile::HitTeam() const {
+  // NOTE: a shot made by hand and never set up learns its team on first use.
+  if (!hitTeamKnown_) {
+    hitTeam_ = TeamOfTag(game_object().tag());
+    hitTeamKnown_ = true;
+  }
+  return hitTeam_;
+}
+
+void Projectile::SetTag(std::string_view tag) {
+  game_object().set_tag(std::string(tag));
+  hitTeam_ = TeamOfTag(tag);
+  hitTeamKnown_ = true;
+}
+
+Teams Projectile::ScanTeams() const {
+  switch (projectileOwner) {
+    case ProjectileOwner::Boss: return teams::kBodies & ~Bit(Team::Boss);
+    case ProjectileOwner::PlayerRed: return teams::kBodies & ~teams::kRedShips;
+    case ProjectileOwner::PlayerBlue: return teams::kBodies & ~teams::kBlueShips;
+  }
+  return teams::kBodies;
 }
 
 void Projectile::HitTarget() { Explode(glm::vec3(0.0f), false); }
@@ -210,24 +233,13 @@ void Projectile::CollisionScan() {
   ColliderManager* manager = ColliderManager::Instance();
   if (manager == nullptr) return;
 
-  const kv::Bounds own = coll->bounds();
   bool overlapped = false;
-  std::vector<ColliderManager::Entry>& entries = manager->GetColliders();
-  // NOTE: by index, because a hit may explode a ship, which removes it from
-  // the registry in the middle of this walk.
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    kv::BoxCollider* entry = entries[i].get();
-    if (entry == nullptr) continue;
-    const kv::GameObject& object = entry->game_object();
-    if (projectileOwner == ProjectileOwner::Boss) {
-      if (object.compare_tag("Boss")) continue;
-    } else if (IsOwnShip(object, projectileOwner)) {
-      continue;
-    }
-    if (!own.intersects(entry->bounds())) continue;
+  manager->ForEachHit(coll->bounds(), ScanTeams(), [&](kv::BoxCollider& box, const ColliderManager::Entry& entry) {
     overlapped = true;
-    ColliderIntersects(entry);
-  }
+    scanned_ = &entry;
+    ColliderIntersects(&box);
+    scanned_ = nullptr;
+  });
   if (!overlapped) ColliderNotIntersects();
 }
 
@@ -238,7 +250,10 @@ void Projectile::ColliderIntersects(kv::BoxCollider* collider) {
     const MatchHooks& hooks = MatchHooks::Of(world());
     if (hooks.reportOnlineHit) hooks.reportOnlineHit(*this, target);
   }
-  if (auto* damagable = target.get_component<Damagable>()) damagable->ColliderHit(coll);
+  // The scan knows the receiver from the registry; a caller outside it does not.
+  Damagable* damagable = scanned_ != nullptr && scanned_->get() == collider ? scanned_->receiver.get()
+                                                                            : target.get_component<Damagable>();
+  if (damagable != nullptr) damagable->ColliderHit(*this);
 }
 
 void Projectile::ColliderNotIntersects() {}

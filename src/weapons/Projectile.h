@@ -7,6 +7,8 @@
 
 #include "engine/color.h"
 #include "engine/component.h"
+#include "core/ColliderManager.h"
+#include "core/Team.h"
 #include "engine/ref.h"
 #include "weapons/ProjectileTypes.h"
 
@@ -72,9 +74,19 @@ class Projectile : public kv::Component {
   // The direction of travel in the arena plane (the shot's up axis).
   glm::vec3 Up() const { return up_; }
 
+  // The team this shot hurts for, by its tag (TeamOfTag), read when it is set
+  // up. A tag changed later goes through SetTag, which keeps the two together.
+  Team HitTeam() const;
+  void SetTag(std::string_view tag);
+  // The teams of the registered boxes the scan tests: a boss shot passes
+  // through bosses, a player shot through its own ship.
+  Teams ScanTeams() const;
+
   static constexpr float kKeepTemplateSpeed = -999.0f;
 
  protected:
+  void awake() override;
+  void on_destroy() override;
   void update() override;
 
   void MovementStep(float dt);
@@ -87,4 +99,8 @@ class Projectile : public kv::Component {
  private:
   kv::Routine ShatterAfter(float seconds);
   glm::vec3 up_{0.0f, 1.0f, 0.0f};
+  mutable Team hitTeam_ = Team::None;
+  mutable bool hitTeamKnown_ = false;
+  // The registry entry the scan is delivering, for ColliderIntersects.
+  const ColliderManager::Entry* scanned_ = nullptr;
 };
