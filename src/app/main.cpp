@@ -19,7 +19,7 @@
 #include "engine/settings.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
-#include "modes/AutoPilot.h"
+#include "bot/Autoplay.h"
 #include "scenes/game_scenes.h"
 #include "shell/Manager.h"
 

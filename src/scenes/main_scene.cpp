@@ -5,9 +5,9 @@
 
 #include "bosses/BossContent.h"
 #include "bosses/BossTemplates.h"
+#include "bot/Autoplay.h"
 #include "engine/input.h"
 #include "engine/world.h"
-#include "modes/AutoPilot.h"
 #include "modes/RecordLines.h"
 #include "scenes/main/main_parts.h"
 

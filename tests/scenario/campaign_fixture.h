@@ -9,7 +9,7 @@
 #include "engine/store.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
-#include "modes/AutoPilot.h"
+#include "bot/Autoplay.h"
 #include "scenes/main_scene.h"
 
 namespace campaign_test {

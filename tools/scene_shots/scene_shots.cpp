@@ -30,6 +30,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "backend/BackendTransport.h"
+#include "bot/Autoplay.h"
 #include "engine/button.h"
 #include "engine/device_service.h"
 #include "engine/drawing_setup.h"
@@ -41,7 +42,6 @@
 #include "engine/store_service.h"
 #include "engine/text.h"
 #include "engine/world.h"
-#include "modes/AutoPilot.h"
 #include "scenes/game_scenes.h"
 #include "shell/Manager.h"
 

@@ -1,31 +1,26 @@
-#include "modes/AutoPilot.h"
+#include "bot/AutoPilot.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include <glm/geometric.hpp>
-#include <cstdio>
-#include <fstream>
-#include <memory>
+#include <glm/mat4x4.hpp>
 
-#include <nlohmann/json.hpp>
-
+#include "bosses/BossSpecialAttack.h"
+#include "bot/Autoplay.h"
 #include "core/Entity.h"
 #include "core/MatchHooks.h"
+#include "core/TypeIndex.h"
 #include "engine/box_collider.h"
-#include "engine/button.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/store_service.h"
 #include "modes/BonusLife.h"
 #include "modes/BossFightManager.h"
 #include "modes/DefeatedManager.h"
 #include "modes/Upgrade.h"
 #include "modes/UpgradeManager.h"
 #include "modes/VictoryManager.h"
-#include "bosses/BossSpecialAttack.h"
 #include "players/Player.h"
 #include "weapons/Projectile.h"
 
@@ -40,81 +35,16 @@ constexpr float kStoppingFactor = 0.18f;
 // NOTE: the game time into a special attack's warning at which it goes off
 // ("Explode" of the special attacks' animation, at speed 1).
 constexpr float kSpecialDetonation = 1.0f;
+// The planner's step, for the ships and the shots alike.
+constexpr float kPlanStep = 1.0f / 30.0f;
 
-int Tickets(const kv::World& world) {
-  auto* store = world.service<kv::StoreService>();
-  return store == nullptr ? 0 : store->store().get_int("tickets");
+// Shown, not on its way out this frame.
+bool Live(const kv::Component& c) {
+  const kv::GameObject& o = c.game_object();
+  return o.active_in_hierarchy() && !o.is_destroying() && !c.is_destroying();
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- the run
-
-Autoplay& InstallAutoplay(kv::World& world, const AutoplayConfig& config) {
-  Autoplay* autoplay = world.service<Autoplay>();
-  if (autoplay == nullptr) autoplay = &world.add_service(std::make_unique<Autoplay>());
-  autoplay->config = config;
-  autoplay->startTickets = Tickets(world);
-  autoplay->wallStart = std::chrono::steady_clock::now();
-  return *autoplay;
-}
-
-void Autoplay::Attach(kv::World& world, kv::GameObject* parent) {
-  if (finished) return;
-  world.create_object("Auto Pilot", parent)->add_component<AutoPilot>();
-}
-
-std::string Autoplay::Summary(const kv::World& world) const {
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  nlohmann::json j = {
-      {"mode", config.mode},
-      {"result", result},
-      {"levels_won", levelsWon},
-      {"tickets_gained", Tickets(world) - startTickets},
-      {"lives_lost", livesLost},
-      {"frames", world.time().frame_count},
-      {"game_seconds", world.time().time},
-      {"wall_seconds", wall},
-  };
-  return j.dump();
-}
-
-bool WriteAutoplaySummary(kv::World& world, const std::string& path, std::string* error) {
-  const Autoplay* autoplay = world.service<Autoplay>();
-  if (autoplay == nullptr) {
-    if (error != nullptr) *error = "no autoplay run";
-    return false;
-  }
-  const std::string text = autoplay->Summary(world) + "\n";
-  if (path == "-") {
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    return true;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) {
-    if (error != nullptr) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
-
-bool ParseAutoplay(const std::string& mode, int players, const std::string& difficulty, AutoplayConfig* out,
-                   std::string* error) {
-  auto fail = [error](const std::string& why) {
-    if (error != nullptr) *error = why;
-    return false;
-  };
-  if (mode != "bossfight") return fail("--autoplay: the bot plays only bossfight so far, not \"" + mode + "\"");
-  if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
-  if (difficulty != "normal" && difficulty != "hard")
-    return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");
-  out->mode = mode;
-  out->players = players;
-  out->hard = difficulty == "hard";
-  return true;
-}
 
 // ---------------------------------------------------------------- the bot
 
@@ -195,6 +125,13 @@ void AutoPilot::update() {
     return;
   }
 
+  Think();
+  PickUpgrades();
+}
+
+void AutoPilot::Think() {
+  BossFightManager* mode = BossFightManager::Instance();
+  if (mode == nullptr) return;
   ScanShots();
   for (bool red : {true, false}) {
     Player* ship = (red ? mode->playerRed : mode->playerBlue).get();
@@ -203,107 +140,170 @@ void AutoPilot::update() {
     if (flies) Fly(*ship);
     else Hold(red, 0);
   }
-  PickUpgrades();
+}
+
+AutoPilot::Shot& AutoPilot::NextShot() {
+  if (shotCount_ == shots_.size()) shots_.emplace_back();
+  Shot& s = shots_[shotCount_++];
+  // A fresh record that keeps its path's storage.
+  std::vector<glm::vec2> path = std::move(s.path);
+  s = Shot{};
+  s.path = std::move(path);
+  return s;
+}
+
+const AutoPilot::Memory* AutoPilot::Recall(kv::Handle handle) const {
+  if (handle.index >= memory_.size()) return nullptr;
+  const Memory& m = memory_[handle.index];
+  return m.generation == handle.generation && m.scan + 1 == scan_ ? &m : nullptr;
+}
+
+AutoPilot::Memory& AutoPilot::Remember(kv::Handle handle) {
+  if (handle.index >= memory_.size()) memory_.resize(std::max<std::size_t>(handle.index + 1, memory_.size() * 2));
+  Memory& m = memory_[handle.index];
+  m.generation = handle.generation;
+  m.scan = scan_;
+  return m;
 }
 
 void AutoPilot::ScanShots() {
   const float dt = world().time().delta_time;
-  std::unordered_map<const void*, Shot> now;
-  std::unordered_map<const void*, SpecialSeen> specials;
-  shots_.clear();
+  ++scan_;
+  shotCount_ = 0;
   // Shots are read in the ships' plane. NOTE: a joined spiral's shots are
   // children of their leading shot, so their local positions are not.
   const kv::GameObject* arena = nullptr;
   if (BossFightManager* mode = BossFightManager::Instance(); mode != nullptr && mode->playerRed)
     arena = mode->playerRed->game_object().parent();
+  const glm::mat4 toArena = arena != nullptr ? glm::inverse(arena->transform().local_to_world()) : glm::mat4(1.0f);
   // A box as the hit test sees it (turned shots and mirrored crosses by
   // their bounds), as a centre and half extents in the ships' plane.
-  auto inArena = [arena](const kv::BoxCollider& box, glm::vec2* half) {
+  auto inArena = [&](const kv::BoxCollider& box, glm::vec2* half) {
     const kv::Bounds b = box.bounds();
     glm::vec2 lo = b.min, hi = b.max;
     if (arena != nullptr) {
-      lo = glm::vec2(arena->transform().inverse_transform_point(glm::vec3(b.min, 0.0f)));
-      hi = glm::vec2(arena->transform().inverse_transform_point(glm::vec3(b.max, 0.0f)));
+      lo = glm::vec2(glm::vec3(toArena * glm::vec4(glm::vec3(b.min, 0.0f), 1.0f)));
+      hi = glm::vec2(glm::vec3(toArena * glm::vec4(glm::vec3(b.max, 0.0f), 1.0f)));
     }
     *half = 0.5f * glm::abs(hi - lo);
     return 0.5f * (lo + hi);
   };
-  for (kv::GameObject* object : world().find_all_with_tag("Projectile_Boss")) {
-    const Projectile* shot = object->get_component<Projectile>();
-    if (shot == nullptr) {
+
+  // Boss shots and special attacks in the order they were made.
+  const TypeIndex& index = TypeIndex::Of(world());
+  const TypeIndex::View<Projectile> shots = index.All<Projectile>();
+  const TypeIndex::View<BossSpecialAttack> attacks = index.All<BossSpecialAttack>();
+  std::size_t nextShot = 0, nextAttack = 0;
+  while (nextShot < shots.size() || nextAttack < attacks.size()) {
+    const bool isShot = nextAttack >= attacks.size() ||
+                        (nextShot < shots.size() && shots.order(nextShot) < attacks.order(nextAttack));
+    if (!isShot) {
       // A special attack: a box that stands where it was placed until it
       // has gone off.
-      const BossSpecialAttack* attack = object->get_component<BossSpecialAttack>();
-      if (attack == nullptr || attack->coll == nullptr) continue;
-      Shot box;
-      box.position = inArena(*attack->coll, &box.half);
+      const BossSpecialAttack* attack = attacks[nextAttack++];
+      if (!Live(*attack) || attack->HitTeam() != Team::Boss || attack->coll == nullptr) continue;
+      glm::vec2 half;
+      const glm::vec2 position = inArena(*attack->coll, &half);
       // It hurts only from its detonation until its last explosion group has
       // gone off; before that it only warns, afterwards it is harmless.
       const float speed = std::max(0.05f, attack->speed);
       const double now = world().time().time;
-      SpecialSeen& seen = specials[attack];
-      if (auto it = specialsSeen_.find(attack); it != specialsSeen_.end()) seen = it->second;
-      else seen.since = now;
-      if (attack->canDealDamage) seen.dealt = true;
-      if (seen.dealt && !attack->canDealDamage) continue;
-      const float age = static_cast<float>(now - seen.since);
+      const Memory* before = Recall(attack->handle());
+      const double since = before != nullptr ? before->since : now;
+      const bool dealt = (before != nullptr && before->dealt) || attack->canDealDamage;
+      Memory& seen = Remember(attack->handle());
+      seen.since = since;
+      seen.dealt = dealt;
+      if (dealt && !attack->canDealDamage) continue;
+      Shot& box = NextShot();
+      box.position = position;
+      box.half = half;
+      const float age = static_cast<float>(now - since);
       const float length = static_cast<float>(attack->explosions.size()) * attack->explosionDelay / speed;
       box.activeFrom = attack->canDealDamage ? 0.0f : std::max(0.0f, kSpecialDetonation / speed - age - 0.15f);
       box.activeUntil = (attack->canDealDamage ? 0.0f : box.activeFrom + 0.15f) + length + 0.2f;
-      shots_.push_back(box);
-      Predict(shots_.back());
+      Predict(box);
       continue;
     }
+    const Projectile* shot = shots[nextShot++];
+    if (!Live(*shot) || shot->HitTeam() != Team::Boss) continue;
     if (shot->stopDetection || shot->coll == nullptr) continue;
-    Shot s;
+    Shot& s = NextShot();
     const glm::vec2 p = inArena(*shot->coll, &s.half);
     s.position = p;
-    if (auto it = lastPositions_.find(shot); it != lastPositions_.end() && dt > 0.0f) {
-      s.velocity = (p - it->second.position) / dt;
-      if (it->second.seen) {
+    if (const Memory* before = Recall(shot->handle()); before != nullptr && dt > 0.0f) {
+      s.velocity = (p - before->position) / dt;
+      if (before->seen) {
         // Split the change of velocity into turning and speeding up, so
         // that spirals are followed along their curve.
-        const glm::vec2 before = it->second.velocity;
-        const float a0 = std::atan2(before.y, before.x);
+        const glm::vec2 last = before->velocity;
+        const float a0 = std::atan2(last.y, last.x);
         const float a1 = std::atan2(s.velocity.y, s.velocity.x);
         float turn = a1 - a0;
         while (turn > 3.14159265f) turn -= 6.2831853f;
         while (turn < -3.14159265f) turn += 6.2831853f;
-        if (glm::length(before) > 1.0f && glm::length(s.velocity) > 1.0f) s.turnRate = turn / dt;
+        if (glm::length(last) > 1.0f && glm::length(s.velocity) > 1.0f) s.turnRate = turn / dt;
         if (std::abs(s.turnRate) > 12.0f) s.turnRate = 0.0f;
-        s.speedUp = std::clamp((glm::length(s.velocity) - glm::length(before)) / dt, -3000.0f, 3000.0f);
+        s.speedUp = std::clamp((glm::length(s.velocity) - glm::length(last)) / dt, -3000.0f, 3000.0f);
       }
       s.seen = true;
     }
-    now[shot] = s;
-    shots_.push_back(s);
-    Predict(shots_.back());
+    Memory& m = Remember(shot->handle());
+    m.position = s.position;
+    m.velocity = s.velocity;
+    m.seen = s.seen;
+    Predict(s);
   }
-  lastPositions_ = std::move(now);
-  specialsSeen_ = std::move(specials);
 }
 
-float AutoPilot::Danger(const Player& ship, float target) const {
-  const glm::vec3 shipPos = ship.game_object().transform().local_position();
-  const float laneY = shipPos.y;
+void AutoPilot::Lane(const Player& ship) {
+  const float laneY = ship.game_object().transform().local_position().y;
   float halfW = 60.0f, halfH = 50.0f;
   if (ship.coll != nullptr) {
     const glm::vec3 scale = ship.game_object().transform().local_scale();
     halfW = 0.5f * ship.coll->size.x * std::abs(scale.x);
     halfH = 0.5f * ship.coll->size.y * std::abs(scale.y);
   }
+  laneHalfW_ = halfW;
+  constexpr float h = kPlanStep;
+  const int steps = static_cast<int>(horizon / h);
+  // How far the ship can get from where it is by each step, whatever its
+  // plan: a shot farther off than that and the margin never counts, so it
+  // is left out. A unit of slack covers rounding.
+  const float x0 = ship.game_object().transform().local_position().x;
+  const float reachPerStep = std::abs(ship.speed) * h * std::max(1.0f, std::abs(ship.velocity));
+  lane_.clear();
+  for (std::size_t n = 0; n < shotCount_; ++n) {
+    const Shot& s = shots_[n];
+    if (s.path.empty()) continue;
+    for (int i = 0; i <= steps && i < static_cast<int>(s.path.size()); ++i) {
+      const float t = static_cast<float>(i) * h;
+      if (t < s.activeFrom || t > s.activeUntil) continue;
+      const glm::vec2 p = s.path[static_cast<std::size_t>(i)];
+      if (std::abs(p.y - laneY) > halfH + s.half.y + 4.0f) continue;
+      const float reach = reachPerStep * static_cast<float>(i) + 1.0f;
+      if (std::abs(p.x - x0) - halfW - s.half.x >= kMargin + reach) continue;
+      // Every step spent inside counts, so the plan that leaves soonest wins
+      // even when the ship is already in the way. A near miss costs a
+      // little, so that a gap narrower than the margin is still taken when
+      // nothing better is open.
+      lane_.push_back({i, p.x, s.half.x, h / (t + 0.15f), 0.2f * h / (t + 0.15f)});
+    }
+  }
+}
+
+float AutoPilot::Danger(const Player& ship, float target) {
   // The ship's own dynamics under the plan "hold towards target, let go on
   // arrival", stepped as the ship steps itself.
-  constexpr float h = 1.0f / 30.0f;
+  constexpr float h = kPlanStep;
   const int steps = static_cast<int>(horizon / h);
-  float x = shipPos.x;
+  float x = ship.game_object().transform().local_position().x;
   float v = ship.velocity;
   const float speed = ship.speed;  // negative for Blue: its buttons are mirrored
   const float k = h * ship.acceleration;
-  float danger = 0.0f;
-  std::vector<float> path(static_cast<std::size_t>(steps + 1));
+  shipPath_.resize(static_cast<std::size_t>(steps + 1));
   for (int i = 0; i <= steps; ++i) {
-    path[static_cast<std::size_t>(i)] = x;
+    shipPath_[static_cast<std::size_t>(i)] = x;
     const float towards = target - x;
     // The velocity that moves the ship towards +x.
     const float stop = deadband + std::abs(v) * std::abs(speed) * kStoppingFactor;
@@ -311,28 +311,18 @@ float AutoPilot::Danger(const Player& ship, float target) const {
     v = want == 0.0f ? v + (0.0f - v) * std::min(1.0f, k * ship.deceleration) : v + (want - v) * std::min(1.0f, k);
     x += (v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f)) * speed * h * std::abs(v);
   }
-  for (const Shot& s : shots_) {
-    if (s.path.empty()) continue;
-    for (int i = 0; i <= steps && i < static_cast<int>(s.path.size()); ++i) {
-      const float t = static_cast<float>(i) * h;
-      if (t < s.activeFrom || t > s.activeUntil) continue;
-      const glm::vec2 p = s.path[static_cast<std::size_t>(i)];
-      if (std::abs(p.y - laneY) > halfH + s.half.y + 4.0f) continue;
-      // Every step spent inside counts, so the plan that leaves soonest wins
-      // even when the ship is already in the way.
-      // A near miss costs a little, so that a gap narrower than the margin
-      // is still taken when nothing better is open.
-      const float dx = std::abs(p.x - path[static_cast<std::size_t>(i)]) - halfW - s.half.x;
-      if (dx < 3.0f) danger += h / (t + 0.15f);
-      else if (dx < kMargin) danger += 0.2f * h / (t + 0.15f);
-    }
+  float danger = 0.0f;
+  for (const LaneStep& q : lane_) {
+    const float dx = std::abs(q.x - shipPath_[static_cast<std::size_t>(q.step)]) - laneHalfW_ - q.halfX;
+    if (dx < 3.0f) danger += q.inside;
+    else if (dx < kMargin) danger += q.near;
   }
   return danger;
 }
 
 void AutoPilot::Predict(Shot& s) const {
   // The shot's way over the horizon, stepped as the planner steps the ships.
-  constexpr float h = 1.0f / 30.0f;
+  constexpr float h = kPlanStep;
   const int steps = static_cast<int>(horizon / h);
   s.path.resize(static_cast<std::size_t>(steps + 1));
   glm::vec2 p = s.position;
@@ -361,20 +351,22 @@ void AutoPilot::Fly(Player& ship) {
   // Bonus lives on their way to this ship's edge are worth fetching while a
   // life is missing.
   BossFightManager* mode = BossFightManager::Instance();
-  std::vector<glm::vec2> lives;  // x, seconds until it reaches the lane
+  lives_.clear();
   if (mode != nullptr && !mode->LivesAtMax(ship.isRed)) {
     const float laneY = ship.game_object().transform().local_position().y;
-    for (const auto& object : world().objects()) {
-      const BonusLife* life = object->get_component<BonusLife>();
-      if (life == nullptr || !life->isActive || !object->active_in_hierarchy()) continue;
-      const glm::vec3 p = object->transform().local_position();
+    const TypeIndex::View<BonusLife> all = TypeIndex::Of(world()).All<BonusLife>();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const BonusLife* life = all[i];
+      if (life->is_destroying() || !life->isActive || !life->game_object().active_in_hierarchy()) continue;
+      const glm::vec3 p = life->transform().local_position();
       if ((laneY < p.y) != (life->direction.y < 0.0f)) continue;
-      lives.emplace_back(p.x, std::abs(laneY - p.y) / std::max(1.0f, life->speed));
+      lives_.emplace_back(p.x, std::abs(laneY - p.y) / std::max(1.0f, life->speed));
     }
   }
+  Lane(ship);
   auto costOf = [&](float c) {
     float bonus = 0.0f;
-    for (const glm::vec2& life : lives)
+    for (const glm::vec2& life : lives_)
       if (std::abs(c - life.x) < 50.0f && life.y < 4.0f) bonus += 60.0f / (life.y + 0.5f);
     return -bonus + Danger(ship, c) * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.25f +
            std::max(0.0f, std::abs(c) - 300.0f) * 0.3f;

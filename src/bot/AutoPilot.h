@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/world.h"
+
+class Player;
+
+// The bot: takes the menu choices by pressing the real buttons, presses
+// ready, flies the ships by holding their movement buttons (it reads every
+// boss shot and dodges), picks upgrades, watches the revive advert when it
+// is offered, and ends the run at the victory or defeat screen.
+//
+// It finds shots, special attacks and bonus lives through the type index
+// and keeps every buffer from frame to frame, so a steady frame allocates
+// nothing.
+class AutoPilot : public kv::Component {
+ public:
+  // How far ahead the ships look for shots, in seconds.
+  float horizon = 2.0f;
+  // Half a stop band around the chosen x, in canvas units.
+  float deadband = 14.0f;
+
+  // The boss shots and special attacks the last frame planned around.
+  std::size_t ShotsSeen() const { return shotCount_; }
+  // One frame of the bot's own work (reading the shots, planning both
+  // ships), without the rest of the world's frame.
+  void Think();
+
+ protected:
+  void start() override;
+  void update() override;
+
+ private:
+  struct Shot {
+    glm::vec2 position{0.0f};
+    glm::vec2 velocity{0.0f};
+    float turnRate = 0.0f;  // radians per second
+    float speedUp = 0.0f;   // units per second squared
+    std::vector<glm::vec2> path;  // where it will be, one entry per planning step
+    glm::vec2 half{12.0f, 12.0f};  // half extents of its box
+    bool seen = false;  // a velocity from an earlier frame exists
+    float activeFrom = 0.0f;     // seconds from now during which it hurts
+    float activeUntil = 1e9f;
+  };
+  // What the last scan saw of one shot or special attack, by the slot of
+  // its handle; the generation tells a recycled slot from the same shot.
+  struct Memory {
+    std::uint32_t generation = 0;
+    std::uint64_t scan = 0;  // the scan that wrote it
+    glm::vec2 position{0.0f};
+    glm::vec2 velocity{0.0f};
+    bool seen = false;
+    double since = 0.0;  // special attacks: game time first seen
+    bool dealt = false;  // special attacks: it has gone off
+  };
+  // One planning step of one shot that passes through the ship's lane,
+  // with what it costs there: `inside` when it meets the ship, `near` when
+  // it passes within the margin.
+  struct LaneStep {
+    int step;
+    float x;
+    float halfX;
+    float inside;
+    float near;
+  };
+
+  kv::Routine Run();
+  void Fly(Player& ship);
+  // The shots' steps in this ship's lane, read once before its plans are weighed.
+  void Lane(const Player& ship);
+  float Danger(const Player& ship, float x);
+  void Hold(bool isRed, int direction);
+  void PickUpgrades();
+  void Finish(const char* result);
+  void ScanShots();
+  Shot& NextShot();
+  // The memory of a handle from the previous scan, or null; Remember
+  // writes this scan's.
+  const Memory* Recall(kv::Handle handle) const;
+  Memory& Remember(kv::Handle handle);
+  void Predict(Shot& shot) const;
+
+  std::vector<Shot> shots_;  // the first shotCount_ are this frame's
+  std::size_t shotCount_ = 0;
+  std::vector<Memory> memory_;
+  std::uint64_t scan_ = 0;
+  std::vector<LaneStep> lane_;
+  float laneHalfW_ = 0.0f;
+  std::vector<float> shipPath_;
+  std::vector<glm::vec2> lives_;  // x, seconds until it reaches the lane
+  int held_[2] = {0, 0};
+  float target_[2] = {0.0f, 0.0f};
+  bool hasTarget_[2] = {false, false};
+  bool flying_ = false;
+  float upgradeDelay_ = 0.0f;
+  float endScreen_ = 0.0f;  // real seconds the end screen has stood
+  double levelStart_ = 0.0;  // game time the current level began
+};

@@ -1,0 +1,86 @@
+#include "bot/Autoplay.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "bot/AutoPilot.h"
+#include "engine/game_object.h"
+#include "engine/store_service.h"
+
+namespace {
+
+int Tickets(const kv::World& world) {
+  auto* store = world.service<kv::StoreService>();
+  return store == nullptr ? 0 : store->store().get_int("tickets");
+}
+
+}  // namespace
+
+Autoplay& InstallAutoplay(kv::World& world, const AutoplayConfig& config) {
+  Autoplay* autoplay = world.service<Autoplay>();
+  if (autoplay == nullptr) autoplay = &world.add_service(std::make_unique<Autoplay>());
+  autoplay->config = config;
+  autoplay->startTickets = Tickets(world);
+  autoplay->wallStart = std::chrono::steady_clock::now();
+  return *autoplay;
+}
+
+void Autoplay::Attach(kv::World& world, kv::GameObject* parent) {
+  if (finished) return;
+  world.create_object("Auto Pilot", parent)->add_component<AutoPilot>();
+}
+
+std::string Autoplay::Summary(const kv::World& world) const {
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  nlohmann::json j = {
+      {"mode", config.mode},
+      {"result", result},
+      {"levels_won", levelsWon},
+      {"tickets_gained", Tickets(world) - startTickets},
+      {"lives_lost", livesLost},
+      {"frames", world.time().frame_count},
+      {"game_seconds", world.time().time},
+      {"wall_seconds", wall},
+  };
+  return j.dump();
+}
+
+bool WriteAutoplaySummary(kv::World& world, const std::string& path, std::string* error) {
+  const Autoplay* autoplay = world.service<Autoplay>();
+  if (autoplay == nullptr) {
+    if (error != nullptr) *error = "no autoplay run";
+    return false;
+  }
+  const std::string text = autoplay->Summary(world) + "\n";
+  if (path == "-") {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) {
+    if (error != nullptr) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool ParseAutoplay(const std::string& mode, int players, const std::string& difficulty, AutoplayConfig* out,
+                   std::string* error) {
+  auto fail = [error](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (mode != "bossfight") return fail("--autoplay: the bot plays only bossfight so far, not \"" + mode + "\"");
+  if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
+  if (difficulty != "normal" && difficulty != "hard")
+    return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");
+  out->mode = mode;
+  out->players = players;
+  out->hard = difficulty == "hard";
+  return true;
+}

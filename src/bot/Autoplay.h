@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "engine/world.h"
+
+namespace kv {
+class GameObject;
+}
+
+// What `--autoplay` asks for.
+struct AutoplayConfig {
+  std::string mode = "bossfight";
+  int players = 1;
+  bool hard = false;
+};
+
+// The run a bot plays, kept by the world across scene loads, and its
+// summary: what `--summary` writes at exit.
+class Autoplay : public kv::Service {
+ public:
+  AutoplayConfig config;
+  std::string result = "timeout";  // "victory", "defeat" or "timeout"
+  int levelsWon = 0;
+  int livesLost = 0;
+  int startTickets = 0;
+  bool finished = false;
+  std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+
+  // Puts the bot into a freshly built main scene.
+  void Attach(kv::World& world, kv::GameObject* parent);
+  // The JSON object of the run: mode, result, levels_won, tickets_gained,
+  // lives_lost, frames, game_seconds, wall_seconds.
+  std::string Summary(const kv::World& world) const;
+};
+
+// Makes the next main scene play itself. Call before the scenes load.
+Autoplay& InstallAutoplay(kv::World& world, const AutoplayConfig& config);
+// Writes the summary to a file, or to stdout for "-"; false with a reason
+// when the file cannot be written.
+bool WriteAutoplaySummary(kv::World& world, const std::string& path, std::string* error);
+// Reads the --autoplay values; false with a one-line reason when a value is
+// not one the bot plays.
+bool ParseAutoplay(const std::string& mode, int players, const std::string& difficulty, AutoplayConfig* out,
+                   std::string* error);
