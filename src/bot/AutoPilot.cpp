@@ -1,6 +1,7 @@
 #include "bot/AutoPilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -37,6 +38,20 @@ constexpr float kStoppingFactor = 0.18f;
 constexpr float kSpecialDetonation = 1.0f;
 // The planner's step, for the ships and the shots alike.
 constexpr float kPlanStep = 1.0f / 30.0f;
+
+// The x positions a ship may choose, every kStep across the lane.
+constexpr int kPlans = [] {
+  int n = 0;
+  for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) ++n;
+  return n;
+}();
+constexpr std::array<float, kPlans> kPlanXsArray = [] {
+  std::array<float, kPlans> xs{};
+  int n = 0;
+  for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) xs[static_cast<std::size_t>(n++)] = c;
+  return xs;
+}();
+constexpr const float* kPlanXs = kPlanXsArray.data();
 
 // Shown, not on its way out this frame.
 bool Live(const kv::Component& c) {
@@ -364,20 +379,37 @@ void AutoPilot::Fly(Player& ship) {
     }
   }
   Lane(ship);
-  auto costOf = [&](float c) {
+  auto costWith = [&](float c, float danger) {
     float bonus = 0.0f;
     for (const glm::vec2& life : lives_)
       if (std::abs(c - life.x) < 50.0f && life.y < 4.0f) bonus += 60.0f / (life.y + 0.5f);
-    return -bonus + Danger(ship, c) * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.25f +
+    return -bonus + danger * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.25f +
            std::max(0.0f, std::abs(c) - 300.0f) * 0.3f;
   };
+  auto costOf = [&](float c) { return costWith(c, Danger(ship, c)); };
+  // The cheapest plan, the first of equals from the left. Danger only adds
+  // to a cost, so a plan whose cost without danger already loses to the
+  // best found so far is not weighed: the plans are tried in the order of
+  // that floor, and the search stops at the first floor that cannot win.
+  struct Plan {
+    float floor;
+    int n;
+  };
+  std::array<Plan, kPlans> plans;
+  for (int n = 0; n < kPlans; ++n) plans[static_cast<std::size_t>(n)] = {costWith(kPlanXs[n], 0.0f), n};
+  std::sort(plans.begin(), plans.end(),
+            [](const Plan& a, const Plan& b) { return a.floor < b.floor || (a.floor == b.floor && a.n < b.n); });
   float best = x;
   float bestCost = 1e9f;
-  for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) {
+  int bestN = kPlans;
+  for (const Plan& plan : plans) {
+    if (plan.floor > bestCost || (plan.floor == bestCost && plan.n > bestN)) break;
+    const float c = kPlanXs[plan.n];
     const float cost = costOf(c);
-    if (cost < bestCost) {
+    if (cost < bestCost || (cost == bestCost && plan.n < bestN)) {
       bestCost = cost;
       best = c;
+      bestN = plan.n;
     }
   }
   // Keep the plan unless another is clearly better: flipping between two
