@@ -43,6 +43,13 @@ std::vector<ColliderManager::Entry>& ColliderManager::GetColliders() {
   return entityColliders;
 }
 
+std::size_t ColliderManager::After(std::size_t i, const kv::BoxCollider* visited) const {
+  if (i < entityColliders.size() && entityColliders[i].get() == visited) return i + 1;
+  for (std::size_t j = 0; j < entityColliders.size(); ++j)
+    if (entityColliders[j].get() == visited) return j + 1;
+  return i;  // it left: the next box now stands where it stood
+}
+
 bool ColliderManager::BlocksStep(float x, float w, float s) const {
   const kv::GameObject* right = rightWall.get();
   const kv::GameObject* left = leftWall.get();

@@ -47,21 +47,26 @@ class ColliderManager : public kv::SceneSingleton<ColliderManager> {
   std::vector<Entry>& GetColliders();
 
   // Calls visit(box, entry) for every live registered box of one of `teams`
-  // whose bounds overlap `bounds`, in registry order. The walk is by index,
-  // because a hit may take a box out of the registry (an exploding ship);
-  // `entry` is a copy, so it stays valid whatever the visit does.
+  // whose bounds overlap `bounds`, in registry order. A visit may take boxes
+  // out of the registry (an exploding ship) or add some: the walk goes on
+  // after the visited box wherever it now stands, so the box that slides
+  // into its place is still visited. `entry` is a copy, valid whatever the
+  // visit does.
   template <class Visit>
   void ForEachHit(const kv::Bounds& bounds, Teams teams, Visit&& visit) {
     std::vector<Entry>& entries = GetColliders();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (!Has(teams, entries[i].team)) continue;
-      kv::BoxCollider* other = entries[i].box.get();
-      if (other == nullptr || !bounds.intersects(other->bounds())) continue;
+    std::size_t i = 0;
+    while (i < entries.size()) {
+      kv::BoxCollider* other = Has(teams, entries[i].team) ? entries[i].box.get() : nullptr;
+      if (other == nullptr || !bounds.intersects(other->bounds())) {
+        ++i;
+        continue;
+      }
       const Entry entry = entries[i];
       visit(*other, entry);
+      i = After(i, other);
     }
   }
-
   // Whether a ship at local x with box width w may take the sideways step s.
   // A blocked step is not shortened: the ship stays where it is.
   bool BlocksStep(float x, float w, float s) const;
@@ -72,4 +77,8 @@ class ColliderManager : public kv::SceneSingleton<ColliderManager> {
 
  protected:
   void awake() override;
+
+ private:
+  // Where a walk goes on after visiting `visited` at position i.
+  std::size_t After(std::size_t i, const kv::BoxCollider* visited) const;
 };
