@@ -1,5 +1,6 @@
-// A whole headless two-player campaign played by the bot, from the menu to
-// its end screen: how many times faster than real time the game runs.
+// Whole headless campaigns played by the bot, with one and with two
+// players, from the menu to the end screen: how many times faster than real
+// time the game runs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,12 +14,11 @@
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "bot/Autoplay.h"
-#include "modes/BossFightManager.h"
 #include "scenes/main_scene.h"
 
 namespace {
 
-void BM_TwoPlayerCampaign(benchmark::State& state) {
+void Campaign(benchmark::State& state, int players) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("korvane_campaign_bench_" + std::to_string(::getpid()));
   double gameSeconds = 0.0;
@@ -35,7 +35,7 @@ void BM_TwoPlayerCampaign(benchmark::State& state) {
     world->add_service(std::make_unique<kv::StoreService>(std::move(kv::Store::open(dir / kv::Store::kFileName).store)));
     kv::install_drawing(*world, KORVANE_DATA_DIR);
     AutoplayConfig bot;
-    bot.players = 2;
+    bot.players = players;
     InstallAutoplay(*world, bot);
     world->register_scene(1, [](kv::World& w) { korvane::BuildMainScene(w); });
     world->load_scene_now(1);
@@ -56,6 +56,9 @@ void BM_TwoPlayerCampaign(benchmark::State& state) {
   state.counters["x_real_time"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
   state.counters["frame_us"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_OnePlayerCampaign(benchmark::State& state) { Campaign(state, 1); }
+void BM_TwoPlayerCampaign(benchmark::State& state) { Campaign(state, 2); }
+BENCHMARK(BM_OnePlayerCampaign)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TwoPlayerCampaign)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

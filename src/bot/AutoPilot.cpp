@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
@@ -36,6 +40,8 @@ constexpr float kStoppingFactor = 0.18f;
 // NOTE: the game time into a special attack's warning at which it goes off
 // ("Explode" of the special attacks' animation, at speed 1).
 constexpr float kSpecialDetonation = 1.0f;
+// How many plans, or shots, are stepped side by side.
+constexpr int kBatch = 4;
 // The planner's step, for the ships and the shots alike.
 constexpr float kPlanStep = 1.0f / 30.0f;
 
@@ -237,7 +243,6 @@ void AutoPilot::ScanShots() {
       const float length = static_cast<float>(attack->explosions.size()) * attack->explosionDelay / speed;
       box.activeFrom = attack->canDealDamage ? 0.0f : std::max(0.0f, kSpecialDetonation / speed - age - 0.15f);
       box.activeUntil = (attack->canDealDamage ? 0.0f : box.activeFrom + 0.15f) + length + 0.2f;
-      Predict(box);
       continue;
     }
     const Projectile* shot = shots[nextShot++];
@@ -267,8 +272,9 @@ void AutoPilot::ScanShots() {
     m.position = s.position;
     m.velocity = s.velocity;
     m.seen = s.seen;
-    Predict(s);
   }
+  for (std::size_t n = 0; n < shotCount_; n += kBatch)
+    Predict(&shots_[n], static_cast<int>(std::min<std::size_t>(kBatch, shotCount_ - n)));
 }
 
 void AutoPilot::Lane(const Player& ship) {
@@ -288,14 +294,18 @@ void AutoPilot::Lane(const Player& ship) {
   const float x0 = ship.game_object().transform().local_position().x;
   const float reachPerStep = std::abs(ship.speed) * h * std::max(1.0f, std::abs(ship.velocity));
   lane_.clear();
+  laneLastStep_ = -1;
   for (std::size_t n = 0; n < shotCount_; ++n) {
     const Shot& s = shots_[n];
     if (s.path.empty()) continue;
+    // A shot whose whole way stays above or below the lane never enters it.
+    const float band = halfH + s.half.y + 4.0f;
+    if (s.lowY - laneY > band || laneY - s.highY > band) continue;
     for (int i = 0; i <= steps && i < static_cast<int>(s.path.size()); ++i) {
       const float t = static_cast<float>(i) * h;
       if (t < s.activeFrom || t > s.activeUntil) continue;
       const glm::vec2 p = s.path[static_cast<std::size_t>(i)];
-      if (std::abs(p.y - laneY) > halfH + s.half.y + 4.0f) continue;
+      if (std::abs(p.y - laneY) > band) continue;
       const float reach = reachPerStep * static_cast<float>(i) + 1.0f;
       if (std::abs(p.x - x0) - halfW - s.half.x >= kMargin + reach) continue;
       // Every step spent inside counts, so the plan that leaves soonest wins
@@ -303,55 +313,126 @@ void AutoPilot::Lane(const Player& ship) {
       // little, so that a gap narrower than the margin is still taken when
       // nothing better is open.
       lane_.push_back({i, p.x, s.half.x, h / (t + 0.15f), 0.2f * h / (t + 0.15f)});
+      laneLastStep_ = std::max(laneLastStep_, i);
     }
   }
 }
 
-float AutoPilot::Danger(const Player& ship, float target) {
+void AutoPilot::ShipPaths(const Player& ship, const float* targets, int count) {
   // The ship's own dynamics under the plan "hold towards target, let go on
-  // arrival", stepped as the ship steps itself.
+  // arrival", stepped as the ship steps itself, as far as a shot in the lane
+  // asks. NOTE: a few plans side by side, because each step waits on the
+  // last; the processor overlaps the plans.
   constexpr float h = kPlanStep;
-  const int steps = static_cast<int>(horizon / h);
-  float x = ship.game_object().transform().local_position().x;
-  float v = ship.velocity;
+  const int steps = laneLastStep_;
+  batchPaths_.resize(static_cast<std::size_t>(steps + 1) * kBatch);
   const float speed = ship.speed;  // negative for Blue: its buttons are mirrored
   const float k = h * ship.acceleration;
-  shipPath_.resize(static_cast<std::size_t>(steps + 1));
-  for (int i = 0; i <= steps; ++i) {
-    shipPath_[static_cast<std::size_t>(i)] = x;
-    const float towards = target - x;
-    // The velocity that moves the ship towards +x.
-    const float stop = deadband + std::abs(v) * std::abs(speed) * kStoppingFactor;
-    const float want = std::abs(towards) < stop ? 0.0f : (towards > 0.0f ? 1.0f : -1.0f) * (speed > 0 ? 1.0f : -1.0f);
-    v = want == 0.0f ? v + (0.0f - v) * std::min(1.0f, k * ship.deceleration) : v + (want - v) * std::min(1.0f, k);
-    x += (v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f)) * speed * h * std::abs(v);
+  const float slow = std::min(1.0f, k * ship.deceleration);
+  const float fast = std::min(1.0f, k);
+  const float sign = speed > 0 ? 1.0f : -1.0f;
+  float x[kBatch], v[kBatch], target[kBatch];
+  for (int j = 0; j < kBatch; ++j) {
+    x[j] = ship.game_object().transform().local_position().x;
+    v[j] = ship.velocity;
+    target[j] = targets[j < count ? j : 0];
   }
+  float* out = batchPaths_.data();
+#if defined(__SSE2__)
+  // The same steps four plans at a time; each lane does the scalar
+  // arithmetic below in the same order, so the ways come out the same.
+  const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+  const __m128 band = _mm_set1_ps(deadband), absSpeed = _mm_set1_ps(std::abs(speed));
+  const __m128 stopping = _mm_set1_ps(kStoppingFactor), signs = _mm_set1_ps(sign);
+  const __m128 slows = _mm_set1_ps(slow), fasts = _mm_set1_ps(fast);
+  const __m128 speeds = _mm_set1_ps(speed), hs = _mm_set1_ps(h);
+  auto pick = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+  __m128 xs = _mm_loadu_ps(x), vs = _mm_loadu_ps(v);
+  const __m128 ts = _mm_loadu_ps(target);
+  for (int i = 0; i <= steps; ++i, out += kBatch) {
+    _mm_storeu_ps(out, xs);
+    const __m128 towards = _mm_sub_ps(ts, xs);
+    const __m128 stop = _mm_add_ps(band, _mm_mul_ps(_mm_mul_ps(_mm_and_ps(vs, absMask), absSpeed), stopping));
+    const __m128 direction = _mm_mul_ps(pick(_mm_cmpgt_ps(towards, zero), one, minusOne), signs);
+    const __m128 want = pick(_mm_cmplt_ps(_mm_and_ps(towards, absMask), stop), zero, direction);
+    const __m128 slowed = _mm_add_ps(vs, _mm_mul_ps(_mm_sub_ps(zero, vs), slows));
+    const __m128 sped = _mm_add_ps(vs, _mm_mul_ps(_mm_sub_ps(want, vs), fasts));
+    vs = pick(_mm_cmpeq_ps(want, zero), slowed, sped);
+    const __m128 sgn = pick(_mm_cmpgt_ps(vs, zero), one, pick(_mm_cmplt_ps(vs, zero), minusOne, zero));
+    xs = _mm_add_ps(xs, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(sgn, speeds), hs), _mm_and_ps(vs, absMask)));
+  }
+#else
+  for (int i = 0; i <= steps; ++i, out += kBatch) {
+    for (int j = 0; j < kBatch; ++j) {
+      out[j] = x[j];
+      const float towards = target[j] - x[j];
+      // The velocity that moves the ship towards +x.
+      const float stop = deadband + std::abs(v[j]) * std::abs(speed) * kStoppingFactor;
+      const float want = std::abs(towards) < stop ? 0.0f : (towards > 0.0f ? 1.0f : -1.0f) * sign;
+      v[j] = want == 0.0f ? v[j] + (0.0f - v[j]) * slow : v[j] + (want - v[j]) * fast;
+      x[j] += (v[j] > 0.0f ? 1.0f : (v[j] < 0.0f ? -1.0f : 0.0f)) * speed * h * std::abs(v[j]);
+    }
+  }
+#endif
+}
+
+float AutoPilot::LaneDanger(int j) const {
+  const float* path = batchPaths_.data() + j;
   float danger = 0.0f;
   for (const LaneStep& q : lane_) {
-    const float dx = std::abs(q.x - shipPath_[static_cast<std::size_t>(q.step)]) - laneHalfW_ - q.halfX;
+    const float dx = std::abs(q.x - path[q.step * kBatch]) - laneHalfW_ - q.halfX;
     if (dx < 3.0f) danger += q.inside;
     else if (dx < kMargin) danger += q.near;
   }
   return danger;
 }
 
-void AutoPilot::Predict(Shot& s) const {
-  // The shot's way over the horizon, stepped as the planner steps the ships.
+float AutoPilot::Danger(const Player& ship, float target) {
+  // Nothing in the lane: no plan meets anything.
+  if (lane_.empty()) return 0.0f;
+  ShipPaths(ship, &target, 1);
+  return LaneDanger(0);
+}
+
+void AutoPilot::Predict(Shot* batch, int count) const {
+  // The shots' ways over the horizon, stepped as the planner steps the
+  // ships. NOTE: a few shots side by side, so that the processor overlaps
+  // their steps.
   constexpr float h = kPlanStep;
   const int steps = static_cast<int>(horizon / h);
-  s.path.resize(static_cast<std::size_t>(steps + 1));
-  glm::vec2 p = s.position;
-  glm::vec2 v = s.velocity;
-  const float c = std::cos(s.turnRate * h), sn = std::sin(s.turnRate * h);
+  glm::vec2 p[kBatch], v[kBatch];
+  float c[kBatch], sn[kBatch], speedUp[kBatch];
+  for (int j = 0; j < kBatch; ++j) {
+    const Shot& s = batch[j < count ? j : 0];
+    p[j] = s.position;
+    v[j] = s.velocity;
+    c[j] = std::cos(s.turnRate * h);
+    sn[j] = std::sin(s.turnRate * h);
+    speedUp[j] = s.speedUp;
+  }
+  for (int j = 0; j < count; ++j) {
+    batch[j].path.resize(static_cast<std::size_t>(steps + 1));
+    batch[j].lowY = batch[j].highY = p[j].y;
+  }
   for (int i = 0; i <= steps; ++i) {
-    s.path[static_cast<std::size_t>(i)] = p;
-    // Shots ease into their top speed: the speeding up is trusted for a
-    // short while only.
     const float t = static_cast<float>(i) * h;
-    const float length = glm::length(v);
-    if (t < 0.4f && length > 1.0f) v *= std::max(0.0f, length + s.speedUp * h) / length;
-    v = {v.x * c - v.y * sn, v.x * sn + v.y * c};
-    p += v * h;
+    for (int j = 0; j < kBatch; ++j) {
+      if (j < count) {
+        Shot& s = batch[j];
+        s.path[static_cast<std::size_t>(i)] = p[j];
+        s.lowY = std::min(s.lowY, p[j].y);
+        s.highY = std::max(s.highY, p[j].y);
+      }
+      // Shots ease into their top speed: the speeding up is trusted for a
+      // short while only.
+      if (t < 0.4f) {
+        const float length = glm::length(v[j]);
+        if (length > 1.0f) v[j] *= std::max(0.0f, length + speedUp[j] * h) / length;
+      }
+      v[j] = {v[j].x * c[j] - v[j].y * sn[j], v[j].x * sn[j] + v[j].y * c[j]};
+      p[j] += v[j] * h;
+    }
   }
 }
 
@@ -386,7 +467,6 @@ void AutoPilot::Fly(Player& ship) {
     return -bonus + danger * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.25f +
            std::max(0.0f, std::abs(c) - 300.0f) * 0.3f;
   };
-  auto costOf = [&](float c) { return costWith(c, Danger(ship, c)); };
   // The cheapest plan, the first of equals from the left. Danger only adds
   // to a cost, so a plan whose cost without danger already loses to the
   // best found so far is not weighed: the plans are tried in the order of
@@ -402,21 +482,33 @@ void AutoPilot::Fly(Player& ship) {
   float best = x;
   float bestCost = 1e9f;
   int bestN = kPlans;
-  for (const Plan& plan : plans) {
-    if (plan.floor > bestCost || (plan.floor == bestCost && plan.n > bestN)) break;
-    const float c = kPlanXs[plan.n];
-    const float cost = costOf(c);
-    if (cost < bestCost || (cost == bestCost && plan.n < bestN)) {
-      bestCost = cost;
-      best = c;
-      bestN = plan.n;
+  auto loses = [&](const Plan& plan) { return plan.floor > bestCost || (plan.floor == bestCost && plan.n > bestN); };
+  for (int next = 0; next < kPlans && !loses(plans[static_cast<std::size_t>(next)]);) {
+    // The next few plans that may still win have their ways stepped together.
+    int count = 0;
+    float targets[kBatch];
+    while (count < kBatch && next + count < kPlans && !loses(plans[static_cast<std::size_t>(next + count)])) {
+      targets[count] = kPlanXs[plans[static_cast<std::size_t>(next + count)].n];
+      ++count;
     }
+    if (!lane_.empty()) ShipPaths(ship, targets, count);
+    for (int j = 0; j < count; ++j) {
+      const Plan& plan = plans[static_cast<std::size_t>(next + j)];
+      if (loses(plan)) break;
+      const float cost = costWith(targets[j], lane_.empty() ? 0.0f : LaneDanger(j));
+      if (cost < bestCost || (cost == bestCost && plan.n < bestN)) {
+        bestCost = cost;
+        best = targets[j];
+        bestN = plan.n;
+      }
+    }
+    next += count;
   }
   // Keep the plan unless another is clearly better: flipping between two
   // equal ones leaves the ship standing in the way.
   const int side = ship.isRed ? 0 : 1;
   if (hasTarget_[side]) {
-    const float keep = costOf(target_[side]);
+    const float keep = costWith(target_[side], Danger(ship, target_[side]));
     if (keep <= bestCost * 1.3f + 2.0f) {
       best = target_[side];
       bestCost = keep;

@@ -43,6 +43,7 @@ class AutoPilot : public kv::Component {
     float turnRate = 0.0f;  // radians per second
     float speedUp = 0.0f;   // units per second squared
     std::vector<glm::vec2> path;  // where it will be, one entry per planning step
+    float lowY = 0.0f, highY = 0.0f;  // the lowest and highest y on that way
     glm::vec2 half{12.0f, 12.0f};  // half extents of its box
     bool seen = false;  // a velocity from an earlier frame exists
     float activeFrom = 0.0f;     // seconds from now during which it hurts
@@ -74,7 +75,12 @@ class AutoPilot : public kv::Component {
   void Fly(Player& ship);
   // The shots' steps in this ship's lane, read once before its plans are weighed.
   void Lane(const Player& ship);
+  // The danger of one plan: the ship's way towards x against the lane.
   float Danger(const Player& ship, float x);
+  // The ways of up to four plans (targets) into batchPaths_, and the danger
+  // of the j-th of them.
+  void ShipPaths(const Player& ship, const float* targets, int count);
+  float LaneDanger(int j) const;
   void Hold(bool isRed, int direction);
   void PickUpgrades();
   void Finish(const char* result);
@@ -84,15 +90,17 @@ class AutoPilot : public kv::Component {
   // writes this scan's.
   const Memory* Recall(kv::Handle handle) const;
   Memory& Remember(kv::Handle handle);
-  void Predict(Shot& shot) const;
+  // Fills the paths of up to four shots.
+  void Predict(Shot* shots, int count) const;
 
   std::vector<Shot> shots_;  // the first shotCount_ are this frame's
   std::size_t shotCount_ = 0;
   std::vector<Memory> memory_;
   std::uint64_t scan_ = 0;
   std::vector<LaneStep> lane_;
+  int laneLastStep_ = -1;  // the latest step in lane_
   float laneHalfW_ = 0.0f;
-  std::vector<float> shipPath_;
+  std::vector<float> batchPaths_;  // four ways of laneLastStep_ + 1 steps, one after the other
   std::vector<glm::vec2> lives_;  // x, seconds until it reaches the lane
   int held_[2] = {0, 0};
   float target_[2] = {0.0f, 0.0f};
