@@ -6,7 +6,7 @@
 
 #include "allocation_counter.h"
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +65,14 @@ struct Campaign {
   }
 };
 
+// Processor time of this thread, which other work on the machine does not
+// inflate.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Frame by frame: the bot's planning, then the world's frame without it.
 void BM_BotBesideSimulation(benchmark::State& state) {
   Campaign c(static_cast<int>(state.range(0)), 5.0f);
@@ -72,19 +80,18 @@ void BM_BotBesideSimulation(benchmark::State& state) {
     state.SkipWithError("the campaign did not reach its second level");
     return;
   }
-  using Clock = std::chrono::steady_clock;
   double botSeconds = 0.0, simSeconds = 0.0, shots = 0.0;
   long frames = 0, botAllocations = 0;
   for (auto _ : state) {
     const long before = kv::bench::allocations();
-    const Clock::time_point t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     c.bot->Think();
-    const Clock::time_point t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     botAllocations += kv::bench::allocations() - before;
     c.world->step(kDt);
-    const Clock::time_point t2 = Clock::now();
-    botSeconds += std::chrono::duration<double>(t1 - t0).count();
-    simSeconds += std::chrono::duration<double>(t2 - t1).count();
+    const double t2 = ThreadSeconds();
+    botSeconds += t1 - t0;
+    simSeconds += t2 - t1;
     shots += static_cast<double>(c.bot->ShotsSeen());
     ++frames;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -40,8 +41,9 @@ constexpr float kStoppingFactor = 0.18f;
 // NOTE: the game time into a special attack's warning at which it goes off
 // ("Explode" of the special attacks' animation, at speed 1).
 constexpr float kSpecialDetonation = 1.0f;
-// How many plans, or shots, are stepped side by side.
+// How many shots, and how many plans, are stepped side by side.
 constexpr int kBatch = 4;
+constexpr int kPlanBatch = 16;
 // The planner's step, for the ships and the shots alike.
 constexpr float kPlanStep = 1.0f / 30.0f;
 
@@ -321,26 +323,27 @@ void AutoPilot::Lane(const Player& ship) {
 void AutoPilot::ShipPaths(const Player& ship, const float* targets, int count) {
   // The ship's own dynamics under the plan "hold towards target, let go on
   // arrival", stepped as the ship steps itself, as far as a shot in the lane
-  // asks. NOTE: a few plans side by side, because each step waits on the
+  // asks. NOTE: several plans side by side, because each step waits on the
   // last; the processor overlaps the plans.
   constexpr float h = kPlanStep;
   const int steps = laneLastStep_;
-  batchPaths_.resize(static_cast<std::size_t>(steps + 1) * kBatch);
+  batchPaths_.resize(static_cast<std::size_t>(steps + 1) * kPlanBatch);
   const float speed = ship.speed;  // negative for Blue: its buttons are mirrored
   const float k = h * ship.acceleration;
   const float slow = std::min(1.0f, k * ship.deceleration);
   const float fast = std::min(1.0f, k);
   const float sign = speed > 0 ? 1.0f : -1.0f;
-  float x[kBatch], v[kBatch], target[kBatch];
-  for (int j = 0; j < kBatch; ++j) {
+  alignas(16) float x[kPlanBatch], v[kPlanBatch], target[kPlanBatch];
+  for (int j = 0; j < kPlanBatch; ++j) {
     x[j] = ship.game_object().transform().local_position().x;
     v[j] = ship.velocity;
     target[j] = targets[j < count ? j : 0];
   }
   float* out = batchPaths_.data();
 #if defined(__SSE2__)
-  // The same steps four plans at a time; each lane does the scalar
+  // The same steps four plans to a register; each lane does the scalar
   // arithmetic below in the same order, so the ways come out the same.
+  constexpr int kGroups = kPlanBatch / 4;
   const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
   const __m128 band = _mm_set1_ps(deadband), absSpeed = _mm_set1_ps(std::abs(speed));
@@ -348,23 +351,31 @@ void AutoPilot::ShipPaths(const Player& ship, const float* targets, int count) {
   const __m128 slows = _mm_set1_ps(slow), fasts = _mm_set1_ps(fast);
   const __m128 speeds = _mm_set1_ps(speed), hs = _mm_set1_ps(h);
   auto pick = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
-  __m128 xs = _mm_loadu_ps(x), vs = _mm_loadu_ps(v);
-  const __m128 ts = _mm_loadu_ps(target);
-  for (int i = 0; i <= steps; ++i, out += kBatch) {
-    _mm_storeu_ps(out, xs);
-    const __m128 towards = _mm_sub_ps(ts, xs);
-    const __m128 stop = _mm_add_ps(band, _mm_mul_ps(_mm_mul_ps(_mm_and_ps(vs, absMask), absSpeed), stopping));
-    const __m128 direction = _mm_mul_ps(pick(_mm_cmpgt_ps(towards, zero), one, minusOne), signs);
-    const __m128 want = pick(_mm_cmplt_ps(_mm_and_ps(towards, absMask), stop), zero, direction);
-    const __m128 slowed = _mm_add_ps(vs, _mm_mul_ps(_mm_sub_ps(zero, vs), slows));
-    const __m128 sped = _mm_add_ps(vs, _mm_mul_ps(_mm_sub_ps(want, vs), fasts));
-    vs = pick(_mm_cmpeq_ps(want, zero), slowed, sped);
-    const __m128 sgn = pick(_mm_cmpgt_ps(vs, zero), one, pick(_mm_cmplt_ps(vs, zero), minusOne, zero));
-    xs = _mm_add_ps(xs, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(sgn, speeds), hs), _mm_and_ps(vs, absMask)));
+  const int groups = (count + 3) / 4;
+  __m128 xs[kGroups], vs[kGroups], ts[kGroups];
+  for (int g = 0; g < kGroups; ++g) {
+    xs[g] = _mm_load_ps(x + 4 * g);
+    vs[g] = _mm_load_ps(v + 4 * g);
+    ts[g] = _mm_load_ps(target + 4 * g);
+  }
+  for (int i = 0; i <= steps; ++i, out += kPlanBatch) {
+    for (int g = 0; g < kGroups; ++g) {
+      if (g >= groups) break;
+      _mm_storeu_ps(out + 4 * g, xs[g]);
+      const __m128 towards = _mm_sub_ps(ts[g], xs[g]);
+      const __m128 stop = _mm_add_ps(band, _mm_mul_ps(_mm_mul_ps(_mm_and_ps(vs[g], absMask), absSpeed), stopping));
+      const __m128 direction = _mm_mul_ps(pick(_mm_cmpgt_ps(towards, zero), one, minusOne), signs);
+      const __m128 want = pick(_mm_cmplt_ps(_mm_and_ps(towards, absMask), stop), zero, direction);
+      const __m128 slowed = _mm_add_ps(vs[g], _mm_mul_ps(_mm_sub_ps(zero, vs[g]), slows));
+      const __m128 sped = _mm_add_ps(vs[g], _mm_mul_ps(_mm_sub_ps(want, vs[g]), fasts));
+      vs[g] = pick(_mm_cmpeq_ps(want, zero), slowed, sped);
+      const __m128 sgn = pick(_mm_cmpgt_ps(vs[g], zero), one, pick(_mm_cmplt_ps(vs[g], zero), minusOne, zero));
+      xs[g] = _mm_add_ps(xs[g], _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(sgn, speeds), hs), _mm_and_ps(vs[g], absMask)));
+    }
   }
 #else
-  for (int i = 0; i <= steps; ++i, out += kBatch) {
-    for (int j = 0; j < kBatch; ++j) {
+  for (int i = 0; i <= steps; ++i, out += kPlanBatch) {
+    for (int j = 0; j < count; ++j) {
       out[j] = x[j];
       const float towards = target[j] - x[j];
       // The velocity that moves the ship towards +x.
@@ -377,63 +388,125 @@ void AutoPilot::ShipPaths(const Player& ship, const float* targets, int count) {
 #endif
 }
 
-float AutoPilot::LaneDanger(int j) const {
-  const float* path = batchPaths_.data() + j;
-  float danger = 0.0f;
+void AutoPilot::LaneDangers(int count, float* dangers) const {
+  // Every plan's danger adds its lane steps in the lane's order, so each
+  // comes out as if weighed alone; a step that costs nothing adds zero.
+  const int groups = (count + 3) / 4;
+#if defined(__SSE2__)
+  const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 halfW = _mm_set1_ps(laneHalfW_), three = _mm_set1_ps(3.0f), margin = _mm_set1_ps(kMargin);
+  const __m128 zero = _mm_setzero_ps();
+  __m128 sum[kPlanBatch / 4];
+  for (int g = 0; g < groups; ++g) sum[g] = zero;
   for (const LaneStep& q : lane_) {
-    const float dx = std::abs(q.x - path[q.step * kBatch]) - laneHalfW_ - q.halfX;
-    if (dx < 3.0f) danger += q.inside;
-    else if (dx < kMargin) danger += q.near;
+    const float* row = batchPaths_.data() + static_cast<std::size_t>(q.step) * kPlanBatch;
+    const __m128 qx = _mm_set1_ps(q.x), halfX = _mm_set1_ps(q.halfX);
+    const __m128 inside = _mm_set1_ps(q.inside), near = _mm_set1_ps(q.near);
+    for (int g = 0; g < groups; ++g) {
+      const __m128 dx = _mm_sub_ps(_mm_sub_ps(_mm_and_ps(_mm_sub_ps(qx, _mm_loadu_ps(row + 4 * g)), absMask), halfW), halfX);
+      const __m128 in = _mm_cmplt_ps(dx, three), by = _mm_andnot_ps(in, _mm_cmplt_ps(dx, margin));
+      sum[g] = _mm_add_ps(sum[g], _mm_or_ps(_mm_and_ps(in, inside), _mm_and_ps(by, near)));
+    }
   }
-  return danger;
+  alignas(16) float out[kPlanBatch];
+  for (int g = 0; g < groups; ++g) _mm_store_ps(out + 4 * g, sum[g]);
+  for (int j = 0; j < count; ++j) dangers[j] = out[j];
+#else
+  for (int j = 0; j < count; ++j) {
+    float danger = 0.0f;
+    for (const LaneStep& q : lane_) {
+      const float dx = std::abs(q.x - batchPaths_[static_cast<std::size_t>(q.step) * kPlanBatch + j]) - laneHalfW_ - q.halfX;
+      if (dx < 3.0f) danger += q.inside;
+      else if (dx < kMargin) danger += q.near;
+    }
+    dangers[j] = danger;
+  }
+  (void)groups;
+#endif
 }
 
 float AutoPilot::Danger(const Player& ship, float target) {
   // Nothing in the lane: no plan meets anything.
   if (lane_.empty()) return 0.0f;
   ShipPaths(ship, &target, 1);
-  return LaneDanger(0);
+  float danger = 0.0f;
+  LaneDangers(1, &danger);
+  return danger;
 }
 
 void AutoPilot::Predict(Shot* batch, int count) const {
   // The shots' ways over the horizon, stepped as the planner steps the
-  // ships. NOTE: a few shots side by side, so that the processor overlaps
-  // their steps.
+  // ships. NOTE: four shots side by side, so that their steps overlap.
   constexpr float h = kPlanStep;
   const int steps = static_cast<int>(horizon / h);
-  glm::vec2 p[kBatch], v[kBatch];
-  float c[kBatch], sn[kBatch], speedUp[kBatch];
+  alignas(16) float px[kBatch], py[kBatch], vx[kBatch], vy[kBatch], c[kBatch], sn[kBatch], speedUp[kBatch];
+  glm::vec2* path[kBatch];
   for (int j = 0; j < kBatch; ++j) {
-    const Shot& s = batch[j < count ? j : 0];
-    p[j] = s.position;
-    v[j] = s.velocity;
+    Shot& s = batch[j < count ? j : 0];
+    if (j < count) s.path.resize(static_cast<std::size_t>(steps + 1));
+    path[j] = s.path.data();
+    px[j] = s.position.x;
+    py[j] = s.position.y;
+    vx[j] = s.velocity.x;
+    vy[j] = s.velocity.y;
     c[j] = std::cos(s.turnRate * h);
     sn[j] = std::sin(s.turnRate * h);
     speedUp[j] = s.speedUp;
   }
-  for (int j = 0; j < count; ++j) {
-    batch[j].path.resize(static_cast<std::size_t>(steps + 1));
-    batch[j].lowY = batch[j].highY = p[j].y;
-  }
+#if defined(__SSE2__)
+  // Each lane does the scalar arithmetic below in the same order.
+  __m128 pxs = _mm_load_ps(px), pys = _mm_load_ps(py), vxs = _mm_load_ps(vx), vys = _mm_load_ps(vy);
+  const __m128 cs = _mm_load_ps(c), sns = _mm_load_ps(sn), ups = _mm_load_ps(speedUp);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), hs = _mm_set1_ps(h);
+  __m128 low = pys, high = pys;
+  alignas(16) float lanes[2 * kBatch];
   for (int i = 0; i <= steps; ++i) {
-    const float t = static_cast<float>(i) * h;
-    for (int j = 0; j < kBatch; ++j) {
-      if (j < count) {
-        Shot& s = batch[j];
-        s.path[static_cast<std::size_t>(i)] = p[j];
-        s.lowY = std::min(s.lowY, p[j].y);
-        s.highY = std::max(s.highY, p[j].y);
-      }
+    _mm_store_ps(lanes, _mm_unpacklo_ps(pxs, pys));
+    _mm_store_ps(lanes + 4, _mm_unpackhi_ps(pxs, pys));
+    for (int j = 0; j < count; ++j) path[j][i] = {lanes[2 * j], lanes[2 * j + 1]};
+    low = _mm_min_ps(pys, low);
+    high = _mm_max_ps(pys, high);
+    if (static_cast<float>(i) * h < 0.4f) {
+      const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vxs, vxs), _mm_mul_ps(vys, vys)));
+      const __m128 scale = _mm_div_ps(_mm_max_ps(_mm_add_ps(length, _mm_mul_ps(ups, hs)), zero), length);
+      const __m128 faster = _mm_cmpgt_ps(length, one);
+      vxs = _mm_or_ps(_mm_and_ps(faster, _mm_mul_ps(vxs, scale)), _mm_andnot_ps(faster, vxs));
+      vys = _mm_or_ps(_mm_and_ps(faster, _mm_mul_ps(vys, scale)), _mm_andnot_ps(faster, vys));
+    }
+    const __m128 turnedX = _mm_sub_ps(_mm_mul_ps(vxs, cs), _mm_mul_ps(vys, sns));
+    const __m128 turnedY = _mm_add_ps(_mm_mul_ps(vxs, sns), _mm_mul_ps(vys, cs));
+    vxs = turnedX;
+    vys = turnedY;
+    pxs = _mm_add_ps(pxs, _mm_mul_ps(vxs, hs));
+    pys = _mm_add_ps(pys, _mm_mul_ps(vys, hs));
+  }
+  alignas(16) float lows[kBatch], highs[kBatch];
+  _mm_store_ps(lows, low);
+  _mm_store_ps(highs, high);
+  for (int j = 0; j < count; ++j) {
+    batch[j].lowY = lows[j];
+    batch[j].highY = highs[j];
+  }
+#else
+  for (int j = 0; j < count; ++j) {
+    Shot& s = batch[j];
+    glm::vec2 p = s.position, v = s.velocity;
+    s.lowY = s.highY = p.y;
+    for (int i = 0; i <= steps; ++i) {
+      path[j][i] = p;
+      s.lowY = std::min(s.lowY, p.y);
+      s.highY = std::max(s.highY, p.y);
       // Shots ease into their top speed: the speeding up is trusted for a
       // short while only.
-      if (t < 0.4f) {
-        const float length = glm::length(v[j]);
-        if (length > 1.0f) v[j] *= std::max(0.0f, length + speedUp[j] * h) / length;
+      if (static_cast<float>(i) * h < 0.4f) {
+        const float length = glm::length(v);
+        if (length > 1.0f) v *= std::max(0.0f, length + speedUp[j] * h) / length;
       }
-      v[j] = {v[j].x * c[j] - v[j].y * sn[j], v[j].x * sn[j] + v[j].y * c[j]};
-      p[j] += v[j] * h;
+      v = {v.x * c[j] - v.y * sn[j], v.x * sn[j] + v.y * c[j]};
+      p += v * h;
     }
   }
+#endif
 }
 
 void AutoPilot::Fly(Player& ship) {
@@ -467,52 +540,92 @@ void AutoPilot::Fly(Player& ship) {
     return -bonus + danger * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.25f +
            std::max(0.0f, std::abs(c) - 300.0f) * 0.3f;
   };
-  // The cheapest plan, the first of equals from the left. Danger only adds
-  // to a cost, so a plan whose cost without danger already loses to the
-  // best found so far is not weighed: the plans are tried in the order of
-  // that floor, and the search stops at the first floor that cannot win.
+  // The cheapest plan, the first of equals from the left (the least cost,
+  // then the least n). Danger only adds to a cost, so a plan whose cost
+  // without danger (its floor) already loses to the best found so far need
+  // not be weighed. The plans are weighed sixteen at a time, starting with
+  // the run of plans around the lowest floor, until the lowest floor left
+  // cannot win; which plans share a batch does not change the choice. The
+  // plan kept from the last frame rides along in the first batch.
   struct Plan {
     float floor;
     int n;
   };
-  std::array<Plan, kPlans> plans;
-  for (int n = 0; n < kPlans; ++n) plans[static_cast<std::size_t>(n)] = {costWith(kPlanXs[n], 0.0f), n};
-  std::sort(plans.begin(), plans.end(),
-            [](const Plan& a, const Plan& b) { return a.floor < b.floor || (a.floor == b.floor && a.n < b.n); });
+  auto before = [](const Plan& a, const Plan& b) { return a.floor < b.floor || (a.floor == b.floor && a.n < b.n); };
+  std::array<float, kPlans> floors;
+  std::array<bool, kPlans> weighed{};
+  for (int n = 0; n < kPlans; ++n) {
+    const float floor = costWith(kPlanXs[n], 0.0f);
+    // NOTE: a plan without a number for a cost never wins; it goes last.
+    floors[static_cast<std::size_t>(n)] = std::isnan(floor) ? std::numeric_limits<float>::infinity() : floor;
+  }
+  // The lowest floor among the plans not weighed yet, or none.
+  auto lowestLeft = [&] {
+    Plan lowest{0.0f, -1};
+    for (int n = 0; n < kPlans; ++n)
+      if (!weighed[static_cast<std::size_t>(n)] && (lowest.n < 0 || before({floors[static_cast<std::size_t>(n)], n}, lowest)))
+        lowest = {floors[static_cast<std::size_t>(n)], n};
+    return lowest;
+  };
+  const int side = ship.isRed ? 0 : 1;
+  const bool keeps = hasTarget_[side];
+  const float kept = target_[side];
+  float keepCost = 0.0f;
+  bool keepWeighed = !keeps;
   float best = x;
   float bestCost = 1e9f;
-  int bestN = kPlans;
+  int bestN = -1;  // nothing ties with the starting cost
   auto loses = [&](const Plan& plan) { return plan.floor > bestCost || (plan.floor == bestCost && plan.n > bestN); };
-  for (int next = 0; next < kPlans && !loses(plans[static_cast<std::size_t>(next)]);) {
-    // The next few plans that may still win have their ways stepped together.
-    int count = 0;
-    float targets[kBatch];
-    while (count < kBatch && next + count < kPlans && !loses(plans[static_cast<std::size_t>(next + count)])) {
-      targets[count] = kPlanXs[plans[static_cast<std::size_t>(next + count)].n];
-      ++count;
+  int batch[kPlanBatch];
+  float targets[kPlanBatch];
+  float dangers[kPlanBatch];
+  for (bool firstBatch = true;; firstBatch = false) {
+    const Plan lowest = lowestLeft();
+    if (lowest.n < 0 || (!firstBatch && loses(lowest))) break;
+    // The plans beside the lowest, taking the cheaper neighbour each time.
+    const int room = kPlanBatch - (keepWeighed ? 0 : 1);
+    int take = 0, left = lowest.n, right = lowest.n;
+    batch[take++] = lowest.n;
+    weighed[static_cast<std::size_t>(lowest.n)] = true;
+    while (take < room) {
+      const int l = left - 1, r = right + 1;
+      const bool canL = l >= 0 && !weighed[static_cast<std::size_t>(l)];
+      const bool canR = r < kPlans && !weighed[static_cast<std::size_t>(r)];
+      if (!canL && !canR) break;
+      const bool goLeft = canL && (!canR || !before({floors[static_cast<std::size_t>(r)], r}, {floors[static_cast<std::size_t>(l)], l}));
+      const int n = goLeft ? l : r;
+      (goLeft ? left : right) = n;
+      batch[take++] = n;
+      weighed[static_cast<std::size_t>(n)] = true;
     }
-    if (!lane_.empty()) ShipPaths(ship, targets, count);
-    for (int j = 0; j < count; ++j) {
-      const Plan& plan = plans[static_cast<std::size_t>(next + j)];
-      if (loses(plan)) break;
-      const float cost = costWith(targets[j], lane_.empty() ? 0.0f : LaneDanger(j));
-      if (cost < bestCost || (cost == bestCost && plan.n < bestN)) {
+    int count = 0;
+    for (int j = 0; j < take; ++j) targets[count++] = kPlanXs[batch[j]];
+    const int keepLane = keepWeighed ? -1 : count;
+    if (!keepWeighed) targets[count++] = kept;
+    if (lane_.empty()) std::fill(dangers, dangers + count, 0.0f);
+    else {
+      ShipPaths(ship, targets, count);
+      LaneDangers(count, dangers);
+    }
+    for (int j = 0; j < take; ++j) {
+      const float cost = costWith(targets[j], dangers[j]);
+      if (cost < bestCost || (cost == bestCost && batch[j] < bestN)) {
         bestCost = cost;
         best = targets[j];
-        bestN = plan.n;
+        bestN = batch[j];
       }
     }
-    next += count;
+    if (keepLane >= 0) {
+      keepCost = costWith(kept, dangers[keepLane]);
+      keepWeighed = true;
+    }
   }
+  if (!keepWeighed) keepCost = costWith(kept, Danger(ship, kept));
   // Keep the plan unless another is clearly better: flipping between two
   // equal ones leaves the ship standing in the way.
-  const int side = ship.isRed ? 0 : 1;
-  if (hasTarget_[side]) {
-    const float keep = costWith(target_[side], Danger(ship, target_[side]));
-    if (keep <= bestCost * 1.3f + 2.0f) {
-      best = target_[side];
-      bestCost = keep;
-    }
+  if (keeps && keepCost <= bestCost * 1.3f + 2.0f) {
+    best = kept;
+    bestCost = keepCost;
   }
   target_[side] = best;
   hasTarget_[side] = true;

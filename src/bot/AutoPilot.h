@@ -77,10 +77,10 @@ class AutoPilot : public kv::Component {
   void Lane(const Player& ship);
   // The danger of one plan: the ship's way towards x against the lane.
   float Danger(const Player& ship, float x);
-  // The ways of up to four plans (targets) into batchPaths_, and the danger
-  // of the j-th of them.
+  // The ways of up to sixteen plans (targets) into batchPaths_, and the
+  // dangers of the first `count` of them.
   void ShipPaths(const Player& ship, const float* targets, int count);
-  float LaneDanger(int j) const;
+  void LaneDangers(int count, float* dangers) const;
   void Hold(bool isRed, int direction);
   void PickUpgrades();
   void Finish(const char* result);
@@ -100,7 +100,7 @@ class AutoPilot : public kv::Component {
   std::vector<LaneStep> lane_;
   int laneLastStep_ = -1;  // the latest step in lane_
   float laneHalfW_ = 0.0f;
-  std::vector<float> batchPaths_;  // four ways of laneLastStep_ + 1 steps, one after the other
+  std::vector<float> batchPaths_;  // the ways of a batch of plans, step by step
   std::vector<glm::vec2> lives_;  // x, seconds until it reaches the lane
   int held_[2] = {0, 0};
   float target_[2] = {0.0f, 0.0f};
