@@ -14,14 +14,9 @@
 #include <unistd.h>
 
 #include "bot/AutoPilot.h"
-#include "bot/Autoplay.h"
-#include "engine/drawing_setup.h"
+#include "bot_world.h"
 #include "engine/game_object.h"
-#include "engine/store.h"
-#include "engine/store_service.h"
-#include "engine/world.h"
 #include "modes/BossFightManager.h"
-#include "scenes/main_scene.h"
 
 namespace {
 
@@ -31,23 +26,15 @@ constexpr float kDt = 1.0f / 60.0f;
 // its second level, the bot then taken off the frame loop.
 struct Campaign {
   std::filesystem::path dir;
-  std::unique_ptr<kv::World> world = std::make_unique<kv::World>();
-  kv::World::Scope scope{*world};
+  std::unique_ptr<kv::World> world;
+  std::unique_ptr<kv::World::Scope> scope;
   AutoPilot* bot = nullptr;
 
-  Campaign(int players, float seconds) {
-    dir = std::filesystem::temp_directory_path() /
-          ("korvane_bot_bench_" + std::to_string(::getpid()) + "_" + std::to_string(players));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    world->random().set_seed(3);
-    world->add_service(std::make_unique<kv::StoreService>(std::move(kv::Store::open(dir / kv::Store::kFileName).store)));
-    kv::install_drawing(*world, KORVANE_DATA_DIR);
-    AutoplayConfig config;
-    config.players = players;
-    InstallAutoplay(*world, config);
-    world->register_scene(1, [](kv::World& w) { korvane::BuildMainScene(w); });
-    world->load_scene_now(1);
+  Campaign(int players, float seconds)
+      : dir(std::filesystem::temp_directory_path() /
+            ("korvane_bot_bench_" + std::to_string(::getpid()) + "_" + std::to_string(players))),
+        world(kv::bench::BotWorld(dir, 3, players)),
+        scope(std::make_unique<kv::World::Scope>(*world)) {
     double levelStart = -1.0;
     for (long i = 0; i < 60L * 60L * 5L && !world->quit_requested(); ++i) {
       world->step(kDt);
@@ -60,6 +47,7 @@ struct Campaign {
     if (bot != nullptr) bot->set_enabled(false);
   }
   ~Campaign() {
+    scope.reset();
     world.reset();
     std::filesystem::remove_all(dir);
   }

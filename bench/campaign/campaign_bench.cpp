@@ -9,12 +9,7 @@
 
 #include <unistd.h>
 
-#include "engine/drawing_setup.h"
-#include "engine/store.h"
-#include "engine/store_service.h"
-#include "engine/world.h"
-#include "bot/Autoplay.h"
-#include "scenes/main_scene.h"
+#include "bot_world.h"
 
 namespace {
 
@@ -27,18 +22,8 @@ void Campaign(benchmark::State& state, int players) {
   std::uint64_t seed = 1;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    auto world = std::make_unique<kv::World>();
+    std::unique_ptr<kv::World> world = kv::bench::BotWorld(dir, seed++, players);
     kv::World::Scope scope(*world);
-    world->random().set_seed(seed++);
-    world->add_service(std::make_unique<kv::StoreService>(std::move(kv::Store::open(dir / kv::Store::kFileName).store)));
-    kv::install_drawing(*world, KORVANE_DATA_DIR);
-    AutoplayConfig bot;
-    bot.players = players;
-    InstallAutoplay(*world, bot);
-    world->register_scene(1, [](kv::World& w) { korvane::BuildMainScene(w); });
-    world->load_scene_now(1);
     state.ResumeTiming();
     for (long i = 0; i < 60L * 60L * 30L && !world->quit_requested(); ++i) world->step(1.0f / 60.0f);
     state.PauseTiming();

@@ -27,15 +27,9 @@ void BossSpecialAttack::awake() {
 
 void BossSpecialAttack::on_destroy() { TypeIndex::Of(world()).Remove(this); }
 
-Team BossSpecialAttack::HitTeam() const {
-  // NOTE: the weapon tags the attack right after making it, so the tag is
-  // read at the first question, not when it wakes.
-  if (!hitTeamKnown_) {
-    hitTeam_ = TeamOfTag(game_object().tag());
-    hitTeamKnown_ = true;
-  }
-  return hitTeam_;
-}
+// NOTE: the weapon tags the attack right after making it, so the tag is read
+// at the first question, not when it wakes.
+Team BossSpecialAttack::HitTeam() const { return hitTeam_.Get(game_object()); }
 
 void BossSpecialAttack::start() {
   if (coll == nullptr) coll = get_component<kv::BoxCollider>();

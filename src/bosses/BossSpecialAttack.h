@@ -51,8 +51,7 @@ class BossSpecialAttack : public kv::Component {
   void StopDetonation();
   bool BossIsCurrent() const;
   kv::RoutineHandle detonation_;
-  mutable Team hitTeam_ = Team::None;
-  mutable bool hitTeamKnown_ = false;
+  TagTeam hitTeam_;
 };
 
 using ExplosionPairs = BossSpecialAttack::ExplosionPairs;

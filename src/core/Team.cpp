@@ -38,3 +38,11 @@ const char* ToString(Team team) {
   }
   return "?";
 }
+
+Team TagTeam::Get(const kv::GameObject& object) const {
+  if (!known_) {
+    team_ = TeamOfTag(object.tag());
+    known_ = true;
+  }
+  return team_;
+}

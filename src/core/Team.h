@@ -62,3 +62,18 @@ Teams TeamsOfTags(const Tags& tags) {
 }
 
 const char* ToString(Team team);
+
+// A hitter's team, read from its object's tag at the first question and
+// kept; a hitter that changes its tag sets it anew.
+class TagTeam {
+ public:
+  Team Get(const kv::GameObject& object) const;
+  void Set(std::string_view tag) {
+    team_ = TeamOfTag(tag);
+    known_ = true;
+  }
+
+ private:
+  mutable Team team_ = Team::None;
+  mutable bool known_ = false;
+};

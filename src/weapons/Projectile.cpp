@@ -42,8 +42,7 @@ void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::G
   }
 
   game_object().set_name("Projectile " + std::string(ToString(owner)));
-  hitTeam_ = TeamOfTag(game_object().tag());
-  hitTeamKnown_ = true;
+  hitTeam_.Set(game_object().tag());
 
   projectileOwner = owner;
   projectileMovement = movement;
@@ -112,19 +111,12 @@ void Projectile::awake() { TypeIndex::Of(world()).Add(this); }
 
 void Projectile::on_destroy() { TypeIndex::Of(world()).Remove(this); }
 
-Team Projectile::HitTeam() const {
-  // NOTE: a shot made by hand and never set up learns its team on first use.
-  if (!hitTeamKnown_) {
-    hitTeam_ = TeamOfTag(game_object().tag());
-    hitTeamKnown_ = true;
-  }
-  return hitTeam_;
-}
+// NOTE: a shot made by hand and never set up learns its team on first use.
+Team Projectile::HitTeam() const { return hitTeam_.Get(game_object()); }
 
 void Projectile::SetTag(std::string_view tag) {
   game_object().set_tag(std::string(tag));
-  hitTeam_ = TeamOfTag(tag);
-  hitTeamKnown_ = true;
+  hitTeam_.Set(tag);
 }
 
 Teams Projectile::ScanTeams() const {

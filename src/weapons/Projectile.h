@@ -99,8 +99,7 @@ class Projectile : public kv::Component {
  private:
   kv::Routine ShatterAfter(float seconds);
   glm::vec3 up_{0.0f, 1.0f, 0.0f};
-  mutable Team hitTeam_ = Team::None;
-  mutable bool hitTeamKnown_ = false;
+  TagTeam hitTeam_;
   // The registry entry the scan is delivering, for ColliderIntersects.
   const ColliderManager::Entry* scanned_ = nullptr;
 };
