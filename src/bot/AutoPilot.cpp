@@ -61,6 +61,14 @@ constexpr std::array<float, kPlans> kPlanXsArray = [] {
 }();
 constexpr const float* kPlanXs = kPlanXsArray.data();
 
+// x and y of m × (p, 0, 1), each term in the order glm's matrix product
+// takes it, so the result is the same to the last bit.
+glm::vec2 ToPlane(const glm::mat4& m, glm::vec2 p) {
+  constexpr float z = 0.0f, w = 1.0f;
+  return {(m[0][0] * p.x + m[1][0] * p.y) + (m[2][0] * z + m[3][0] * w),
+          (m[0][1] * p.x + m[1][1] * p.y) + (m[2][1] * z + m[3][1] * w)};
+}
+
 // Shown, not on its way out this frame.
 bool Live(const kv::Component& c) {
   const kv::GameObject& o = c.game_object();
@@ -205,8 +213,8 @@ void AutoPilot::ScanShots() {
     const kv::Bounds b = box.bounds();
     glm::vec2 lo = b.min, hi = b.max;
     if (arena != nullptr) {
-      lo = glm::vec2(glm::vec3(toArena * glm::vec4(glm::vec3(b.min, 0.0f), 1.0f)));
-      hi = glm::vec2(glm::vec3(toArena * glm::vec4(glm::vec3(b.max, 0.0f), 1.0f)));
+      lo = ToPlane(toArena, b.min);
+      hi = ToPlane(toArena, b.max);
     }
     *half = 0.5f * glm::abs(hi - lo);
     return 0.5f * (lo + hi);
