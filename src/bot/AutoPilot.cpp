@@ -79,7 +79,18 @@ bool Live(const kv::Component& c) {
 
 // ---------------------------------------------------------------- the bot
 
-void AutoPilot::start() { start_routine(Run()); }
+void AutoPilot::start() {
+  Services();
+  start_routine(Run());
+}
+
+void AutoPilot::Services() {
+  // NOTE: looked up once; a service lookup hashes its type's name.
+  if (index_ != nullptr) return;
+  autoplay_ = world().service<Autoplay>();
+  index_ = &TypeIndex::Of(world());
+  hooks_ = &MatchHooks::Of(world());
+}
 
 kv::Routine AutoPilot::Run() {
   Autoplay* autoplay = world().service<Autoplay>();
@@ -117,7 +128,7 @@ void AutoPilot::Finish(const char* result) {
 }
 
 void AutoPilot::update() {
-  Autoplay* autoplay = world().service<Autoplay>();
+  Autoplay* autoplay = autoplay_;
   BossFightManager* mode = BossFightManager::Instance();
   if (!flying_ || autoplay == nullptr || mode == nullptr || autoplay->finished) return;
   if (mode->levelsWon() > autoplay->levelsWon) {
@@ -161,6 +172,7 @@ void AutoPilot::update() {
 }
 
 void AutoPilot::Think() {
+  Services();
   BossFightManager* mode = BossFightManager::Instance();
   if (mode == nullptr) return;
   ScanShots();
@@ -221,7 +233,7 @@ void AutoPilot::ScanShots() {
   };
 
   // Boss shots and special attacks in the order they were made.
-  const TypeIndex& index = TypeIndex::Of(world());
+  const TypeIndex& index = *index_;
   const TypeIndex::View<Projectile> shots = index.All<Projectile>();
   const TypeIndex::View<BossSpecialAttack> attacks = index.All<BossSpecialAttack>();
   std::size_t nextShot = 0, nextAttack = 0;
@@ -520,7 +532,7 @@ void AutoPilot::Predict(Shot* batch, int count) const {
 void AutoPilot::Fly(Player& ship) {
   const float x = ship.game_object().transform().local_position().x;
   float bossX = 0.0f;
-  for (const auto& ref : MatchHooks::Of(world()).currentBosses)
+  for (const auto& ref : hooks_->currentBosses)
     if (const Entity* boss = ref.get()) {
       bossX = boss->game_object().transform().local_position().x;
       break;
@@ -531,7 +543,7 @@ void AutoPilot::Fly(Player& ship) {
   lives_.clear();
   if (mode != nullptr && !mode->LivesAtMax(ship.isRed)) {
     const float laneY = ship.game_object().transform().local_position().y;
-    const TypeIndex::View<BonusLife> all = TypeIndex::Of(world()).All<BonusLife>();
+    const TypeIndex::View<BonusLife> all = index_->All<BonusLife>();
     for (std::size_t i = 0; i < all.size(); ++i) {
       const BonusLife* life = all[i];
       if (life->is_destroying() || !life->isActive || !life->game_object().active_in_hierarchy()) continue;

@@ -9,7 +9,10 @@
 #include "engine/object.h"
 #include "engine/world.h"
 
+class Autoplay;
 class Player;
+class TypeIndex;
+struct MatchHooks;
 
 // The bot: takes the menu choices by pressing the real buttons, presses
 // ready, flies the ships by holding their movement buttons (it reads every
@@ -72,6 +75,7 @@ class AutoPilot : public kv::Component {
   };
 
   kv::Routine Run();
+  void Services();
   void Fly(Player& ship);
   // The shots' steps in this ship's lane, read once before its plans are weighed.
   void Lane(const Player& ship);
@@ -93,6 +97,9 @@ class AutoPilot : public kv::Component {
   // Fills the paths of up to four shots.
   void Predict(Shot* shots, int count) const;
 
+  Autoplay* autoplay_ = nullptr;
+  TypeIndex* index_ = nullptr;
+  MatchHooks* hooks_ = nullptr;
   std::vector<Shot> shots_;  // the first shotCount_ are this frame's
   std::size_t shotCount_ = 0;
   std::vector<Memory> memory_;
