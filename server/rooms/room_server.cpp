@@ -1,5 +1,6 @@
 #include "rooms/room_server.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,10 @@ constexpr std::size_t kSparePeers = 64;
 // A refused peer that does not complete its goodbye is cut off after this.
 constexpr auto kCloseGrace = std::chrono::seconds(2);
 constexpr int kEventsPerBatch = 4096;
+// Handshakes and goodbyes beyond the per-address limit that ENet itself lets
+// through, so that the ones over the limit hear why; past these, one address
+// gets no slot at all, not even for a handshake it never completes.
+constexpr std::size_t kRefusalsPerAddress = 16;
 
 std::uint32_t id_of(const ENetPeer* peer) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -51,7 +56,16 @@ class RoomServer::Output final : public net::AuthorityOutput {
     peer->data = nullptr;
     enet_peer_disconnect_later(peer, static_cast<enet_uint32>(cause));
     closing.push_back({peer, net::Clock::now() + kCloseGrace});
-    peers.erase(it);
+    forget(it);
+  }
+
+  // Returns how many connections the peer's address holds with it.
+  std::size_t add(net::PeerId id, ENetPeer* peer) {
+    peers[id] = peer;
+    return ++per_address[peer->address.host];
+  }
+  void remove(net::PeerId id) {
+    if (auto it = peers.find(id); it != peers.end()) forget(it);
   }
 
   struct Closing {
@@ -60,6 +74,14 @@ class RoomServer::Output final : public net::AuthorityOutput {
   };
   std::unordered_map<net::PeerId, ENetPeer*> peers;
   std::vector<Closing> closing;
+
+ private:
+  void forget(std::unordered_map<net::PeerId, ENetPeer*>::iterator it) {
+    auto count = per_address.find(it->second->address.host);
+    if (count != per_address.end() && --count->second == 0) per_address.erase(count);
+    peers.erase(it);
+  }
+  std::unordered_map<enet_uint32, std::size_t> per_address;
 };
 
 RoomServer::RoomServer(ServerConfig config) : config_(std::move(config)) {}
@@ -95,6 +117,8 @@ bool RoomServer::start() {
   // What one peer may have buffered before delivery; a client's packets are
   // small, so this only bounds what a hostile one can make the server hold.
   host_->maximumWaitingData = 256 * 1024;
+  host_->duplicatePeers = std::min<std::size_t>(config_.max_peers_per_address + kRefusalsPerAddress,
+                                                ENET_PROTOCOL_MAXIMUM_PEER_ID);
 
   output_ = std::make_unique<Output>();
   authority_ = std::make_unique<net::RoomAuthority>(
@@ -104,7 +128,8 @@ bool RoomServer::start() {
       "listening on " + config_.listen.host + ":" + std::to_string(port()) + " (protocol " +
           std::to_string(net::kProtocolVersion) + ", max rooms " +
           std::to_string(config_.authority.max_rooms) + ", max peers " +
-          std::to_string(config_.authority.max_players) + ")");
+          std::to_string(config_.authority.max_players) + ", max peers per address " +
+          std::to_string(config_.max_peers_per_address) + ")");
   return true;
 }
 
@@ -126,8 +151,13 @@ void RoomServer::service(std::uint32_t timeout_ms) {
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         const auto timeout = static_cast<enet_uint32>(config_.peer_timeout.count());
         enet_peer_timeout(event.peer, 0, timeout, timeout);
-        output_->peers[id] = event.peer;
+        const std::size_t from_address = output_->add(id, event.peer);
         authority_->connected(id, net::to_string(event.peer->address), now);
+        if (from_address > config_.max_peers_per_address) {
+          authority_->refuse_peer(id, DisconnectCause::TooManyFromAddress,
+                                  std::to_string(config_.max_peers_per_address) +
+                                      " connections from this address already");
+        }
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -142,7 +172,7 @@ void RoomServer::service(std::uint32_t timeout_ms) {
       case ENET_EVENT_TYPE_DISCONNECT: {
         const std::uint32_t id = id_of(event.peer);
         if (id != 0) {
-          output_->peers.erase(id);
+          output_->remove(id);
           const auto cause = event.data == 0 || event.data > kLastDisconnectCause
                                  ? DisconnectCause::Timeout
                                  : static_cast<DisconnectCause>(event.data);

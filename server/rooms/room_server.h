@@ -19,6 +19,10 @@ struct ServerConfig {
   net::AuthorityConfig authority;
   // A peer that acknowledges nothing for this long is dropped.
   std::chrono::milliseconds peer_timeout{10000};
+  // Connections one IP address may hold at once; more are turned away, so
+  // that one machine cannot take every slot. Small, but room for a household
+  // behind one router.
+  std::size_t max_peers_per_address = 8;
   net::LogLevel log_level = net::LogLevel::Info;
 };
 

@@ -22,6 +22,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   std::string listen;
   std::size_t max_rooms = 1000;
   std::size_t max_peers = 4000;
+  std::size_t max_peers_per_address = ServerConfig{}.max_peers_per_address;
   int peer_timeout_ms = 10000;
   int hello_timeout_ms = 5000;
   double rate = 300.0;
@@ -30,6 +31,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_option("--listen", listen, "address and port to serve on, e.g. 127.0.0.1:5055");
   app.add_option("--max-rooms", max_rooms, "most rooms at once")->check(CLI::Range(1, 1000000));
   app.add_option("--max-peers", max_peers, "most players connected at once")
+      ->check(CLI::Range(1, 4000));
+  app.add_option("--max-peers-per-address", max_peers_per_address,
+                 "most connections from one IP address")
       ->check(CLI::Range(1, 4000));
   app.add_option("--peer-timeout-ms", peer_timeout_ms, "drop a peer silent for this long")
       ->check(CLI::Range(100, 600000));
@@ -82,6 +86,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   c.server.authority.message_burst = burst;
   c.server.authority.hello_timeout = std::chrono::milliseconds(hello_timeout_ms);
   c.server.peer_timeout = std::chrono::milliseconds(peer_timeout_ms);
+  c.server.max_peers_per_address = max_peers_per_address;
   c.server.log_level = kLevels.at(log_level);
   return c;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of korvane-rooms:
 //   korvane-rooms --listen ADDR:PORT [--max-rooms N] [--max-peers N]
+//                 [--max-peers-per-address N]
 //                 [--peer-timeout-ms N] [--hello-timeout-ms N]
 //                 [--message-rate N] [--message-burst N]
 //                 [--log-level error|warn|info|debug]

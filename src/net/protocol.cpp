@@ -28,6 +28,7 @@ std::string_view to_string(DisconnectCause cause) {
     case DisconnectCause::ProtocolViolation: return "protocol violation";
     case DisconnectCause::RateLimit: return "message rate exceeded";
     case DisconnectCause::HelloTimeout: return "no hello in time";
+    case DisconnectCause::TooManyFromAddress: return "too many connections from one address";
   }
   return "unknown";
 }

@@ -100,6 +100,10 @@ void RoomAuthority::refuse(Peer& peer, DisconnectCause cause, const std::string&
   out_.close(id, cause);
 }
 
+void RoomAuthority::refuse_peer(PeerId id, DisconnectCause cause, const std::string& detail) {
+  if (auto it = peers_.find(id); it != peers_.end()) refuse(it->second, cause, detail);
+}
+
 void RoomAuthority::received(PeerId id, Channel channel, std::span<const std::uint8_t> packet,
                              Clock::time_point now) {
   auto it = peers_.find(id);

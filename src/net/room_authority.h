@@ -74,6 +74,9 @@ class RoomAuthority {
   void tick(Clock::time_point now);
   // Tells every connected peer that the server goes down and closes them.
   void shutdown();
+  // Turns a connection away for a reason only the transport can see (such as
+  // its address), with the same goodbye, log line and count as any refusal.
+  void refuse_peer(PeerId peer, DisconnectCause cause, const std::string& detail);
 
   std::size_t room_count() const { return rooms_.size(); }
   std::size_t peer_count() const { return peers_.size(); }

@@ -102,8 +102,9 @@ enum class DisconnectCause : std::uint16_t {
   ProtocolViolation = 7,
   RateLimit = 8,
   HelloTimeout = 9,
+  TooManyFromAddress = 10,
 };
-inline constexpr std::uint16_t kLastDisconnectCause = 9;
+inline constexpr std::uint16_t kLastDisconnectCause = 10;
 
 std::string_view to_string(DisconnectCause cause);
 

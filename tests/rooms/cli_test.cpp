@@ -67,6 +67,7 @@ TEST(RoomsCli, BadCommandLinesGetOneLineAndStatusTwo) {
       "--listen 127.0.0.1:70000",
       "--listen 127.0.0.1:5055 --max-peers lots",
       "--listen 127.0.0.1:5055 --max-rooms 0",
+      "--listen 127.0.0.1:5055 --max-peers-per-address 0",
       "--listen 127.0.0.1:5055 --log-level loud",
       "probe",
       "probe --server 127.0.0.1",

@@ -115,6 +115,11 @@ class ServerThread {
   static rooms::ServerConfig adjust(rooms::ServerConfig c) {
     c.listen = {"127.0.0.1", 0};
     c.log_level = net::LogLevel::Error;
+    // Every test client speaks from 127.0.0.1; a test that is about the
+    // per-address limit sets one of its own.
+    if (c.max_peers_per_address == rooms::ServerConfig{}.max_peers_per_address) {
+      c.max_peers_per_address = c.authority.max_players;
+    }
     return c;
   }
   rooms::RoomServer server_;
@@ -202,8 +207,12 @@ class Rig {
 // A bare ENet peer that sends whatever it is told to.
 class RawPeer {
  public:
-  explicit RawPeer(std::uint16_t port) {
-    host_ = enet_host_create(nullptr, 1, net::kChannelCount, 0, 0);
+  // from: the local address to send from; 127.0.0.2 and so on look like
+  // other machines to a server on 127.0.0.1.
+  explicit RawPeer(std::uint16_t port, const char* from = nullptr) {
+    ENetAddress local{};
+    if (from) enet_address_set_host(&local, from);
+    host_ = enet_host_create(from ? &local : nullptr, 1, net::kChannelCount, 0, 0);
     ENetAddress address{};
     enet_address_set_host(&address, "127.0.0.1");
     address.port = port;

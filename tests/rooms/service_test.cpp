@@ -475,6 +475,62 @@ TEST(RoomServiceEnet, AClientTimesOutAServerGoneSilent) {
   EXPECT_FALSE(anna->is_connected());
 }
 
+// Welcomed by a server on 127.0.0.1 when speaking from another loopback address.
+bool welcomed_from(const char* address, std::uint16_t port, Rig& rig) {
+  RawPeer peer(port, address);
+  if (!peer.wait_connected()) return false;
+  peer.send(net::Hello{net::kProtocolVersion, address});
+  return peer.service_until([&] { return !peer.of<net::Welcome>().empty() || peer.closed(); }, 5s,
+                            [&] { rig.poll_all(); }) &&
+         !peer.of<net::Welcome>().empty();
+}
+
+TEST(RoomServiceEnet, OneAddressGetsItsShareOfThePlayersAndHearsWhyNotMore) {
+  rooms::ServerConfig config;
+  config.authority.max_players = 4;
+  config.max_peers_per_address = 2;
+  Rig rig(Transport::Enet, config);
+  std::vector<Player*> local;
+  for (int i = 0; i < 5; ++i) local.push_back(&rig.connect("Local" + std::to_string(i)));
+  EXPECT_TRUE(local[0]->ear.connected && local[1]->ear.connected);
+  for (int i = 2; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(local[i]->ear.connected);
+    ASSERT_TRUE(local[i]->ear.disconnected.has_value());
+    EXPECT_EQ(*local[i]->ear.disconnected, DisconnectCause::TooManyFromAddress);
+    EXPECT_NE(local[i]->ear.disconnect_detail.find("2 connections"), std::string::npos)
+        << local[i]->ear.disconnect_detail;
+  }
+  // Another machine still finds a seat.
+  EXPECT_TRUE(welcomed_from("127.0.0.2", rig.server()->port(), rig));
+
+  // A seat given back is a seat the address may take again.
+  (*local[0])->disconnect();
+  ASSERT_TRUE(rig.pump_until([&] { return local[0]->ear.disconnected.has_value(); }));
+  Player& again = rig.connect("Again");
+  EXPECT_TRUE(again.ear.connected);
+  EXPECT_FALSE(again.ear.disconnected.has_value());
+}
+
+TEST(RoomServiceEnet, HandshakesNeverCompletedFromOneAddressLeaveSlotsForOthers) {
+  rooms::ServerConfig config;
+  config.authority.max_players = 4;  // ENet slots for a few dozen connections
+  config.max_peers_per_address = 2;
+  Rig rig(Transport::Enet, config);
+  // Far more connection requests than the server has slots, never acknowledged.
+  constexpr int kFlood = 200;
+  ENetHost* flood = enet_host_create(nullptr, kFlood, net::kChannelCount, 0, 0);
+  ASSERT_NE(flood, nullptr);
+  ENetAddress server{};
+  enet_address_set_host(&server, "127.0.0.1");
+  server.port = rig.server()->port();
+  for (int i = 0; i < kFlood; ++i) enet_host_connect(flood, &server, net::kChannelCount, 0);
+  enet_host_flush(flood);
+  rig.pump_for(200ms);
+  EXPECT_TRUE(welcomed_from("127.0.0.2", rig.server()->port(), rig));
+  enet_host_destroy(flood);
+}
+
 TEST(RoomServiceEnet, RuleBreakersAreDisconnectedWhileOtherRoomsPlayOn) {
   Rig rig(Transport::Enet);
   Pair pair = pair_up(rig, "Anna", "Bo");
