@@ -211,6 +211,7 @@ nlohmann::json run(int rooms, int seconds, int threads, int port, const std::str
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     const std::string max_rooms = std::to_string(rooms + 10);
     ::execl(binary.c_str(), binary.c_str(), "--listen", listen.c_str(), "--max-peers", "4000",
+            "--max-peers-per-address", "4000",
             "--max-rooms", max_rooms.c_str(), "--log-level", "warn", nullptr);
     ::_exit(127);
   }

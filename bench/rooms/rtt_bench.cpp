@@ -1,6 +1,7 @@
 // Remote-call round trips through korvane-rooms on loopback, beside a raw ENet
-// ping-pong between two hosts, in one run. The server and the echo host each
-// serve from a thread of their own, as they would from a process of their own.
+// ping-pong between two hosts and a relay that only forwards bytes, in one
+// run. The servers, the echo host and the relay each serve from a thread of
+// their own, as they would from a process of their own.
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bare_relay.h"
 #include "engine/enet_room_client.h"
 #include "net/enet_support.h"
+#include "net/protocol.h"
 #include "rooms/room_server.h"
 
 namespace {
@@ -116,6 +119,7 @@ struct Room {
     config.log_level = kv::net::LogLevel::Error;
     config.authority.message_rate = 1e6;
     config.authority.message_burst = 1e6;
+    config.max_peers_per_address = config.authority.max_players;
     server = std::make_unique<kv::rooms::RoomServer>(config);
     server->start();
     thread = std::thread([this] { server->run(); });
@@ -149,25 +153,164 @@ struct Room {
   kv::ViewId view = 0;
 };
 
-// A calls B, B answers at once: two passes through the server each way.
-void BM_RemoteCallToTheOtherAndBack(benchmark::State& state) {
+// Players who are connected and say nothing more than hello, so that a
+// server carries them as it carries the players of other rooms.
+class IdlePlayers {
+ public:
+  IdlePlayers(std::uint16_t port, int count) {
+    if (count == 0) return;
+    host_ = enet_host_create(nullptr, static_cast<std::size_t>(count), 2, 0, 0);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = port;
+    const auto hello = kv::net::encode(kv::net::Hello{kv::net::kProtocolVersion, "idle"});
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    int connected = 0;
+    // A few at a time, as players arrive.
+    for (int asked = 0; connected < count && Clock::now() < deadline;) {
+      for (int i = 0; i < 50 && asked < count; ++i, ++asked) {
+        enet_host_connect(host_, &address, 2, 0);
+      }
+      ENetEvent e;
+      while (enet_host_service(host_, &e, 2) > 0) {
+        if (e.type == ENET_EVENT_TYPE_CONNECT) {
+          ++connected;
+          enet_peer_send(e.peer, 0,
+                         enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+        }
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+      }
+    }
+    connected_ = connected;
+    thread_ = std::thread([this] {
+      ENetEvent e;
+      while (!stop_.load()) {
+        while (enet_host_service(host_, &e, 5) > 0) {
+          if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        }
+      }
+    });
+  }
+  ~IdlePlayers() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+    if (host_) enet_host_destroy(host_);
+  }
+  int connected() const { return connected_; }
+
+ private:
+  ENetHost* host_ = nullptr;
+  int connected_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// One raw ENet client of the bare relay.
+struct RawClient {
+  explicit RawClient(std::uint16_t port) {
+    host = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = port;
+    peer = enet_host_connect(host, &address, 2, 0);
+    ENetEvent e;
+    while (enet_host_service(host, &e, 100) >= 0 && e.type != ENET_EVENT_TYPE_CONNECT) {
+    }
+    // The acknowledgement completes the relay's side, so that it pairs the
+    // clients in the order they were made.
+    enet_host_flush(host);
+  }
+  ~RawClient() {
+    enet_peer_disconnect_now(peer, 0);
+    enet_host_destroy(host);
+  }
+  // Sends as the room client does: at once, flushed.
+  void send(const std::vector<std::uint8_t>& bytes) {
+    enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(host);
+  }
+  // Polls as the room client does, until a packet is in.
+  std::vector<std::uint8_t> receive() {
+    std::vector<std::uint8_t> got;
+    ENetEvent e;
+    while (got.empty()) {
+      while (enet_host_service(host, &e, 0) > 0) {
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+          got.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+          enet_packet_destroy(e.packet);
+        }
+      }
+    }
+    return got;
+  }
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+};
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// A calls B, B answers at once: two passes through korvane-rooms each way,
+// the round trip the probe reports. Beside it, in turns, the same round trip
+// of the same bytes through a relay that only forwards them, with as many
+// slots as it has players and the same number of idle players connected to
+// each. The server runs as an operator would start it: --max-peers 4000.
+void BM_RoomCallBesideBareRelay(benchmark::State& state) {
   kv::net::EnetLibrary library;
+  const int idle = static_cast<int>(state.range(0));
   Room room;
-  std::vector<double> us;
+  kv::bench::BareRelay relay(static_cast<std::size_t>(idle) + 2);
+  RawClient a(relay.port());
+  RawClient b(relay.port());
+  IdlePlayers idle_ours(room.server->port(), idle);
+  IdlePlayers idle_bare(relay.port(), idle);
+  if (idle_ours.connected() != idle || idle_bare.connected() != idle) {
+    state.SkipWithError("idle players did not all connect");
+    return;
+  }
+  // The bytes of the call the room client sends.
+  const auto call = kv::net::encode(
+      kv::net::CallRequest{room.view, kv::RpcTarget::Others, 0, "Shoot_Other", {std::int32_t{1}}});
+
+  std::vector<double> ours, bare;
   std::int32_t i = 0;
   for (auto _ : state) {
     const kv::RpcArg arg = ++i;
     const int before = room.ear_a.calls;
-    const auto sent = Clock::now();
+    auto sent = Clock::now();
     room.a.remote_call(room.view, "Shoot_Other", kv::RpcTarget::Others, {&arg, 1});
     while (room.ear_b.calls == before) room.b.poll();
     room.b.remote_call(room.view, "Shoot_Other", kv::RpcTarget::Others, room.ear_b.last.args);
     while (room.ear_a.calls == before) room.a.poll();
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+
+    sent = Clock::now();
+    a.send(call);
+    b.send(b.receive());
+    a.receive();
+    bare.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
   }
-  report(state, us);
+  const double ours50 = percentile(ours, 0.5), ours99 = percentile(ours, 0.99);
+  const double bare50 = percentile(bare, 0.5), bare99 = percentile(bare, 0.99);
+  state.counters["ours_p50_us"] = ours50;
+  state.counters["bare_p50_us"] = bare50;
+  state.counters["ratio_p50"] = ours50 / bare50;
+  state.counters["ours_p99_us"] = ours99;
+  state.counters["bare_p99_us"] = bare99;
+  state.counters["ratio_p99"] = ours99 / bare99;
 }
-BENCHMARK(BM_RemoteCallToTheOtherAndBack)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomCallBesideBareRelay)
+    ->ArgName("idle_players")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Iterations(20000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // A calls All and waits for its own copy: one pass through the server each
 // way, the same path as the raw ping-pong.
