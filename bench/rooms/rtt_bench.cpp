@@ -154,40 +154,33 @@ struct Room {
 };
 
 // Players who are connected and say nothing more than hello, so that a
-// server carries them as it carries the players of other rooms.
+// server carries them as it carries the players of other rooms. They connect
+// from a thread of their own, a few at a time, as players arrive.
 class IdlePlayers {
  public:
-  IdlePlayers(std::uint16_t port, int count) {
+  IdlePlayers(std::uint16_t port, int count) : count_(count) {
     if (count == 0) return;
     host_ = enet_host_create(nullptr, static_cast<std::size_t>(count), 2, 0, 0);
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
-    ENetAddress address{};
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = port;
-    const auto hello = kv::net::encode(kv::net::Hello{kv::net::kProtocolVersion, "idle"});
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    int connected = 0;
-    // A few at a time, as players arrive.
-    for (int asked = 0; connected < count && Clock::now() < deadline;) {
-      for (int i = 0; i < 50 && asked < count; ++i, ++asked) {
-        enet_host_connect(host_, &address, 2, 0);
-      }
-      ENetEvent e;
-      while (enet_host_service(host_, &e, 2) > 0) {
-        if (e.type == ENET_EVENT_TYPE_CONNECT) {
-          ++connected;
-          enet_peer_send(e.peer, 0,
-                         enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
-        }
-        if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
-      }
-    }
-    connected_ = connected;
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, port] {
+      ENetAddress address{};
+      enet_address_set_host(&address, "127.0.0.1");
+      address.port = port;
+      const auto hello = kv::net::encode(kv::net::Hello{kv::net::kProtocolVersion, "idle"});
+      int asked = 0;
       ENetEvent e;
       while (!stop_.load()) {
-        while (enet_host_service(host_, &e, 5) > 0) {
+        for (int i = 0; i < 50 && asked < count_; ++i, ++asked) {
+          enet_host_connect(host_, &address, 2, 0);
+        }
+        while (enet_host_service(host_, &e, asked < count_ ? 2 : 5) > 0) {
+          if (e.type == ENET_EVENT_TYPE_CONNECT) {
+            ++connected_;
+            enet_peer_send(e.peer, 0,
+                           enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+          }
+          if (e.type == ENET_EVENT_TYPE_DISCONNECT) --connected_;
           if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
         }
       }
@@ -198,11 +191,12 @@ class IdlePlayers {
     if (thread_.joinable()) thread_.join();
     if (host_) enet_host_destroy(host_);
   }
-  int connected() const { return connected_; }
+  bool all_connected() const { return connected_.load() == count_; }
 
  private:
   ENetHost* host_ = nullptr;
-  int connected_ = 0;
+  const int count_;
+  std::atomic<int> connected_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -230,6 +224,13 @@ struct RawClient {
   void send(const std::vector<std::uint8_t>& bytes) {
     enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(host);
+  }
+  // Answers the relay's pings while nothing is measured.
+  void keep_alive() {
+    ENetEvent e;
+    while (enet_host_service(host, &e, 0) > 0) {
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    }
   }
   // Polls as the room client does, until a packet is in.
   std::vector<std::uint8_t> receive() {
@@ -268,7 +269,16 @@ void BM_RoomCallBesideBareRelay(benchmark::State& state) {
   RawClient b(relay.port());
   IdlePlayers idle_ours(room.server->port(), idle);
   IdlePlayers idle_bare(relay.port(), idle);
-  if (idle_ours.connected() != idle || idle_bare.connected() != idle) {
+  // The players of the measured rooms keep their links alive meanwhile.
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!(idle_ours.all_connected() && idle_bare.all_connected()) && Clock::now() < deadline) {
+    room.a.poll();
+    room.b.poll();
+    a.keep_alive();
+    b.keep_alive();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!idle_ours.all_connected() || !idle_bare.all_connected()) {
     state.SkipWithError("idle players did not all connect");
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,15 @@ constexpr int kEventsPerBatch = 4096;
 // through, so that the ones over the limit hear why; past these, one address
 // gets no slot at all, not even for a handshake it never completes.
 constexpr std::size_t kRefusalsPerAddress = 16;
+// ENet walks every peer slot of a host each time it sends, free or not, so the
+// host shows ENet only the slots up to the highest one in use and this many
+// free ones above it; it takes the lowest free slot for a new connection.
+constexpr std::size_t kFreeSlotsShown = 128;
+constexpr auto kSlotFitInterval = std::chrono::milliseconds(100);
+
+// The slots each server's host was made with, for its intercept.
+std::mutex g_capacities_mutex;
+std::unordered_map<const ENetHost*, std::size_t> g_capacities;
 
 std::uint32_t id_of(const ENetPeer* peer) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -103,12 +113,18 @@ bool RoomServer::start() {
     error_ = "cannot resolve " + config_.listen.host;
     return false;
   }
-  host_ = enet_host_create(&address, config_.authority.max_players + kSparePeers,
-                           net::kChannelCount, 0, 0);
+  slot_capacity_ = config_.authority.max_players + kSparePeers;
+  host_ = enet_host_create(&address, slot_capacity_, net::kChannelCount, 0, 0);
   if (!host_) {
     error_ = "cannot listen on " + config_.listen.host + ":" + std::to_string(config_.listen.port);
     return false;
   }
+  host_->peerCount = std::min(slot_capacity_, kFreeSlotsShown);
+  {
+    std::lock_guard lock(g_capacities_mutex);
+    g_capacities[host_] = slot_capacity_;
+  }
+  host_->intercept = &RoomServer::on_datagram;
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kSocketBuffer);
   enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBuffer);
   // Room lists are the largest messages the server sends; nothing a client
@@ -189,6 +205,7 @@ void RoomServer::service(std::uint32_t timeout_ms) {
     result = enet_host_check_events(host_, &event);
   }
   const auto now = net::Clock::now();
+  fit_slots(now);
   authority_->tick(now);
   std::erase_if(output_->closing, [&](const Output::Closing& c) {
     if (now < c.deadline) return false;
@@ -219,8 +236,34 @@ void RoomServer::run() {
                                std::to_string(players) + " players at shutdown)");
 }
 
+void RoomServer::fit_slots(net::Clock::time_point now) {
+  if (now - slots_fitted_at_ < kSlotFitInterval) return;
+  slots_fitted_at_ = now;
+  std::size_t in_use = host_->peerCount;
+  while (in_use > 0 && host_->peers[in_use - 1].state == ENET_PEER_STATE_DISCONNECTED) --in_use;
+  // Never below a slot in use: ENet ignores datagrams for slots past the count.
+  host_->peerCount = std::min(slot_capacity_, in_use + kFreeSlotsShown);
+}
+
+int ENET_CALLBACK RoomServer::on_datagram(ENetHost* host, ENetEvent*) {
+  // ENet gives a new connection the lowest free slot it is shown, so while the
+  // top one is free, there is one. Looked at before ENet reads each datagram,
+  // so that a burst of connections finds room without waiting for a retry.
+  if (host->peers[host->peerCount - 1].state == ENET_PEER_STATE_DISCONNECTED) return 0;
+  std::lock_guard lock(g_capacities_mutex);
+  if (auto it = g_capacities.find(host); it != g_capacities.end()) {
+    host->peerCount = std::min(it->second, host->peerCount + kFreeSlotsShown);
+  }
+  return 0;
+}
+
 void RoomServer::close_host() {
   if (host_) {
+    {
+      std::lock_guard lock(g_capacities_mutex);
+      g_capacities.erase(host_);
+    }
+    host_->peerCount = slot_capacity_;  // every slot is released with the host
     enet_host_destroy(host_);
     host_ = nullptr;
   }

@@ -56,10 +56,14 @@ class RoomServer {
 
   void log(net::LogLevel level, const std::string& line) const;
   void close_host();
+  void fit_slots(net::Clock::time_point now);
+  static int ENET_CALLBACK on_datagram(ENetHost* host, ENetEvent* event);
 
   ServerConfig config_;
   net::EnetLibrary library_;
   ENetHost* host_ = nullptr;
+  std::size_t slot_capacity_ = 0;
+  net::Clock::time_point slots_fitted_at_{};
   std::unique_ptr<Output> output_;
   std::unique_ptr<net::RoomAuthority> authority_;
   std::atomic<bool> stop_requested_{false};

@@ -17,7 +17,7 @@ constexpr int kMaxOvertakes = 3;
 }  // namespace
 
 FaultInjector::FaultInjector(ENetHost* host, Settings settings)
-    : host_(host), settings_(settings), state_(settings.seed * 0x9E3779B97F4A7C15ull + 1) {
+    : host_(host), previous_(host->intercept), settings_(settings), state_(settings.seed * 0x9E3779B97F4A7C15ull + 1) {
   std::lock_guard lock(g_mutex);
   registry()[host_] = this;
   host_->intercept = &FaultInjector::intercept;
@@ -39,14 +39,16 @@ double FaultInjector::next_unit() {
   return static_cast<double>((state_ * 0x2545F4914F6CDD1Dull) >> 11) * 0x1.0p-53;
 }
 
-int ENET_CALLBACK FaultInjector::intercept(ENetHost* host, ENetEvent*) {
+int ENET_CALLBACK FaultInjector::intercept(ENetHost* host, ENetEvent* event) {
   FaultInjector* self = nullptr;
   {
     std::lock_guard lock(g_mutex);
     auto it = registry().find(host);
     if (it != registry().end()) self = it->second;
   }
-  return self ? self->on_datagram(host) : 0;
+  if (!self) return 0;
+  if (self->on_datagram(host) != 0) return 1;
+  return self->previous_ ? self->previous_(host, event) : 0;
 }
 
 int FaultInjector::on_datagram(ENetHost* host) {

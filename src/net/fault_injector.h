@@ -18,7 +18,9 @@ class FaultInjector {
     std::uint64_t seed = 1;
   };
 
-  // Installs itself as host's intercept. Either may go first.
+  // Installs itself as host's intercept, in front of the one the host had,
+  // which sees every datagram that gets through. Either may go first; a host
+  // that outlives its injector passes every datagram through untouched.
   FaultInjector(ENetHost* host, Settings settings);
   ~FaultInjector();
   FaultInjector(const FaultInjector&) = delete;
@@ -33,6 +35,7 @@ class FaultInjector {
   double next_unit();
 
   ENetHost* host_;
+  ENetInterceptCallback previous_;
   Settings settings_;
   std::uint64_t state_;
   std::vector<enet_uint8> held_;

@@ -3,6 +3,7 @@
 // behave the same.
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -529,6 +530,79 @@ TEST(RoomServiceEnet, HandshakesNeverCompletedFromOneAddressLeaveSlotsForOthers)
   rig.pump_for(200ms);
   EXPECT_TRUE(welcomed_from("127.0.0.2", rig.server()->port(), rig));
   enet_host_destroy(flood);
+}
+
+// Many players over one ENet host, each greeted when it connects.
+class Crowd {
+ public:
+  Crowd(std::uint16_t port, int count) : host_(enet_host_create(nullptr, static_cast<std::size_t>(count), net::kChannelCount, 0, 0)) {
+    ENetAddress server{};
+    enet_address_set_host(&server, "127.0.0.1");
+    server.port = port;
+    for (int i = 0; i < count; ++i) peers_.push_back(enet_host_connect(host_, &server, net::kChannelCount, 0));
+  }
+  ~Crowd() { enet_host_destroy(host_); }
+
+  void service(Rig& rig) {
+    ENetEvent e;
+    while (enet_host_service(host_, &e, 1) > 0) {
+      if (e.type == ENET_EVENT_TYPE_CONNECT) {
+        const auto hello = net::encode(net::Hello{net::kProtocolVersion, "crowd"});
+        enet_peer_send(e.peer, 0, enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+      }
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        auto r = net::decode({e.packet->data, e.packet->dataLength}, net::kMaxServerPacket);
+        if (r.message) heard_[e.peer].push_back(std::move(*r.message));
+        enet_packet_destroy(e.packet);
+      }
+    }
+    rig.poll_all();
+  }
+  template <class M> bool heard(ENetPeer* peer) const {
+    auto it = heard_.find(peer);
+    return it != heard_.end() &&
+           std::any_of(it->second.begin(), it->second.end(), [](const net::Message& m) { return std::holds_alternative<M>(m); });
+  }
+  template <class M> bool all_heard() const {
+    return std::all_of(peers_.begin(), peers_.end(), [&](ENetPeer* p) { return heard<M>(p); });
+  }
+  void send(ENetPeer* peer, const net::Message& m) {
+    const auto bytes = net::encode(m);
+    enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  }
+  bool until(Rig& rig, const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) service(rig);
+    return done();
+  }
+  ENetHost* host() { return host_; }
+  std::vector<ENetPeer*>& peers() { return peers_; }
+
+ private:
+  ENetHost* host_;
+  std::vector<ENetPeer*> peers_;
+  std::map<ENetPeer*, std::vector<net::Message>> heard_;
+};
+
+TEST(RoomServiceEnet, ACrowdArrivingAtOnceIsSeatedAndTheLastSeatWorksWhenTheOthersLeave) {
+  rooms::ServerConfig config;
+  config.authority.max_players = 600;
+  Rig rig(Transport::Enet, config);
+  // Far more than the server shows ENet at first, in one burst.
+  Crowd crowd(rig.server()->port(), 500);
+  ASSERT_TRUE(crowd.until(rig, [&] { return crowd.all_heard<net::Welcome>(); }, 15s));
+
+  // The one that got the highest slot stays; everyone below it leaves.
+  ENetPeer* last = *std::max_element(crowd.peers().begin(), crowd.peers().end(),
+                                     [](ENetPeer* a, ENetPeer* b) { return a->outgoingPeerID < b->outgoingPeerID; });
+  for (ENetPeer* p : crowd.peers()) {
+    if (p != last) enet_peer_disconnect(p, 0);
+  }
+  ASSERT_TRUE(crowd.until(rig, [&] { return crowd.host()->connectedPeers == 1; }, 10s));
+  crowd.service(rig);
+  std::this_thread::sleep_for(300ms);  // the server looks again at the slots it shows
+  crowd.send(last, net::JoinLobby{});
+  EXPECT_TRUE(crowd.until(rig, [&] { return crowd.heard<net::LobbyJoined>(last); }, 5s));
 }
 
 TEST(RoomServiceEnet, RuleBreakersAreDisconnectedWhileOtherRoomsPlayOn) {
