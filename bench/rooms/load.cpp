@@ -5,6 +5,7 @@
 // of remote calls. The clients are real room clients spread over threads.
 //
 //   bench_rooms_load [--rooms 100,500,1000] [--seconds 10] [--threads 4]
+//                    [--server-nice N] [--server-binary PATH]
 
 #include <algorithm>
 #include <atomic>
@@ -14,12 +15,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <enet/enet.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/enet_room_client.h"
@@ -31,6 +35,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kTransformInterval = 50ms;  // 20 per second
 constexpr auto kCallInterval = 200ms;      // 5 per second
+constexpr auto kSweepInterval = 10ms;      // every client polled at least this often
 
 struct Ear final : kv::RoomListener {
   bool connected = false, joined = false, failed = false;
@@ -148,6 +153,18 @@ void drive(int first_room, int rooms, kv::RoomClientSettings settings, Window& w
     seats[i]->next_transform = start + offset;
     seats[i]->next_call = start + offset * 4;
   }
+  // A client is polled when its socket has something, and every one now and
+  // then for ENet's own upkeep, so that the load costs the clients little
+  // besides what they send and receive and the server gets its core.
+  const int poller = ::epoll_create1(0);
+  for (std::size_t i : playing) {
+    ::epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = i;
+    ::epoll_ctl(poller, EPOLL_CTL_ADD, seats[i]->client.native_host()->socket, &ev);
+  }
+  std::vector<::epoll_event> ready(256);
+  auto swept_at = Clock::now();
   while (Clock::now() < end) {
     const auto now = Clock::now();
     for (std::size_t i : playing) {
@@ -163,10 +180,15 @@ void drive(int first_room, int rooms, kv::RoomClientSettings settings, Window& w
         s->client.remote_call(s->ship, "Shoot_Other", kv::RpcTarget::Others, {&arg, 1});
         s->next_call += kCallInterval;
       }
-      s->client.poll();
     }
-    std::this_thread::sleep_for(500us);
+    const int n = ::epoll_wait(poller, ready.data(), static_cast<int>(ready.size()), 1);
+    for (int k = 0; k < n; ++k) seats[ready[static_cast<std::size_t>(k)].data.u64]->client.poll();
+    if (Clock::now() - swept_at >= kSweepInterval) {
+      swept_at = Clock::now();
+      for (std::size_t i : playing) seats[i]->client.poll();
+    }
   }
+  ::close(poller);
   // Let what is under way arrive before counting.
   const auto drain = Clock::now() + 500ms;
   while (Clock::now() < drain) {
@@ -203,11 +225,13 @@ double cpu_seconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-nlohmann::json run(int rooms, int seconds, int threads, int port, const std::string& binary) {
+nlohmann::json run(int rooms, int seconds, int threads, int port, const std::string& binary,
+                   int server_nice) {
   const std::string log = "/tmp/bench_rooms_load_" + std::to_string(::getpid()) + ".log";
   const pid_t server = ::fork();
   if (server == 0) {
     std::freopen(log.c_str(), "w", stderr);
+    if (server_nice != 0 && ::setpriority(PRIO_PROCESS, 0, server_nice) != 0) ::_exit(126);
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     const std::string max_rooms = std::to_string(rooms + 10);
     ::execl(binary.c_str(), binary.c_str(), "--listen", listen.c_str(), "--max-peers", "4000",
@@ -220,7 +244,8 @@ nlohmann::json run(int rooms, int seconds, int threads, int port, const std::str
   kv::RoomClientSettings settings;
   settings.port = static_cast<std::uint16_t>(port);
   settings.connect_timeout = 30s;
-  settings.transform_send_rate = 20.0;
+  // Above the 20 per second sent, so that each goes out when it is set.
+  settings.transform_send_rate = 25.0;
   const int n_threads = std::max(1, std::min(threads, rooms));
   std::vector<Figures> figures(static_cast<std::size_t>(n_threads));
   std::vector<std::thread> workers;
@@ -291,11 +316,16 @@ int main(int argc, char** argv) {
   int threads = 4;
   int port = 5199;
   std::string binary = KORVANE_ROOMS_BIN;
+  int server_nice = 0;
   app.add_option("--rooms", rooms, "room counts to try")->delimiter(',')->check(CLI::Range(1, 2000));
   app.add_option("--seconds", seconds, "measured seconds per room count")->check(CLI::Range(1, 600));
   app.add_option("--threads", threads, "client threads")->check(CLI::Range(1, 64));
   app.add_option("--port", port, "UDP port for the server")->check(CLI::Range(1, 65535));
   app.add_option("--server-binary", binary, "korvane-rooms to start");
+  // On a machine shared with other work, a negative value keeps that work
+  // from taking the server's core, so that the figure is the server's own.
+  app.add_option("--server-nice", server_nice, "scheduling niceness of the server, -20 to 19")
+      ->check(CLI::Range(-20, 19));
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -305,6 +335,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_rooms_load: %s\n", e.what());
     return 2;
   }
-  for (int n : rooms) std::printf("%s\n", run(n, seconds, threads, port, binary).dump().c_str());
+  for (int n : rooms) std::printf("%s\n", run(n, seconds, threads, port, binary, server_nice).dump().c_str());
   return 0;
 }

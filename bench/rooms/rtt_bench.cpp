@@ -232,11 +232,12 @@ struct RawClient {
       if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
     }
   }
-  // Polls as the room client does, until a packet is in.
-  std::vector<std::uint8_t> receive() {
+  // Polls as the room client does, until a packet is in; empty when none
+  // came within a second of sent.
+  std::vector<std::uint8_t> receive(Clock::time_point sent) {
     std::vector<std::uint8_t> got;
     ENetEvent e;
-    while (got.empty()) {
+    while (got.empty() && Clock::now() - sent < std::chrono::seconds(1)) {
       while (enet_host_service(host, &e, 0) > 0) {
         if (e.type == ENET_EVENT_TYPE_RECEIVE) {
           got.assign(e.packet->data, e.packet->data + e.packet->dataLength);
@@ -288,22 +289,35 @@ void BM_RoomCallBesideBareRelay(benchmark::State& state) {
 
   std::vector<double> ours, bare;
   std::int32_t i = 0;
+  // A round trip that has not come back in a second is reported, not waited for.
+  auto late = [](Clock::time_point sent) { return Clock::now() - sent > std::chrono::seconds(1); };
   for (auto _ : state) {
     const kv::RpcArg arg = ++i;
     const int before = room.ear_a.calls;
     auto sent = Clock::now();
     room.a.remote_call(room.view, "Shoot_Other", kv::RpcTarget::Others, {&arg, 1});
-    while (room.ear_b.calls == before) room.b.poll();
+    while (room.ear_b.calls == before && !late(sent)) room.b.poll();
     room.b.remote_call(room.view, "Shoot_Other", kv::RpcTarget::Others, room.ear_b.last.args);
-    while (room.ear_a.calls == before) room.a.poll();
+    while (room.ear_a.calls == before && !late(sent)) room.a.poll();
+    if (room.ear_a.calls == before) {
+      state.SkipWithError(("call " + std::to_string(i) + " through korvane-rooms did not come back: A heard " +
+                           std::to_string(room.ear_a.calls) + ", B heard " + std::to_string(room.ear_b.calls))
+                              .c_str());
+      break;
+    }
     ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
 
     sent = Clock::now();
     a.send(call);
-    b.send(b.receive());
-    a.receive();
+    std::vector<std::uint8_t> there = b.receive(sent);
+    if (!there.empty()) b.send(there);
+    if (there.empty() || a.receive(sent).empty()) {
+      state.SkipWithError(("round trip " + std::to_string(i) + " through the bare relay did not come back").c_str());
+      break;
+    }
     bare.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
   }
+  if (ours.empty() || bare.empty()) return;
   const double ours50 = percentile(ours, 0.5), ours99 = percentile(ours, 0.99);
   const double bare50 = percentile(bare, 0.5), bare99 = percentile(bare, 0.99);
   state.counters["ours_p50_us"] = ours50;
