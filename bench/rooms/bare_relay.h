@@ -1,13 +1,18 @@
 #pragma once
 // The reference for the room service's speed: an ENet host that only forwards
-// bytes. Peers are paired in the order they connect, and whatever one sends
-// goes to its partner on the same channel, untouched. It serves from a thread
-// of its own with the room server's loop (a 5 ms wait, then every event
-// queued) and its socket buffers, and has as many peer slots as it is told.
+// bytes. Peers are paired in the order they connect, or, for clients that
+// connect all at once, by the first packet each sends (the same four bytes
+// from both partners, not forwarded); whatever one sends then goes to its
+// partner on the same channel, untouched. It serves from a thread of its own
+// with the room server's loop (a 5 ms wait, then every event queued) and its
+// socket buffers, and has as many peer slots as it is told.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
+#include <unordered_map>
 
 #include <enet/enet.h>
 
@@ -15,10 +20,14 @@ namespace kv::bench {
 
 class BareRelay {
  public:
-  explicit BareRelay(std::size_t slots) {
+  enum class Pairing { ByConnectOrder, ByFirstPacket };
+
+  explicit BareRelay(std::size_t slots, Pairing pairing = Pairing::ByConnectOrder,
+                     std::uint16_t port = 0)
+      : pairing_(pairing) {
     ENetAddress address{};
     enet_address_set_host(&address, "127.0.0.1");
-    address.port = 0;
+    address.port = port;
     host_ = enet_host_create(&address, slots, 2, 0, 0);
     if (!host_) return;
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
@@ -40,23 +49,44 @@ class BareRelay {
   std::uint16_t port() const { return port_; }
 
  private:
+  static void pair(ENetPeer* a, ENetPeer* b) {
+    a->data = b;
+    b->data = a;
+  }
+
   void serve() {
     ENetPeer* unpaired = nullptr;
+    std::unordered_map<std::uint32_t, ENetPeer*> waiting;  // by pairing code
+    const ENetPeer kUnpaired{};  // data of a peer that has not sent its code yet
     while (!stop_.load()) {
       ENetEvent e;
       int result = enet_host_service(host_, &e, 5);
       while (result > 0) {
         switch (e.type) {
           case ENET_EVENT_TYPE_CONNECT:
-            if (unpaired) {
-              unpaired->data = e.peer;
-              e.peer->data = unpaired;
+            if (pairing_ == Pairing::ByFirstPacket) {
+              e.peer->data = const_cast<ENetPeer*>(&kUnpaired);
+            } else if (unpaired) {
+              pair(unpaired, e.peer);
               unpaired = nullptr;
             } else {
               unpaired = e.peer;
             }
             break;
           case ENET_EVENT_TYPE_RECEIVE: {
+            if (e.peer->data == &kUnpaired) {
+              std::uint32_t code = 0;
+              std::memcpy(&code, e.packet->data, std::min<std::size_t>(4, e.packet->dataLength));
+              e.peer->data = nullptr;
+              if (auto it = waiting.find(code); it != waiting.end()) {
+                pair(it->second, e.peer);
+                waiting.erase(it);
+              } else {
+                waiting[code] = e.peer;
+              }
+              enet_packet_destroy(e.packet);
+              break;
+            }
             auto* partner = static_cast<ENetPeer*>(e.peer->data);
             if (!partner || enet_peer_send(partner, e.channelID, e.packet) != 0) {
               enet_packet_destroy(e.packet);
@@ -64,7 +94,10 @@ class BareRelay {
             break;
           }
           case ENET_EVENT_TYPE_DISCONNECT:
-            if (auto* partner = static_cast<ENetPeer*>(e.peer->data)) partner->data = nullptr;
+            if (auto* partner = static_cast<ENetPeer*>(e.peer->data); partner && partner != &kUnpaired) {
+              partner->data = nullptr;
+            }
+            std::erase_if(waiting, [&](const auto& w) { return w.second == e.peer; });
             if (unpaired == e.peer) unpaired = nullptr;
             e.peer->data = nullptr;
             break;
@@ -75,6 +108,7 @@ class BareRelay {
     }
   }
 
+  Pairing pairing_;
   ENetHost* host_ = nullptr;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};

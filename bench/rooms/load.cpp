@@ -5,7 +5,7 @@
 // of remote calls. The clients are real room clients spread over threads.
 //
 //   bench_rooms_load [--rooms 100,500,1000] [--seconds 10] [--threads 4]
-//                    [--server-nice N] [--server-binary PATH]
+//                    [--bare] [--server-nice N] [--server-binary PATH]
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +26,9 @@
 #include <enet/enet.h>
 #include <nlohmann/json.hpp>
 
+#include "bare_relay.h"
 #include "engine/enet_room_client.h"
+#include "net/protocol.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ using namespace std::chrono_literals;
 constexpr auto kTransformInterval = 50ms;  // 20 per second
 constexpr auto kCallInterval = 200ms;      // 5 per second
 constexpr auto kSweepInterval = 10ms;      // every client polled at least this often
+constexpr kv::ViewId kFirstShip = kv::kFirstPlayerViewId + 1;
 
 struct Ear final : kv::RoomListener {
   bool connected = false, joined = false, failed = false;
@@ -210,6 +213,145 @@ void drive(int first_room, int rooms, kv::RoomClientSettings settings, Window& w
   }
 }
 
+// The same players against the bare relay: raw ENet clients that send the
+// bytes the room client sends (a transform unreliably, a call reliably, each
+// flushed at once) to a partner that the relay found by their room number.
+struct RawSeat {
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+  std::uint32_t room = 0;
+  bool connected = false;
+  std::uint32_t sequence = 0;
+  std::uint64_t transforms_sent = 0, transforms_received = 0;
+  std::vector<Clock::time_point> sent_calls;
+  std::vector<std::pair<std::int32_t, Clock::time_point>> calls;
+  Clock::time_point next_transform, next_call;
+  float x = 0.0f;
+
+  ~RawSeat() {
+    if (host) enet_host_destroy(host);
+  }
+  void send(const std::vector<std::uint8_t>& bytes, bool reliable) {
+    enet_peer_send(peer, reliable ? 0 : 1,
+                   enet_packet_create(bytes.data(), bytes.size(),
+                                      reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED));
+    enet_host_flush(host);
+  }
+  void poll() {
+    ENetEvent e;
+    while (enet_host_service(host, &e, 0) > 0) {
+      if (e.type == ENET_EVENT_TYPE_CONNECT) {
+        connected = true;
+        const auto* code = reinterpret_cast<const std::uint8_t*>(&room);
+        send({code, code + sizeof room}, true);
+      } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        if (e.channelID == 1) {
+          ++transforms_received;
+        } else {
+          auto r = kv::net::decode({e.packet->data, e.packet->dataLength}, kv::net::kMaxServerPacket);
+          if (auto* c = r.message ? std::get_if<kv::net::CallRequest>(&*r.message) : nullptr) {
+            calls.emplace_back(std::get<std::int32_t>(c->args.at(0)), Clock::now());
+          }
+        }
+        enet_packet_destroy(e.packet);
+      }
+    }
+  }
+};
+
+void drive_bare(int first_room, int rooms, std::uint16_t port, Window& window, Figures& out) {
+  std::vector<std::unique_ptr<RawSeat>> seats;
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = port;
+  for (int i = 0; i < 2 * rooms; ++i) {
+    auto s = std::make_unique<RawSeat>();
+    s->room = static_cast<std::uint32_t>(first_room + i / 2);
+    s->host = enet_host_create(nullptr, 1, 2, 0, 0);
+    s->peer = enet_host_connect(s->host, &address, 2, 0);
+    seats.push_back(std::move(s));
+    if (i % 20 == 19) {
+      for (auto& seat : seats) seat->poll();
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  const auto deadline = Clock::now() + 60s;
+  auto all_connected = [&] {
+    return std::all_of(seats.begin(), seats.end(), [](auto& s) { return s->connected; });
+  };
+  while (!all_connected() && Clock::now() < deadline) {
+    for (auto& s : seats) s->poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  out.setup_failed = !all_connected();
+  out.rooms_playing = out.setup_failed ? 0 : rooms;
+  ++window.ready;
+  while (!window.open.load()) {
+    for (auto& s : seats) s->poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto start = window.start;
+  const auto end = window.end;
+  const int poller = ::epoll_create1(0);
+  for (std::size_t i = 0; i < seats.size(); ++i) {
+    const auto offset = std::chrono::microseconds(static_cast<long>(i * 7919 % 50000));
+    seats[i]->next_transform = start + offset;
+    seats[i]->next_call = start + offset * 4;
+    ::epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = i;
+    ::epoll_ctl(poller, EPOLL_CTL_ADD, seats[i]->host->socket, &ev);
+  }
+  std::vector<::epoll_event> ready(256);
+  auto swept_at = Clock::now();
+  while (Clock::now() < end) {
+    const auto now = Clock::now();
+    for (auto& s : seats) {
+      if (now >= s->next_transform) {
+        s->x += 1.0f;
+        s->send(kv::net::encode(kv::net::StateUpdate{kFirstShip, 0, ++s->sequence, {s->x, -650.0f, 0.0f},
+                                                     {1, 0, 0, 0}}),
+                false);
+        ++s->transforms_sent;
+        s->next_transform += kTransformInterval;
+      }
+      if (now >= s->next_call) {
+        const std::int32_t seq = static_cast<std::int32_t>(s->sent_calls.size());
+        s->sent_calls.push_back(Clock::now());
+        s->send(kv::net::encode(kv::net::CallRequest{kFirstShip, kv::RpcTarget::Others, 0, "Shoot_Other", {seq}}),
+                true);
+        s->next_call += kCallInterval;
+      }
+    }
+    const int n = ::epoll_wait(poller, ready.data(), static_cast<int>(ready.size()), 1);
+    for (int k = 0; k < n; ++k) seats[ready[static_cast<std::size_t>(k)].data.u64]->poll();
+    if (Clock::now() - swept_at >= kSweepInterval) {
+      swept_at = Clock::now();
+      for (auto& s : seats) s->poll();
+    }
+  }
+  ::close(poller);
+  const auto drain = Clock::now() + 500ms;
+  while (Clock::now() < drain) {
+    for (auto& s : seats) s->poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  for (std::size_t i = 0; i < seats.size(); ++i) {
+    const RawSeat& s = *seats[i];
+    const RawSeat& partner = *seats[i ^ 1];
+    out.transforms_sent += s.transforms_sent;
+    out.transforms_received += s.transforms_received;
+    out.calls_sent += s.sent_calls.size();
+    out.calls_received += s.calls.size();
+    for (const auto& [seq, when] : s.calls) {
+      if (seq < 0 || static_cast<std::size_t>(seq) >= partner.sent_calls.size()) continue;
+      out.call_ms.push_back(
+          std::chrono::duration<double, std::milli>(when - partner.sent_calls[static_cast<std::size_t>(seq)])
+              .count());
+    }
+  }
+}
+
 double cpu_seconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
@@ -225,13 +367,23 @@ double cpu_seconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Against korvane-rooms, or with bare set against the bare relay, each a
+// process of its own.
 nlohmann::json run(int rooms, int seconds, int threads, int port, const std::string& binary,
-                   int server_nice) {
+                   int server_nice, bool bare) {
   const std::string log = "/tmp/bench_rooms_load_" + std::to_string(::getpid()) + ".log";
   const pid_t server = ::fork();
   if (server == 0) {
     std::freopen(log.c_str(), "w", stderr);
     if (server_nice != 0 && ::setpriority(PRIO_PROCESS, 0, server_nice) != 0) ::_exit(126);
+    if (bare) {
+      if (enet_initialize() != 0) ::_exit(125);
+      kv::bench::BareRelay relay(2 * static_cast<std::size_t>(rooms) + 64,
+                                 kv::bench::BareRelay::Pairing::ByFirstPacket,
+                                 static_cast<std::uint16_t>(port));
+      if (!relay.ok()) ::_exit(124);
+      for (;;) ::pause();  // until SIGTERM
+    }
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     const std::string max_rooms = std::to_string(rooms + 10);
     ::execl(binary.c_str(), binary.c_str(), "--listen", listen.c_str(), "--max-peers", "4000",
@@ -253,8 +405,13 @@ nlohmann::json run(int rooms, int seconds, int threads, int port, const std::str
   int first = 0;
   for (int t = 0; t < n_threads; ++t) {
     const int count = rooms / n_threads + (t < rooms % n_threads ? 1 : 0);
-    workers.emplace_back(drive, first, count, settings, std::ref(window),
-                         std::ref(figures[static_cast<std::size_t>(t)]));
+    if (bare) {
+      workers.emplace_back(drive_bare, first, count, static_cast<std::uint16_t>(port),
+                           std::ref(window), std::ref(figures[static_cast<std::size_t>(t)]));
+    } else {
+      workers.emplace_back(drive, first, count, settings, std::ref(window),
+                           std::ref(figures[static_cast<std::size_t>(t)]));
+    }
     first += count;
   }
   while (window.ready.load() < n_threads) std::this_thread::sleep_for(10ms);
@@ -290,6 +447,7 @@ nlohmann::json run(int rooms, int seconds, int threads, int port, const std::str
   };
   auto round2 = [](double v) { return std::round(v * 100.0) / 100.0; };
   nlohmann::json j;
+  j["server"] = bare ? "bare relay" : "korvane-rooms";
   j["rooms"] = rooms;
   j["rooms_playing"] = all.rooms_playing;
   j["server_cpu_percent"] = round2(100.0 * cpu / wall);
@@ -317,6 +475,7 @@ int main(int argc, char** argv) {
   int port = 5199;
   std::string binary = KORVANE_ROOMS_BIN;
   int server_nice = 0;
+  bool bare = false;
   app.add_option("--rooms", rooms, "room counts to try")->delimiter(',')->check(CLI::Range(1, 2000));
   app.add_option("--seconds", seconds, "measured seconds per room count")->check(CLI::Range(1, 600));
   app.add_option("--threads", threads, "client threads")->check(CLI::Range(1, 64));
@@ -324,6 +483,7 @@ int main(int argc, char** argv) {
   app.add_option("--server-binary", binary, "korvane-rooms to start");
   // On a machine shared with other work, a negative value keeps that work
   // from taking the server's core, so that the figure is the server's own.
+  app.add_flag("--bare", bare, "run each step against the bare relay too, and print the ratio");
   app.add_option("--server-nice", server_nice, "scheduling niceness of the server, -20 to 19")
       ->check(CLI::Range(-20, 19));
   try {
@@ -335,6 +495,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_rooms_load: %s\n", e.what());
     return 2;
   }
-  for (int n : rooms) std::printf("%s\n", run(n, seconds, threads, port, binary, server_nice).dump().c_str());
+  for (int n : rooms) {
+    nlohmann::json ours = run(n, seconds, threads, port, binary, server_nice, false);
+    if (!bare) {
+      std::printf("%s\n", ours.dump().c_str());
+      continue;
+    }
+    nlohmann::json reference = run(n, seconds, threads, port, binary, server_nice, true);
+    nlohmann::json line;
+    line["rooms"] = n;
+    line["ours"] = ours;
+    line["bare"] = reference;
+    const double bare_cpu = reference["server_cpu_percent"].get<double>();
+    line["cpu_ratio"] = bare_cpu > 0 ? std::round(100.0 * ours["server_cpu_percent"].get<double>() / bare_cpu) / 100.0 : 0.0;
+    std::printf("%s\n", line.dump().c_str());
+    std::fflush(stdout);
+  }
   return 0;
 }
