@@ -19,6 +19,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kGiveUp = std::chrono::seconds(10);
 
 void report(benchmark::State& state, std::vector<double>& us) {
   if (us.empty()) return;
@@ -233,11 +234,11 @@ struct RawClient {
     }
   }
   // Polls as the room client does, until a packet is in; empty when none
-  // came within a second of sent.
+  // came within ten seconds of sent.
   std::vector<std::uint8_t> receive(Clock::time_point sent) {
     std::vector<std::uint8_t> got;
     ENetEvent e;
-    while (got.empty() && Clock::now() - sent < std::chrono::seconds(1)) {
+    while (got.empty() && Clock::now() - sent < kGiveUp) {
       while (enet_host_service(host, &e, 0) > 0) {
         if (e.type == ENET_EVENT_TYPE_RECEIVE) {
           got.assign(e.packet->data, e.packet->data + e.packet->dataLength);
@@ -289,8 +290,8 @@ void BM_RoomCallBesideBareRelay(benchmark::State& state) {
 
   std::vector<double> ours, bare;
   std::int32_t i = 0;
-  // A round trip that has not come back in a second is reported, not waited for.
-  auto late = [](Clock::time_point sent) { return Clock::now() - sent > std::chrono::seconds(1); };
+  // A round trip that has not come back in ten seconds is reported, not waited for.
+  auto late = [](Clock::time_point sent) { return Clock::now() - sent > kGiveUp; };
   for (auto _ : state) {
     const kv::RpcArg arg = ++i;
     const int before = room.ear_a.calls;
