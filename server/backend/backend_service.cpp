@@ -516,7 +516,7 @@ Answer BackendService::u_tickets(const Form& f) {
   const Cache c = cache();
   std::lock_guard player_lock(stripe(tag));
   std::optional<Player> player;
-  bool new_week = false;
+  bool new_week = false, weekly_cut = false;
   pool_->transact(true, [&](Transaction& tx) {
     player = find_player(tx, tag, true);
     if (!player) return;
@@ -535,13 +535,21 @@ Answer BackendService::u_tickets(const Form& f) {
       player->tickets = kept;
       player->tickets_at = next_at_micros();
     }
-    tx.exec("UPDATE players SET tickets = $1, tickets_at = $2, week_told = $3, updated_at = $4 WHERE id = $5",
+    // The week's tickets are part of the total: spending lowers both.
+    weekly_cut = player->weekly_epoch == c.weekly_epoch && player->weekly_tickets > player->tickets;
+    if (weekly_cut) {
+      player->weekly_tickets = player->tickets;
+      player->weekly_at = next_at_micros();
+    }
+    tx.exec("UPDATE players SET tickets = $1, tickets_at = $2, week_told = $3, updated_at = $4, "
+            "weekly_tickets = $6, weekly_at = $7 WHERE id = $5",
             {player->tickets, player->tickets_at, std::max(player->week_told, c.weekly_epoch), clock_(),
-             player->id});
+             player->id, player->weekly_tickets, player->weekly_at});
   });
   if (!player) return unknown_player();
   boards_.set_scores(tag, player->scores());
   boards_.set_score(Boards::Kind::all_time, {player->tickets, player->tickets_at, player->id});
+  if (weekly_cut) boards_.set_score(Boards::Kind::weekly, {player->weekly_tickets, player->weekly_at, player->id});
   // "1" tells the game a new week began: it starts its weekly count afresh.
   return text(new_week ? "1" : "0");
 }
@@ -576,11 +584,11 @@ Answer BackendService::u_ticketsweekly(const Form& f) {
         kept = p.weekly_tickets + config_.max_raise;
         record_refusal(tx, p.id, "u_ticketsweekly.php", sent, kept, "raise too large");
       }
-      if (kept > p.tickets && kept > p.weekly_tickets) {
-        // The week's tickets are part of the all-time total.
-        kept = std::max(p.tickets, p.weekly_tickets);
-        record_refusal(tx, p.id, "u_ticketsweekly.php", sent, kept, "above the all-time total");
-      }
+    }
+    if (kept > p.tickets) {
+      // The week's tickets are part of the all-time total.
+      kept = p.tickets;
+      record_refusal(tx, p.id, "u_ticketsweekly.php", sent, kept, "above the all-time total");
     }
     if (kept != p.weekly_tickets) {
       p.weekly_tickets = kept;
