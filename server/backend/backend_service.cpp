@@ -314,8 +314,27 @@ void BackendService::record_refusal(Transaction& tx, std::int64_t id, const char
 }
 
 Answer BackendService::handle(std::string_view script, const Form& form) {
+  std::shared_lock epoch_lock(epoch_mutex_);
+  return dispatch(script, form);
+}
+
+std::optional<Answer> BackendService::handle_from_memory(std::string_view script, const Form& form) {
+  if (script == "g_myleaderboard.php" || script == "g_myweekly.php") {
+    // A player this process has not seen is looked up in the database.
+    const std::string* tag = form.find("tag");
+    if (!tag || !boards_.scores_of(*tag)) return std::nullopt;
+  } else if (script != "g_topleaderboard.php" && script != "g_topweekly.php" && script != "g_events.php" &&
+             script != "g_ad.php" && script != "g_resettime.php") {
+    return std::nullopt;
+  }
+  // A week rollover holds the lock for a while; a worker waits for it instead.
+  std::shared_lock epoch_lock(epoch_mutex_, std::try_to_lock);
+  if (!epoch_lock.owns_lock()) return std::nullopt;
+  return dispatch(script, form);
+}
+
+Answer BackendService::dispatch(std::string_view script, const Form& form) {
   try {
-    std::shared_lock epoch_lock(epoch_mutex_);
     for (int attempt = 0;; ++attempt) {
       try {
         if (script == "u_users.php") return u_users(form);

@@ -59,6 +59,10 @@ class BackendService {
   // Answers one request. Bad fields give 400, unknown players 404, a claim
   // with nothing to claim 409; none of them changes anything.
   Answer handle(std::string_view script, const Form& form);
+  // The answer when it needs no database and no wait (the boards, the
+  // events, the reset times): an event loop may give it at once. Otherwise
+  // none, and the request goes to handle().
+  std::optional<Answer> handle_from_memory(std::string_view script, const Form& form);
 
   // Carries out the scheduled resets that are due and picks up what the
   // operator changed from another process. Called about once a second.
@@ -77,6 +81,7 @@ class BackendService {
     std::string ad_options = "0|0|0|0|15";
   };
 
+  Answer dispatch(std::string_view script, const Form& form);
   Answer u_users(const Form& f);
   Answer u_ad(const Form& f);
   Answer g_getname(const Form& f);

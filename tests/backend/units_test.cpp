@@ -1,11 +1,12 @@
-// The server's building blocks: name rules, form decoding, reset times and
-// the order-statistic boards.
+// The server's building blocks: name rules, form decoding, request heads,
+// reset times and the order-statistic boards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
 #include "form.h"
+#include "http_request.h"
 #include "leaderboard_index.h"
 #include "name_rules.h"
 #include "schedule.h"
@@ -95,6 +96,93 @@ TEST(Form, CleanTextAndIntegers) {
   for (const char* t : {"", "-", "+1", " 1", "1 ", "1.5", "0x10", "1234567890123456789"}) {
     EXPECT_FALSE(parse_integer(t)) << t;
   }
+}
+
+TEST(HttpHead, ParsesWhatArrivedAndRefusesWhatCannotBeServed) {
+  struct Case {
+    std::string data;
+    HeadStatus status;
+    int http_status;
+  };
+  const std::string big(9000, 'a');
+  const Case cases[] = {
+      {"POST /u_users.php HTTP/1.1\r\nHost: x\r\nContent-Le", HeadStatus::incomplete, 0},
+      {"POST /u_users.php HTTP/1.1\r\nContent-Length: 5\r\n\r\n", HeadStatus::complete, 0},
+      {"\r\nPOST / HTTP/1.0\r\n\r\n", HeadStatus::complete, 0},
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", HeadStatus::refused, 400},
+      {"POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", HeadStatus::refused, 400},
+      {"POST / HTTP/1.1\r\nContent-Length: 99999\r\n\r\n", HeadStatus::refused, 413},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n", HeadStatus::refused, 411},
+      {"POST / HTTP/1.1\r\n folded: x\r\n\r\n", HeadStatus::refused, 400},
+      {"POST / HTTP/1.1\r\nNo colon\r\n\r\n", HeadStatus::refused, 400},
+      {"POST /a b HTTP/1.1\r\n\r\n", HeadStatus::refused, 400},
+      {"POST / HTTP/2.0\r\n\r\n", HeadStatus::refused, 505},
+      {"POST / HTTP/1.1\r\nX: " + big + "\r\n\r\n", HeadStatus::refused, 431},
+      {"POST / HTTP/1.1\r\nX: " + big, HeadStatus::refused, 431},
+  };
+  for (const auto& c : cases) {
+    HttpHead head;
+    const HeadResult r = parse_head(c.data, 8192, 16384, head);
+    EXPECT_EQ(r.status, c.status) << c.data.substr(0, 80);
+    EXPECT_EQ(r.http_status, c.http_status) << c.data.substr(0, 80);
+    EXPECT_EQ(r.why.empty(), r.status != HeadStatus::refused);
+  }
+
+  HttpHead head;
+  const std::string two = "POST http://host/g_my.php?x=1 HTTP/1.0\r\nconnection: Keep-Alive\r\n"
+                          "CONTENT-TYPE: text/plain\r\nExpect: 100-continue\r\ncontent-length: 3\r\n\r\nabcPOST";
+  ASSERT_EQ(parse_head(two, 8192, 16384, head).status, HeadStatus::complete);
+  EXPECT_EQ(head.method, "POST");
+  EXPECT_EQ(head.path, "/g_my.php");
+  EXPECT_EQ(head.minor_version, 0);
+  EXPECT_TRUE(head.keep_alive);
+  EXPECT_TRUE(head.expect_continue);
+  EXPECT_EQ(head.content_type, "text/plain");
+  EXPECT_EQ(head.content_length, 3u);
+  EXPECT_EQ(two.substr(head.head_bytes, head.content_length), "abc");
+  // No length: an empty body, not one that waits for the connection to end.
+  ASSERT_EQ(parse_head("POST / HTTP/1.1\r\nConnection: close\r\n\r\n", 8192, 16384, head).status,
+            HeadStatus::complete);
+  EXPECT_EQ(head.content_length, 0u);
+  EXPECT_FALSE(head.keep_alive);
+  ASSERT_EQ(parse_head("POST / HTTP/1.0\r\n\r\n", 8192, 16384, head).status, HeadStatus::complete);
+  EXPECT_FALSE(head.keep_alive);
+}
+
+TEST(HttpBody, MultipartAndUrlEncodedForms) {
+  const std::string type = "multipart/form-data; boundary=\"XyZ\"";
+  const std::string body =
+      "preamble\r\n--XyZ\r\nContent-Disposition: form-data; name=\"tag\"\r\n\r\na\r\nb\r\n"
+      "--XyZ\r\ncontent-disposition: form-data; filename=\"f.txt\"; name=\"tickets\"\r\nContent-Type: text/plain\r\n"
+      "\r\n40\r\n--XyZ--\r\n";
+  std::string error;
+  auto form = parse_body(type, body, FormLimits{}, &error);
+  ASSERT_TRUE(form) << error;
+  ASSERT_EQ(form->size(), 2u);
+  EXPECT_EQ(*form->find("tag"), "a\r\nb");
+  EXPECT_EQ(*form->find("tickets"), "40");
+
+  const std::string part = "--XyZ\r\nContent-Disposition: form-data; name=\"tag\"\r\n\r\na\r\n";
+  const std::string refused[] = {
+      part,                                                                         // no end
+      part + part + "--XyZ--",                                                      // duplicate
+      "--XyZ\r\nContent-Disposition: form-data; filename=\"tag\"\r\n\r\na\r\n--XyZ--",  // no name
+      "--XyZ\r\nContent-Disposition: form-data; name=\"tag\"\r\n\r\n" + std::string(300, 'v') + "\r\n--XyZ--",
+      "no boundary at all",
+  };
+  for (const auto& b : refused) {
+    error.clear();
+    EXPECT_FALSE(parse_body(type, b, FormLimits{}, &error)) << b;
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_FALSE(parse_body("multipart/form-data", part + "--XyZ--", FormLimits{}, &error));  // no boundary given
+
+  form = parse_body("application/x-www-form-urlencoded; charset=utf-8", "tag=a%20b&x=", FormLimits{}, &error);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(*form->find("tag"), "a b");
+  form = parse_body("", "", FormLimits{}, &error);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->size(), 0u);
 }
 
 TEST(Schedule, NextResetsInUtc) {
