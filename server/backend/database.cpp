@@ -68,9 +68,62 @@ void DatabasePool::maintain() {
   release(std::move(db));
 }
 
+void DatabasePool::write_grouped(const std::function<void(Transaction&)>& body) {
+  QueuedWrite mine{&body, nullptr, false};
+  std::unique_lock lock(group_mutex_);
+  queued_.push_back(&mine);
+  while (!mine.done) {
+    if (group_running_) {
+      group_done_.wait(lock);
+      continue;
+    }
+    group_running_ = true;
+    std::vector<QueuedWrite*> group;
+    group.swap(queued_);
+    lock.unlock();
+    commit_group(group);
+    lock.lock();
+    for (QueuedWrite* w : group) w->done = true;
+    group_running_ = false;
+    group_done_.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void DatabasePool::commit_group(const std::vector<QueuedWrite*>& group) {
+  std::unique_ptr<Database> db;
+  try {
+    db = acquire();
+    db->transact(true, [&](Transaction& tx) {
+      if (group.size() == 1) {
+        (*group[0]->body)(tx);
+        return;
+      }
+      for (QueuedWrite* w : group) {
+        tx.exec("SAVEPOINT queued_write");
+        try {
+          (*w->body)(tx);
+        } catch (...) {
+          w->error = std::current_exception();
+          tx.exec("ROLLBACK TO queued_write");
+        }
+        tx.exec("RELEASE queued_write");
+      }
+    });
+  } catch (...) {
+    // Nothing of the group was committed.
+    for (QueuedWrite* w : group) {
+      if (!w->error) w->error = std::current_exception();
+    }
+  }
+  if (db) release(std::move(db));
+}
+
 void DatabasePool::transact(bool writes, const std::function<void(Transaction&)>& body) {
-  std::unique_lock<std::mutex> writer;
-  if (writes && dialect_ == Dialect::sqlite) writer = std::unique_lock(sqlite_writer_);
+  if (writes && dialect_ == Dialect::sqlite) {
+    write_grouped(body);
+    return;
+  }
   auto db = acquire();
   try {
     db->transact(writes, body);

@@ -4,6 +4,7 @@
 // travels as a bound parameter, never inside the SQL text.
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,12 @@ std::unique_ptr<Database> open_database(const std::string& address);
 bool is_database_address(const std::string& address);
 
 // A fixed set of connections handed out one caller at a time.
+//
+// SQLite lets one writer in at a time, so its writing transactions are
+// committed in groups: whoever finds no group running takes every write
+// queued meanwhile and runs them in one transaction, each under a savepoint
+// of its own (a failing one is undone alone). A commit per group instead of
+// per write; each caller returns only once its group has committed.
 class DatabasePool {
  public:
   DatabasePool(const std::string& address, std::size_t size);
@@ -76,13 +83,21 @@ class DatabasePool {
   void maintain();
 
  private:
+  struct QueuedWrite {
+    const std::function<void(Transaction&)>* body;
+    std::exception_ptr error;
+    bool done = false;
+  };
   std::unique_ptr<Database> acquire();
   void release(std::unique_ptr<Database> db);
+  void write_grouped(const std::function<void(Transaction&)>& body);
+  void commit_group(const std::vector<QueuedWrite*>& group);
 
   Dialect dialect_;
-  // SQLite lets one writer in at a time and makes the others sleep and
-  // retry; queueing them here instead keeps the wait short and fair.
-  std::mutex sqlite_writer_;
+  std::mutex group_mutex_;
+  std::condition_variable group_done_;
+  std::vector<QueuedWrite*> queued_;
+  bool group_running_ = false;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Database>> idle_;

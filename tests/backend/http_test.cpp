@@ -492,6 +492,63 @@ TEST(ServerProgram, StartsServesTakesOperatorCommandsAndStopsCleanly) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ServerProgram, NoAcknowledgedUploadIsLostWhenTheServerIsKilled) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane_kill_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = "sqlite:" + (dir / "backend.sqlite").string();
+  Process server = Process::run({"--listen", "127.0.0.1:0", "--db", db, "--rate-limit", "0", "--max-raise",
+                                 "1000000", "--raises-per-minute", "0", "--threads", "2"});
+  ASSERT_TRUE(server.wait_for(" UTC)\n")) << server.output;
+  const auto at = server.output.find("listening on http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << server.output;
+  const int port = std::stoi(server.output.substr(at + 30));
+
+  // Each client raises its own player's total and remembers the last one acknowledged.
+  constexpr int clients = 16;
+  std::vector<std::int64_t> acknowledged(clients, 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&, c] {
+      httplib::Client client("127.0.0.1", port);
+      const std::string tag = "tag=kill" + std::to_string(c);
+      if (auto r = client.Post("/u_users.php", tag, "application/x-www-form-urlencoded"); !r || r->status != 200) return;
+      for (std::int64_t total = 1; !stop; ++total) {
+        auto r = client.Post("/u_tickets.php", tag + "&tickets=" + std::to_string(total),
+                             "application/x-www-form-urlencoded");
+        if (!r) return;
+        if (r->status == 200) {
+          acknowledged[c] = total;
+          ++answered;
+        }
+      }
+    });
+  }
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (answered < 2000 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GE(answered, 2000);
+  ::kill(server.pid, SIGKILL);
+  stop = true;
+  for (auto& t : threads) t.join();
+  server.wait_exit();
+
+  DatabasePool pool(db, 1);
+  for (int c = 0; c < clients; ++c) {
+    SqlRows rows;
+    pool.transact(false, [&](Transaction& tx) {
+      rows = tx.exec("SELECT tickets FROM players WHERE tag = $1", {"kill" + std::to_string(c)});
+    });
+    ASSERT_EQ(rows.size(), 1u) << c;
+    EXPECT_GT(acknowledged[c], 0) << c;
+    EXPECT_GE(rows[0].integer(0), acknowledged[c]) << c;
+    EXPECT_LE(rows[0].integer(0), acknowledged[c] + 1) << c;  // at most the one in flight
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ServerProgram, ServesHttpsWithACertificateOnAnyAddress) {
   const auto dir = std::filesystem::temp_directory_path() / ("korvane_tls_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -1,15 +1,17 @@
 // The server's building blocks: name rules, form decoding, request heads,
-// reset times and the order-statistic boards.
+// reset times, grouped SQLite writes and the order-statistic boards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 #include "form.h"
 #include "http_request.h"
 #include "leaderboard_index.h"
 #include "name_rules.h"
 #include "schedule.h"
+#include "test_database.h"
 
 using namespace kv;
 using namespace kv::backend;
@@ -200,6 +202,43 @@ TEST(Schedule, NextResetsInUtc) {
   for (const char* t : {"24:00", "12:60", "1:00", "12-00", ""}) EXPECT_FALSE(ResetSchedule::parse_time(t)) << t;
   EXPECT_FALSE(s.set_weekly("someday 10:00"));
   EXPECT_FALSE(s.set_weekly("monday"));
+}
+
+TEST(DatabasePool, ConcurrentWritesCommitTogetherAndAFailingOneIsUndoneAlone) {
+  kv::backend::test::TestDatabase db;
+  DatabasePool pool(db.address(), 4);
+  pool.transact(true, [](Transaction& tx) { tx.exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)"); });
+  constexpr int threads = 12, writes = 60;
+  std::atomic<int> refused{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < writes; ++i) {
+        const std::int64_t k = t * 1000 + i;
+        try {
+          pool.transact(true, [&](Transaction& tx) {
+            tx.exec("INSERT INTO t (k, v) VALUES ($1, 'kept')", {k});
+            if (i % 7 == 3) throw std::runtime_error("changed its mind");
+            if (i % 7 == 5) tx.exec("INSERT INTO t (k, v) VALUES ($1, 'twice')", {k});  // a unique violation
+          });
+        } catch (const std::exception&) {
+          ++refused;
+        }
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  int expected_refused = 0;
+  for (int i = 0; i < writes; ++i) expected_refused += i % 7 == 3 || i % 7 == 5;
+  EXPECT_EQ(refused, threads * expected_refused);
+  SqlRows rows;
+  pool.transact(false, [&](Transaction& tx) { rows = tx.exec("SELECT k FROM t ORDER BY k"); });
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(threads * (writes - expected_refused)));
+  for (const auto& r : rows) {
+    const auto i = r.integer(0) % 1000;
+    EXPECT_NE(i % 7, 3) << r.integer(0);
+    EXPECT_NE(i % 7, 5) << r.integer(0);
+  }
 }
 
 TEST(Leaderboard, PlacesMatchAFullSortAtAnyRank) {
