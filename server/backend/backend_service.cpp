@@ -85,6 +85,7 @@ struct BackendService::Player {
   bool solo = true;
 
   PlayerScores scores() const { return {id, {tickets, tickets_at, id}, {weekly_tickets, weekly_at, id}, weekly_epoch}; }
+  PlayerState state() const { return {id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch}; }
 
   static Player from(const SqlRow& r) {
     Player p;
@@ -175,39 +176,25 @@ BackendService::Cache BackendService::cache() const {
 }
 
 void BackendService::load_boards() {
-  const std::int64_t epoch = cache().weekly_epoch;
-  // In batches by id, so a million players never sit in memory twice.
-  constexpr std::int64_t batch = 20000;
+  // One scan in batches by id, straight into the records; the boards are
+  // then sorted and built at once rather than a million inserts.
+  constexpr std::int64_t batch = 100000;
   for (std::int64_t after = 0;;) {
-    SqlRows rows;
+    std::int64_t rows = 0;
     pool_->transact(false, [&](Transaction& tx) {
-      rows = tx.exec("SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, tag "
-                     "FROM players WHERE id > $1 ORDER BY id LIMIT $2",
-                     {after, batch});
+      tx.each("SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, tag "
+              "FROM players WHERE id > $1 ORDER BY id LIMIT $2",
+              {after, batch}, [&](const SqlRowView& r) {
+                const PlayerState p{r.integer(0), r.text(1), r.integer(2) != 0, r.integer(3), r.integer(4),
+                                    r.integer(5), r.integer(6), r.integer(7)};
+                boards_.load(r.text(8), p);
+                after = p.id;
+                ++rows;
+              });
     });
-    for (const auto& r : rows) {
-      const std::int64_t id = r.integer(0);
-      const PlayerScores scores{id, {r.integer(3), r.integer(4), id}, {r.integer(5), r.integer(6), id}, r.integer(7)};
-      boards_.set_scores(r.text(8), scores);
-      if (r.is_null(1)) continue;
-      boards_.set_card(id, r.text(1), r.integer(2) != 0);
-      boards_.set_score(Boards::Kind::all_time, scores.all_time);
-      if (scores.weekly_epoch == epoch) boards_.set_score(Boards::Kind::weekly, scores.weekly);
-    }
-    if (rows.size() < static_cast<std::size_t>(batch)) break;
-    after = rows.back().integer(0);
+    if (rows < batch) break;
   }
-}
-
-void BackendService::load_weekly_board(std::int64_t epoch) {
-  boards_.clear(Boards::Kind::weekly);
-  pool_->transact(false, [&](Transaction& tx) {
-    for (const auto& r : tx.exec("SELECT id, weekly_tickets, weekly_at FROM players "
-                                 "WHERE weekly_epoch = $1 AND name IS NOT NULL",
-                                 {epoch})) {
-      boards_.set_score(Boards::Kind::weekly, {r.integer(1), r.integer(2), r.integer(0)});
-    }
-  });
+  boards_.finish_loading(cache().weekly_epoch);
 }
 
 void BackendService::refresh_state() {
@@ -234,7 +221,7 @@ void BackendService::refresh_state() {
     }
     state = read_state(tx);
   });
-  if (state.weekly_epoch != known_week) load_weekly_board(state.weekly_epoch);
+  if (state.weekly_epoch != known_week) boards_.start_week(state.weekly_epoch);
   apply_state(state);
 }
 
@@ -387,10 +374,8 @@ Answer BackendService::u_users(const Form& f) {
   const Cache c = cache();
   const std::int64_t now = clock_();
   std::lock_guard player_lock(stripe(tag));
-  std::optional<Player> named;  // set when the boards must learn a new name
   std::optional<Player> player;
   pool_->transact(true, [&](Transaction& tx) {
-    named.reset();
     player = find_player(tx, tag, true);
     if (!player) {
       // A new player has nothing to be told about resets before its first day.
@@ -413,16 +398,8 @@ Answer BackendService::u_users(const Form& f) {
     tx.exec("UPDATE players SET name = $1, name_key = $2, name_changed_epoch = $3 WHERE id = $4",
             {name, key, c.weekly_epoch, player->id});
     player->name = name;
-    named = player;
   });
-  if (player) boards_.set_scores(tag, player->scores());
-  if (named) {
-    boards_.set_card(named->id, named->name, named->solo);
-    boards_.set_score(Boards::Kind::all_time, {named->tickets, named->tickets_at, named->id});
-    if (named->weekly_epoch == c.weekly_epoch) {
-      boards_.set_score(Boards::Kind::weekly, {named->weekly_tickets, named->weekly_at, named->id});
-    }
-  }
+  if (player) boards_.update(tag, player->state(), c.weekly_epoch);
   return text("OK");
 }
 
@@ -515,6 +492,7 @@ Answer BackendService::u_all(const Form& f) {
   auto get = [&](const char* k) { return stats.contains(k) ? stats[k].get<std::int64_t>() : 0; };
   const bool solo = get("bossFight_1p") + get("endless_1p") + get("dailyBoss_1p") >=
                     get("bossFight_2p") + get("endless_2p") + get("dailyBoss_2p");
+  const Cache c = cache();
   std::lock_guard player_lock(stripe(tag));
   std::optional<Player> player;
   pool_->transact(true, [&](Transaction& tx) {
@@ -525,7 +503,10 @@ Answer BackendService::u_all(const Form& f) {
             {stats.dump(), std::int64_t{solo}, clock_(), player->id, version});
   });
   if (!player) return unknown_player();
-  if (!player->name.empty() && player->solo != solo) boards_.set_card(player->id, player->name, solo);
+  if (player->solo != solo) {
+    player->solo = solo;
+    boards_.update(tag, player->state(), c.weekly_epoch);
+  }
   return text("OK");
 }
 
@@ -535,7 +516,7 @@ Answer BackendService::u_tickets(const Form& f) {
   const Cache c = cache();
   std::lock_guard player_lock(stripe(tag));
   std::optional<Player> player;
-  bool new_week = false, weekly_cut = false;
+  bool new_week = false;
   pool_->transact(true, [&](Transaction& tx) {
     player = find_player(tx, tag, true);
     if (!player) return;
@@ -555,7 +536,7 @@ Answer BackendService::u_tickets(const Form& f) {
       player->tickets_at = next_at_micros();
     }
     // The week's tickets are part of the total: spending lowers both.
-    weekly_cut = player->weekly_epoch == c.weekly_epoch && player->weekly_tickets > player->tickets;
+    const bool weekly_cut = player->weekly_epoch == c.weekly_epoch && player->weekly_tickets > player->tickets;
     if (weekly_cut) {
       player->weekly_tickets = player->tickets;
       player->weekly_at = next_at_micros();
@@ -566,9 +547,7 @@ Answer BackendService::u_tickets(const Form& f) {
              player->id, player->weekly_tickets, player->weekly_at});
   });
   if (!player) return unknown_player();
-  boards_.set_scores(tag, player->scores());
-  boards_.set_score(Boards::Kind::all_time, {player->tickets, player->tickets_at, player->id});
-  if (weekly_cut) boards_.set_score(Boards::Kind::weekly, {player->weekly_tickets, player->weekly_at, player->id});
+  boards_.update(tag, player->state(), c.weekly_epoch);
   // "1" tells the game a new week began: it starts its weekly count afresh.
   return text(new_week ? "1" : "0");
 }
@@ -619,8 +598,7 @@ Answer BackendService::u_ticketsweekly(const Form& f) {
              p.id});
   });
   if (!player) return unknown_player();
-  boards_.set_scores(tag, player->scores());
-  boards_.set_score(Boards::Kind::weekly, {player->weekly_tickets, player->weekly_at, player->id});
+  boards_.update(tag, player->state(), c.weekly_epoch);
   return text("OK");
 }
 

@@ -108,7 +108,6 @@ class BackendService {
   std::mutex& stripe(const std::string& tag);
   Cache cache() const;
   void load_boards();
-  void load_weekly_board(std::int64_t epoch);
   void apply_state(const ServerState& s);
 
   std::shared_ptr<DatabasePool> pool_;

@@ -20,6 +20,29 @@ std::int64_t SqlRow::integer(std::size_t i) const {
   return value;
 }
 
+namespace {
+
+class RowOfRows : public SqlRowView {
+ public:
+  explicit RowOfRows(const SqlRow& row) : row_(row) {}
+  bool is_null(std::size_t i) const override { return row_.is_null(i); }
+  std::int64_t integer(std::size_t i) const override { return row_.integer(i); }
+  std::string_view text(std::size_t i) const override {
+    const auto& cell = row_.cells.at(i);
+    return cell ? std::string_view(*cell) : std::string_view();
+  }
+
+ private:
+  const SqlRow& row_;
+};
+
+}  // namespace
+
+void Transaction::each(std::string_view sql, const SqlParams& params,
+                       const std::function<void(const SqlRowView&)>& row) {
+  for (const SqlRow& r : exec(sql, params)) row(RowOfRows(r));
+}
+
 bool is_database_address(const std::string& address) {
   return (address.rfind("sqlite:", 0) == 0 && address.size() > 7) ||
          address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;

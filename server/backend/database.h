@@ -39,10 +39,22 @@ class DatabaseError : public std::runtime_error {
   bool unique_violation_;
 };
 
+// One row of a result, valid only while the callback that gets it runs.
+class SqlRowView {
+ public:
+  virtual ~SqlRowView() = default;
+  virtual bool is_null(std::size_t i) const = 0;
+  virtual std::int64_t integer(std::size_t i) const = 0;
+  virtual std::string_view text(std::size_t i) const = 0;  // empty for NULL
+};
+
 class Transaction {
  public:
   virtual ~Transaction() = default;
   virtual SqlRows exec(std::string_view sql, const SqlParams& params = {}) = 0;
+  // Calls `row` for each row without keeping them all: for scans of a
+  // whole table.
+  virtual void each(std::string_view sql, const SqlParams& params, const std::function<void(const SqlRowView&)>& row);
 };
 
 enum class Dialect { sqlite, postgres };

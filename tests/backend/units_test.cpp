@@ -241,34 +241,84 @@ TEST(DatabasePool, ConcurrentWritesCommitTogetherAndAFailingOneIsUndoneAlone) {
   }
 }
 
-TEST(Leaderboard, PlacesMatchAFullSortAtAnyRank) {
-  Leaderboard board;
-  std::mt19937 rng(7);
-  std::vector<BoardKey> keys;
-  for (std::int64_t id = 1; id <= 2000; ++id) {
-    keys.push_back({static_cast<std::int64_t>(rng() % 50), static_cast<std::int64_t>(rng() % 1000), id});
-    board.upsert(keys.back());
-  }
-  // Move some players, as uploads do.
-  for (int i = 0; i < 500; ++i) {
-    auto& k = keys[rng() % keys.size()];
-    k.tickets += static_cast<std::int64_t>(rng() % 20);
-    k.at = 1000 + i;
-    board.upsert(k);
-  }
-  board.erase(keys[5].id);
-  keys.erase(keys.begin() + 5);
-  auto order = [](const BoardKey& a, const BoardKey& b) {
-    return a.tickets != b.tickets ? a.tickets > b.tickets : a.at != b.at ? a.at < b.at : a.id < b.id;
+TEST(Boards, PlacesAndTopListsMatchAFullSortAfterLoadsAndUpdates) {
+  // Enough players for a tree of three levels, half loaded in bulk, half
+  // added one by one, then moved, renamed and unnamed as writes do.
+  struct Player {
+    std::string tag, name;
+    PlayerState state;
   };
-  std::sort(keys.begin(), keys.end(), order);
-  ASSERT_EQ(board.size(), keys.size());
-  for (std::size_t i = 0; i < keys.size(); i += 37) EXPECT_EQ(board.place_of(keys[i]), i + 1);
-  const auto top = board.top(5);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(top[i].id, keys[i].id);
-  // A key not on the board gets the place it would take.
-  EXPECT_EQ(board.place_of({keys[0].tickets + 1, 0, 999999}), 1u);
-  EXPECT_EQ(board.place_of({-1, 0, 999999}), keys.size() + 1);
+  std::mt19937 rng(7);
+  std::vector<Player> players;
+  constexpr std::int64_t week = 3;
+  for (std::int64_t id = 1; id <= 6000; ++id) {
+    Player p{"tag" + std::to_string(id * 7919), id % 5 == 0 ? "" : "N" + std::to_string(id), {}};
+    p.state = {id, {}, id % 2 == 0, static_cast<std::int64_t>(rng() % 300), static_cast<std::int64_t>(rng() % 1000),
+               static_cast<std::int64_t>(rng() % 50), static_cast<std::int64_t>(rng() % 1000),
+               week - static_cast<std::int64_t>(rng() % 2)};
+    players.push_back(p);
+  }
+  Boards boards;
+  auto with_name = [](Player& p) {
+    p.state.name = p.name;
+    return p.state;
+  };
+  for (std::size_t i = 0; i < players.size() / 2; ++i) boards.load(players[i].tag, with_name(players[i]));
+  boards.finish_loading(week);
+  for (std::size_t i = players.size() / 2; i < players.size(); ++i) {
+    boards.update(players[i].tag, with_name(players[i]), week);
+  }
+  for (int i = 0; i < 8000; ++i) {
+    Player& p = players[rng() % players.size()];
+    switch (rng() % 4) {
+      case 0: p.state.tickets = static_cast<std::int64_t>(rng() % 300); p.state.tickets_at = 1000 + i; break;
+      case 1: p.state.weekly_tickets = static_cast<std::int64_t>(rng() % 50); p.state.weekly_epoch = week; break;
+      case 2: p.name = rng() % 3 == 0 ? "" : "R" + std::to_string(i); break;
+      default: p.state.solo = !p.state.solo; break;
+    }
+    boards.update(p.tag, with_name(p), week);
+  }
+
+  for (const bool weekly : {false, true}) {
+    std::vector<const Player*> ranked;
+    for (const auto& p : players) {
+      if (!p.name.empty() && (!weekly || p.state.weekly_epoch == week)) ranked.push_back(&p);
+    }
+    auto key = [&](const Player& p) {
+      return weekly ? BoardKey{p.state.weekly_tickets, p.state.weekly_at, p.state.id}
+                    : BoardKey{p.state.tickets, p.state.tickets_at, p.state.id};
+    };
+    std::sort(ranked.begin(), ranked.end(), [&](auto* a, auto* b) { return board_order(key(*a), key(*b)); });
+    const auto kind = weekly ? Boards::Kind::weekly : Boards::Kind::all_time;
+    ASSERT_EQ(boards.size(kind), ranked.size());
+    for (std::size_t i = 0; i < ranked.size(); i += 13) EXPECT_EQ(boards.place_of(kind, key(*ranked[i])), i + 1);
+    const auto top = boards.top(kind, 11);
+    ASSERT_EQ(top.size(), 11u);
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      EXPECT_EQ(top[i].name, ranked[i]->name);
+      EXPECT_EQ(top[i].tickets, key(*ranked[i]).tickets);
+      EXPECT_EQ(top[i].solo, ranked[i]->state.solo);
+    }
+    // A key not on the board gets the place it would take.
+    EXPECT_EQ(boards.place_of(kind, {key(*ranked[0]).tickets + 1, 0, 999999}), 1u);
+    EXPECT_EQ(boards.place_of(kind, {-1, 0, 999999}), ranked.size() + 1);
+  }
+  // Every player, named or not, is found by tag; an unknown tag is not.
+  const auto scores = boards.scores_of(players[4].tag);
+  ASSERT_TRUE(scores);
+  EXPECT_EQ(scores->id, players[4].state.id);
+  EXPECT_EQ(scores->all_time.tickets, players[4].state.tickets);
+  EXPECT_FALSE(boards.scores_of("nobody"));
+  EXPECT_EQ(boards.players(), players.size());
+
+  // A new week starts the weekly board from the counts of that week only.
+  boards.start_week(week + 1);
+  EXPECT_EQ(boards.size(Boards::Kind::weekly), 0u);
+  Player& p = players[1];
+  p.name = "Back1";
+  p.state.weekly_epoch = week + 1;
+  boards.update(p.tag, with_name(p), week + 1);
+  EXPECT_EQ(boards.top(Boards::Kind::weekly, 11).size(), 1u);
 }
 
 }  // namespace
