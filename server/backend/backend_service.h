@@ -123,7 +123,7 @@ class BackendService {
   mutable std::mutex cache_mutex_;
   Cache cache_;
   // Writes of one player are ordered, so the board follows the database.
-  std::array<std::mutex, 64> stripes_;
+  std::array<std::mutex, 1024> stripes_;
   std::atomic<std::int64_t> last_at_{0};
 
   struct Bucket {

@@ -62,6 +62,7 @@ DatabasePool::DatabasePool(const std::string& address, std::size_t size) {
   if (size == 0) size = 1;
   for (std::size_t i = 0; i < size; ++i) idle_.push_back(open_database(address));
   dialect_ = idle_.front()->dialect();
+  if (dialect_ == Dialect::sqlite) writer_ = open_database(address);
 }
 
 std::unique_ptr<Database> DatabasePool::acquire() {
@@ -92,12 +93,12 @@ void DatabasePool::maintain() {
 }
 
 void DatabasePool::write_grouped(const std::function<void(Transaction&)>& body) {
-  QueuedWrite mine{&body, nullptr, false};
+  QueuedWrite mine{&body, nullptr, false, {}};
   std::unique_lock lock(group_mutex_);
   queued_.push_back(&mine);
   while (!mine.done) {
     if (group_running_) {
-      group_done_.wait(lock);
+      mine.wake.wait(lock);
       continue;
     }
     group_running_ = true;
@@ -106,18 +107,20 @@ void DatabasePool::write_grouped(const std::function<void(Transaction&)>& body) 
     lock.unlock();
     commit_group(group);
     lock.lock();
-    for (QueuedWrite* w : group) w->done = true;
     group_running_ = false;
-    group_done_.notify_all();
+    // Under the lock: a woken writer returns and its entry is gone.
+    for (QueuedWrite* w : group) {
+      w->done = true;
+      if (w != &mine) w->wake.notify_one();
+    }
+    if (!queued_.empty()) queued_.front()->wake.notify_one();
   }
   if (mine.error) std::rethrow_exception(mine.error);
 }
 
 void DatabasePool::commit_group(const std::vector<QueuedWrite*>& group) {
-  std::unique_ptr<Database> db;
   try {
-    db = acquire();
-    db->transact(true, [&](Transaction& tx) {
+    writer_->transact(true, [&](Transaction& tx) {
       if (group.size() == 1) {
         (*group[0]->body)(tx);
         return;
@@ -139,7 +142,6 @@ void DatabasePool::commit_group(const std::vector<QueuedWrite*>& group) {
       if (!w->error) w->error = std::current_exception();
     }
   }
-  if (db) release(std::move(db));
 }
 
 void DatabasePool::transact(bool writes, const std::function<void(Transaction&)>& body) {

@@ -99,6 +99,8 @@ class DatabasePool {
     const std::function<void(Transaction&)>* body;
     std::exception_ptr error;
     bool done = false;
+    // Woken alone, when its group has committed or when it is next to lead.
+    std::condition_variable wake;
   };
   std::unique_ptr<Database> acquire();
   void release(std::unique_ptr<Database> db);
@@ -107,9 +109,10 @@ class DatabasePool {
 
   Dialect dialect_;
   std::mutex group_mutex_;
-  std::condition_variable group_done_;
   std::vector<QueuedWrite*> queued_;
   bool group_running_ = false;
+  // The groups' own connection, so its page cache stays warm.
+  std::unique_ptr<Database> writer_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Database>> idle_;

@@ -25,7 +25,7 @@ struct HttpOptions {
   int port = 8787;                  // 0 picks a free port
   std::string cert_file, key_file;  // both set: HTTPS
   std::size_t threads = 0;          // event loops; 0: one per core
-  std::size_t workers = 32;         // requests that wait on the database
+  std::size_t workers = 8;          // requests that wait on the database
   std::size_t max_body_bytes = 16 * 1024;
   std::size_t max_head_bytes = 8 * 1024;
   // From the first byte of a request (or from the connect) to its last.

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:8787";
   std::string db;
   HttpOptions http;
+  http.workers = 0;  // chosen for the database below
   ServiceConfig config;
   bool insecure_http = false;
   std::string daily_reset = "00:00", weekly_reset = "monday 00:00", weekly_rewards;
@@ -113,7 +114,9 @@ int main(int argc, char** argv) {
   app.add_option("--key", http.key_file, "TLS private key (PEM) for HTTPS")->check(CLI::ExistingFile);
   app.add_flag("--insecure-http", insecure_http, "allow plain HTTP on a non-loopback address");
   app.add_option("--threads", http.threads, "HTTP event loops (default: one per core)")->check(CLI::Range(1, 256));
-  app.add_option("--workers", http.workers, "requests handled at once that wait on the database")
+  app.add_option("--workers", http.workers,
+                 "requests handled at once that wait on the database (default: 8 on SQLite, "
+                 "--db-connections on PostgreSQL)")
       ->check(CLI::Range(1, 4096));
   app.add_option("--max-connections", http.max_connections, "open connections in all")
       ->check(CLI::Range(1, 10000000));
@@ -223,10 +226,11 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
 
+  const std::size_t pool_size = db_connections ? db_connections : 32;
   std::shared_ptr<DatabasePool> pool;
   std::unique_ptr<BackendService> service;
   try {
-    pool = std::make_shared<DatabasePool>(db, db_connections ? db_connections : 32);
+    pool = std::make_shared<DatabasePool>(db, pool_size);
     service = std::make_unique<BackendService>(pool, config, rules, [] { return std::int64_t(std::time(nullptr)); },
                                                log_line);
     service->start();
@@ -234,6 +238,9 @@ int main(int argc, char** argv) {
     return fail(std::string("cannot open the database: ") + e.what());
   }
 
+  // SQLite commits one group of writes at a time: a few workers feed it
+  // best. PostgreSQL writes in parallel, one connection each.
+  if (http.workers == 0) http.workers = pool->dialect() == Dialect::sqlite ? 8 : pool_size;
   HttpFrontEnd front(*service, http, log_line);
   if (!front.bind()) return 1;
 
