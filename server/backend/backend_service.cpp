@@ -83,9 +83,12 @@ struct BackendService::Player {
   std::int64_t prev_weekly_tickets = 0, prev_weekly_epoch = -1;
   std::int64_t week_told = 0, daily_told = 0, weekly_reset_told = 0, name_changed_epoch = -1;
   bool solo = true;
+  std::uint32_t seq = 0;  // of the write that read it, for the boards
 
   PlayerScores scores() const { return {id, {tickets, tickets_at, id}, {weekly_tickets, weekly_at, id}, weekly_epoch}; }
-  PlayerState state() const { return {id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch}; }
+  PlayerState state() const {
+    return {id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, seq};
+  }
 
   static Player from(const SqlRow& r) {
     Player p;
@@ -321,7 +324,7 @@ std::optional<Answer> BackendService::handle_from_memory(std::string_view script
 }
 
 Answer BackendService::dispatch(std::string_view script, const Form& form) {
-  try {
+  return dispatch_failure(script, [&] {
     for (int attempt = 0;; ++attempt) {
       try {
         if (script == "u_users.php") return u_users(form);
@@ -352,6 +355,12 @@ Answer BackendService::dispatch(std::string_view script, const Form& form) {
         throw;
       }
     }
+  });
+}
+
+Answer BackendService::dispatch_failure(std::string_view script, const std::function<Answer()>& run) {
+  try {
+    return run();
   } catch (const BadRequest& e) {
     log_("bad request to " + std::string(script) + ": " + e.why);
     return bad();
@@ -383,7 +392,9 @@ Answer BackendService::u_users(const Form& f) {
               "weekly_reset_told, created_at, updated_at) VALUES ($1, $2, $3, $4, $4, $5, $4, $6, $6)",
               {tag, platform, version, c.weekly_epoch, c.daily_epoch, now});
       player = find_player(tx, tag, true);
+      player->seq = next_seq();
     } else {
+      player->seq = next_seq();
       // A field left out keeps what the record holds.
       tx.exec("UPDATE players SET platform = CASE WHEN $5 = 1 THEN $1 ELSE platform END, "
               "version = CASE WHEN $6 = 1 THEN $2 ELSE version END, updated_at = $3 WHERE id = $4",
@@ -498,6 +509,7 @@ Answer BackendService::u_all(const Form& f) {
   pool_->transact(true, [&](Transaction& tx) {
     player = find_player(tx, tag, true);
     if (!player) return;
+    player->seq = next_seq();
     tx.exec("UPDATE players SET stats = $1, solo = $2, updated_at = $3, "
             "version = CASE WHEN $5 = '' THEN version ELSE $5 END WHERE id = $4",
             {stats.dump(), std::int64_t{solo}, clock_(), player->id, version});
@@ -510,46 +522,87 @@ Answer BackendService::u_all(const Form& f) {
   return text("OK");
 }
 
-Answer BackendService::u_tickets(const Form& f) {
-  const std::string tag = tag_field(f);
-  const std::int64_t sent = int_field(f, "tickets", 0, max_tickets);
-  const Cache c = cache();
-  std::lock_guard player_lock(stripe(tag));
+struct BackendService::TicketUpload {
+  std::string tag;
+  std::int64_t sent = 0;
+  std::int64_t week = 0;
   std::optional<Player> player;
   bool new_week = false;
-  pool_->transact(true, [&](Transaction& tx) {
-    player = find_player(tx, tag, true);
-    if (!player) return;
-    std::int64_t kept = sent;
-    if (sent > player->tickets) {
-      if (!take_raise(player->id, false)) {
-        kept = player->tickets;
-        record_refusal(tx, player->id, "u_tickets.php", sent, kept, "too many raises");
-      } else if (sent - player->tickets > config_.max_raise) {
-        kept = player->tickets + config_.max_raise;
-        record_refusal(tx, player->id, "u_tickets.php", sent, kept, "raise too large");
-      }
+};
+
+void BackendService::tickets_write(Transaction& tx, TicketUpload& u) {
+  u.player = find_player(tx, u.tag, true);
+  if (!u.player) return;
+  Player& p = *u.player;
+  p.seq = next_seq();
+  std::int64_t kept = u.sent;
+  if (u.sent > p.tickets) {
+    if (!take_raise(p.id, false)) {
+      kept = p.tickets;
+      record_refusal(tx, p.id, "u_tickets.php", u.sent, kept, "too many raises");
+    } else if (u.sent - p.tickets > config_.max_raise) {
+      kept = p.tickets + config_.max_raise;
+      record_refusal(tx, p.id, "u_tickets.php", u.sent, kept, "raise too large");
     }
-    new_week = player->week_told < c.weekly_epoch;
-    if (kept != player->tickets) {
-      player->tickets = kept;
-      player->tickets_at = next_at_micros();
-    }
-    // The week's tickets are part of the total: spending lowers both.
-    const bool weekly_cut = player->weekly_epoch == c.weekly_epoch && player->weekly_tickets > player->tickets;
-    if (weekly_cut) {
-      player->weekly_tickets = player->tickets;
-      player->weekly_at = next_at_micros();
-    }
-    tx.exec("UPDATE players SET tickets = $1, tickets_at = $2, week_told = $3, updated_at = $4, "
-            "weekly_tickets = $6, weekly_at = $7 WHERE id = $5",
-            {player->tickets, player->tickets_at, std::max(player->week_told, c.weekly_epoch), clock_(),
-             player->id, player->weekly_tickets, player->weekly_at});
-  });
-  if (!player) return unknown_player();
-  boards_.update(tag, player->state(), c.weekly_epoch);
+  }
+  u.new_week = p.week_told < u.week;
+  if (kept != p.tickets) {
+    p.tickets = kept;
+    p.tickets_at = next_at_micros();
+  }
+  // The week's tickets are part of the total: spending lowers both.
+  if (p.weekly_epoch == u.week && p.weekly_tickets > p.tickets) {
+    p.weekly_tickets = p.tickets;
+    p.weekly_at = next_at_micros();
+  }
+  tx.exec("UPDATE players SET tickets = $1, tickets_at = $2, week_told = $3, updated_at = $4, "
+          "weekly_tickets = $6, weekly_at = $7 WHERE id = $5",
+          {p.tickets, p.tickets_at, std::max(p.week_told, u.week), clock_(), p.id, p.weekly_tickets, p.weekly_at});
+}
+
+Answer BackendService::tickets_answer(const TicketUpload& u) {
+  if (!u.player) return unknown_player();
+  boards_.update(u.tag, u.player->state(), u.week);
   // "1" tells the game a new week began: it starts its weekly count afresh.
-  return text(new_week ? "1" : "0");
+  return text(u.new_week ? "1" : "0");
+}
+
+Answer BackendService::u_tickets(const Form& f) {
+  TicketUpload u;
+  u.tag = tag_field(f);
+  u.sent = int_field(f, "tickets", 0, max_tickets);
+  u.week = cache().weekly_epoch;
+  std::lock_guard player_lock(stripe(u.tag));
+  pool_->transact(true, [&](Transaction& tx) { tickets_write(tx, u); });
+  return tickets_answer(u);
+}
+
+bool BackendService::handle_async(std::string_view script, const Form& form, std::function<void(Answer)> reply) {
+  if (script != "u_tickets.php" || !pool_->groups_writes()) return false;
+  // A week rollover holds the lock for a while; a worker waits for it instead.
+  std::shared_lock epoch_lock(epoch_mutex_, std::try_to_lock);
+  if (!epoch_lock.owns_lock()) return false;
+  auto u = std::make_shared<TicketUpload>();
+  try {
+    u->tag = tag_field(form);
+    u->sent = int_field(form, "tickets", 0, max_tickets);
+  } catch (const BadRequest& e) {
+    log_("bad request to u_tickets.php: " + e.why);
+    reply(bad());
+    return true;
+  }
+  // Queued under the lock: a rollover's own write comes after this one or
+  // before this week was read.
+  u->week = cache().weekly_epoch;
+  pool_->write_async([this, u](Transaction& tx) { tickets_write(tx, *u); },
+                     [this, u, reply = std::move(reply)](std::exception_ptr error) {
+                       if (!error) {
+                         reply(tickets_answer(*u));
+                         return;
+                       }
+                       reply(dispatch_failure("u_tickets.php", [&]() -> Answer { std::rethrow_exception(error); }));
+                     });
+  return true;
 }
 
 Answer BackendService::u_ticketsweekly(const Form& f) {
@@ -562,6 +615,7 @@ Answer BackendService::u_ticketsweekly(const Form& f) {
     player = find_player(tx, tag, true);
     if (!player) return;
     Player& p = *player;
+    p.seq = next_seq();
     if (p.weekly_epoch != c.weekly_epoch) {
       // First upload of a new week: last week's count is kept for the
       // winners panel, and this week starts from nothing.

@@ -63,6 +63,11 @@ class BackendService {
   // events, the reset times): an event loop may give it at once. Otherwise
   // none, and the request goes to handle().
   std::optional<Answer> handle_from_memory(std::string_view script, const Form& form);
+  // For writes the database commits in groups (ticket uploads on SQLite):
+  // queues the request and returns true at once; `reply` gets the answer
+  // later, on the database's writer thread, once the write is committed.
+  // False: use handle().
+  bool handle_async(std::string_view script, const Form& form, std::function<void(Answer)> reply);
 
   // Carries out the scheduled resets that are due and picks up what the
   // operator changed from another process. Called about once a second.
@@ -81,7 +86,16 @@ class BackendService {
     std::string ad_options = "0|0|0|0|15";
   };
 
+  struct TicketUpload;
   Answer dispatch(std::string_view script, const Form& form);
+  // Runs `run`, turning what it throws into the answer and one log line.
+  Answer dispatch_failure(std::string_view script, const std::function<Answer()>& run);
+  void tickets_write(Transaction& tx, TicketUpload& u);
+  Answer tickets_answer(const TicketUpload& u);
+  std::uint32_t next_seq() {
+    std::uint32_t n = ++write_seq_;
+    return n != 0 ? n : ++write_seq_;
+  }
   Answer u_users(const Form& f);
   Answer u_ad(const Form& f);
   Answer g_getname(const Form& f);
@@ -125,6 +139,7 @@ class BackendService {
   // Writes of one player are ordered, so the board follows the database.
   std::array<std::mutex, 1024> stripes_;
   std::atomic<std::int64_t> last_at_{0};
+  std::atomic<std::uint32_t> write_seq_{0};
 
   struct Bucket {
     double tokens;

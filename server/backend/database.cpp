@@ -62,7 +62,20 @@ DatabasePool::DatabasePool(const std::string& address, std::size_t size) {
   if (size == 0) size = 1;
   for (std::size_t i = 0; i < size; ++i) idle_.push_back(open_database(address));
   dialect_ = idle_.front()->dialect();
-  if (dialect_ == Dialect::sqlite) writer_ = open_database(address);
+  if (dialect_ == Dialect::sqlite) {
+    writer_ = open_database(address);
+    writer_thread_ = std::thread([this] { write_loop(); });
+  }
+}
+
+DatabasePool::~DatabasePool() {
+  if (!writer_thread_.joinable()) return;
+  {
+    std::lock_guard lock(group_mutex_);
+    stopping_ = true;
+  }
+  group_wake_.notify_one();
+  writer_thread_.join();
 }
 
 std::unique_ptr<Database> DatabasePool::acquire() {
@@ -92,30 +105,51 @@ void DatabasePool::maintain() {
   release(std::move(db));
 }
 
-void DatabasePool::write_grouped(const std::function<void(Transaction&)>& body) {
-  QueuedWrite mine{&body, nullptr, false, {}};
+void DatabasePool::enqueue(QueuedWrite* write) {
+  {
+    std::lock_guard lock(group_mutex_);
+    queued_.push_back(write);
+  }
+  group_wake_.notify_one();
+}
+
+void DatabasePool::write_async(std::function<void(Transaction&)> body, std::function<void(std::exception_ptr)> done) {
+  auto* w = new QueuedWrite;
+  w->owned_body = std::move(body);
+  w->body = &w->owned_body;
+  w->done = std::move(done);
+  enqueue(w);
+}
+
+void DatabasePool::write_loop() {
   std::unique_lock lock(group_mutex_);
-  queued_.push_back(&mine);
-  while (!mine.done) {
-    if (group_running_) {
-      mine.wake.wait(lock);
-      continue;
-    }
-    group_running_ = true;
+  for (;;) {
+    group_wake_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+    if (queued_.empty()) return;  // stopping, and everything written
     std::vector<QueuedWrite*> group;
     group.swap(queued_);
     lock.unlock();
     commit_group(group);
-    lock.lock();
-    group_running_ = false;
-    // Under the lock: a woken writer returns and its entry is gone.
+    std::vector<QueuedWrite*> waiting;
     for (QueuedWrite* w : group) {
-      w->done = true;
-      if (w != &mine) w->wake.notify_one();
+      if (!w->done) {
+        waiting.push_back(w);
+        continue;
+      }
+      try {
+        w->done(w->error);
+      } catch (...) {
+        // NOTE: a report that fails must not take the writer down.
+      }
+      delete w;
     }
-    if (!queued_.empty()) queued_.front()->wake.notify_one();
+    lock.lock();
+    // Under the lock: a woken writer returns and its entry is gone.
+    for (QueuedWrite* w : waiting) {
+      w->finished = true;
+      w->wake.notify_one();
+    }
   }
-  if (mine.error) std::rethrow_exception(mine.error);
 }
 
 void DatabasePool::commit_group(const std::vector<QueuedWrite*>& group) {
@@ -146,7 +180,12 @@ void DatabasePool::commit_group(const std::vector<QueuedWrite*>& group) {
 
 void DatabasePool::transact(bool writes, const std::function<void(Transaction&)>& body) {
   if (writes && dialect_ == Dialect::sqlite) {
-    write_grouped(body);
+    QueuedWrite mine;
+    mine.body = &body;
+    enqueue(&mine);
+    std::unique_lock lock(group_mutex_);
+    mine.wake.wait(lock, [&] { return mine.finished; });
+    if (mine.error) std::rethrow_exception(mine.error);
     return;
   }
   auto db = acquire();

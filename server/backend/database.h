@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -82,37 +83,50 @@ bool is_database_address(const std::string& address);
 
 // A fixed set of connections handed out one caller at a time.
 //
-// SQLite lets one writer in at a time, so its writing transactions are
-// committed in groups: whoever finds no group running takes every write
-// queued meanwhile and runs them in one transaction, each under a savepoint
-// of its own (a failing one is undone alone). A commit per group instead of
-// per write; each caller returns only once its group has committed.
+// SQLite lets one writer in at a time, so its writing transactions go to one
+// writer thread that commits them in groups: every write queued while a
+// group runs joins the next one, each under a savepoint of its own (a
+// failing one is undone alone). A commit per group instead of per write;
+// each write is reported only once its group has committed.
 class DatabasePool {
  public:
   DatabasePool(const std::string& address, std::size_t size);
+  ~DatabasePool();
+  DatabasePool(const DatabasePool&) = delete;
+  DatabasePool& operator=(const DatabasePool&) = delete;
+
   Dialect dialect() const { return dialect_; }
   void transact(bool writes, const std::function<void(Transaction&)>& body);
+  // SQLite only (see groups_writes): queues a write and returns at once;
+  // `done` runs on the writer thread after the group's commit, with the
+  // write's error or null.
+  void write_async(std::function<void(Transaction&)> body, std::function<void(std::exception_ptr)> done);
+  bool groups_writes() const { return dialect_ == Dialect::sqlite; }
   void maintain();
 
  private:
   struct QueuedWrite {
-    const std::function<void(Transaction&)>* body;
+    const std::function<void(Transaction&)>* body = nullptr;
+    std::function<void(Transaction&)> owned_body;
+    std::function<void(std::exception_ptr)> done;  // set: nobody waits
     std::exception_ptr error;
-    bool done = false;
-    // Woken alone, when its group has committed or when it is next to lead.
+    bool finished = false;
     std::condition_variable wake;
   };
   std::unique_ptr<Database> acquire();
   void release(std::unique_ptr<Database> db);
-  void write_grouped(const std::function<void(Transaction&)>& body);
+  void enqueue(QueuedWrite* write);
+  void write_loop();
   void commit_group(const std::vector<QueuedWrite*>& group);
 
   Dialect dialect_;
   std::mutex group_mutex_;
+  std::condition_variable group_wake_;
   std::vector<QueuedWrite*> queued_;
-  bool group_running_ = false;
+  bool stopping_ = false;
   // The groups' own connection, so its page cache stays warm.
   std::unique_ptr<Database> writer_;
+  std::thread writer_thread_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Database>> idle_;

@@ -447,6 +447,14 @@ struct HttpFrontEnd::Loop {
       return;
     }
     c.busy = true;
+    ++fe.outstanding_;
+    if (fe.service_.handle_async(*script, *form, [this, id = c.id](Answer a) {
+          complete(id, std::move(a));
+          --fe.outstanding_;
+        })) {
+      return;
+    }
+    --fe.outstanding_;
     workers->post([this, id = c.id, script = *script, form = std::move(*form)] {
       complete(id, fe.service_.handle(script, form));
     });
@@ -668,6 +676,8 @@ void HttpFrontEnd::run() {
   }
   for (auto& loop : loops_) loop->thread.join();
   workers.reset();  // the requests still being handled finish first
+  // And those the database has queued: their answers go to the loops.
+  for (int i = 0; i < 10000 && outstanding_ > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::lock_guard lock(run_mutex_);
   loops_.clear();
 }

@@ -92,6 +92,7 @@ class HttpFrontEnd {
   std::vector<int> listeners_;  // one per loop, sharing the port
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> outstanding_{0};  // requests the database will answer
   std::mutex run_mutex_;
   std::vector<std::unique_ptr<Loop>> loops_;
 

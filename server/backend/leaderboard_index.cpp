@@ -19,6 +19,7 @@ struct Boards::Record {
   std::int64_t tickets = 0, tickets_at = 0, weekly = 0, weekly_at = 0;
   std::int32_t weekly_epoch = 0;
   std::uint32_t name = 0;  // offset + 1 into the name arena; 0: none
+  std::uint32_t seq = 0;
   bool solo = true;
   bool on_all_time = false, on_weekly = false;
 };
@@ -411,9 +412,12 @@ void Boards::rank(std::uint32_t slot, std::int64_t week) {
 void Boards::update(std::string_view tag, const PlayerState& p, std::int64_t week) {
   std::unique_lock lock(mutex_);
   const std::uint32_t slot = find_or_add(hash_tag(tag, seed_), p.id);
+  Record& r = records_[slot];
+  // Compared across wrap-around: two reports of one player are never 2^31 writes apart.
+  if (p.seq != 0 && r.seq != 0 && static_cast<std::int32_t>(p.seq - r.seq) < 0) return;
+  if (p.seq != 0) r.seq = p.seq;
   // Out of the trees while the key changes: they find an entry through it.
   unrank(slot);
-  Record& r = records_[slot];
   r.tickets = p.tickets;
   r.tickets_at = p.tickets_at;
   r.weekly = p.weekly_tickets;

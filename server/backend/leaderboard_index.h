@@ -47,6 +47,9 @@ struct PlayerState {
   bool solo = true;
   std::int64_t tickets = 0, tickets_at = 0;
   std::int64_t weekly_tickets = 0, weekly_at = 0, weekly_epoch = 0;
+  // Order of the writes (0: none). Writes of one player may report out of
+  // order; the boards keep the latest.
+  std::uint32_t seq = 0;
 };
 
 // Both boards and every player's scores by tag, behind one reader-writer
@@ -65,7 +68,8 @@ class Boards {
   void load(std::string_view tag, const PlayerState& player);
   void finish_loading(std::int64_t week);
 
-  // The player's record after a write; `week` is the current week.
+  // The player's record after a write (ignored when an earlier one than
+  // the boards hold); `week` is the current week.
   void update(std::string_view tag, const PlayerState& player, std::int64_t week);
   // A new week: the weekly board holds the named players whose count is of `week`.
   void start_week(std::int64_t week);

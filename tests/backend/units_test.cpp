@@ -303,6 +303,7 @@ TEST(Boards, PlacesAndTopListsMatchAFullSortAfterLoadsAndUpdates) {
     EXPECT_EQ(boards.place_of(kind, {key(*ranked[0]).tickets + 1, 0, 999999}), 1u);
     EXPECT_EQ(boards.place_of(kind, {-1, 0, 999999}), ranked.size() + 1);
   }
+  const std::int64_t top_before = boards.top(Boards::Kind::all_time, 1)[0].tickets;
   // Every player, named or not, is found by tag; an unknown tag is not.
   const auto scores = boards.scores_of(players[4].tag);
   ASSERT_TRUE(scores);
@@ -310,6 +311,17 @@ TEST(Boards, PlacesAndTopListsMatchAFullSortAfterLoadsAndUpdates) {
   EXPECT_EQ(scores->all_time.tickets, players[4].state.tickets);
   EXPECT_FALSE(boards.scores_of("nobody"));
   EXPECT_EQ(boards.players(), players.size());
+
+  // Writes may report out of order: an earlier one does not undo a later one.
+  PlayerState later = with_name(players[7]), earlier = later;
+  later.tickets = 100000;
+  later.seq = 11;
+  earlier.tickets = 3;
+  earlier.seq = 10;
+  boards.update(players[7].tag, later, week);
+  boards.update(players[7].tag, earlier, week);
+  EXPECT_EQ(boards.scores_of(players[7].tag)->all_time.tickets, 100000);
+  EXPECT_EQ(boards.top(Boards::Kind::all_time, 1)[0].tickets, players[7].name.empty() ? top_before : 100000);
 
   // A new week starts the weekly board from the counts of that week only.
   boards.start_week(week + 1);
