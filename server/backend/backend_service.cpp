@@ -90,11 +90,11 @@ struct BackendService::Player {
     return {id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, seq};
   }
 
-  static Player from(const SqlRow& r) {
+  static Player from(const SqlRowView& r) {
     Player p;
     p.id = r.integer(0);
-    p.tag = r.text(1);
-    p.name = r.text(2);
+    p.tag = std::string(r.text(1));
+    p.name = std::string(r.text(2));
     p.tickets = r.integer(3);
     p.tickets_at = r.integer(4);
     p.weekly_tickets = r.integer(5);
@@ -241,11 +241,12 @@ void BackendService::admin_reset(DatabasePool& pool, bool weekly) {
 
 std::optional<BackendService::Player> BackendService::find_player(Transaction& tx, const std::string& tag,
                                                                   bool for_update) {
-  std::string sql = std::string("SELECT ") + player_columns + " FROM players WHERE tag = $1";
-  if (for_update && pool_->dialect() == Dialect::postgres) sql += " FOR UPDATE";
-  auto rows = tx.exec(sql, {tag});
-  if (rows.empty()) return std::nullopt;
-  return Player::from(rows[0]);
+  static const std::string select = std::string("SELECT ") + player_columns + " FROM players WHERE tag = $1";
+  static const std::string locking = select + " FOR UPDATE";
+  std::optional<Player> found;
+  tx.each(for_update && pool_->dialect() == Dialect::postgres ? locking : select, {tag},
+          [&](const SqlRowView& r) { found = Player::from(r); });
+  return found;
 }
 
 std::mutex& BackendService::stripe(const std::string& tag) {

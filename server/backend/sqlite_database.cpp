@@ -80,8 +80,13 @@ class SqliteDatabase::Tx : public Transaction {
     sqlite3_stmt* stmt = prepare(sql);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n;
+      for (int i = 1; i <= 64; ++i) n.push_back("$" + std::to_string(i));
+      return n;
+    }();
     for (std::size_t i = 0; i < params.size(); ++i) {
-      const std::string name = "$" + std::to_string(i + 1);
+      const std::string name = i < names.size() ? names[i] : "$" + std::to_string(i + 1);
       const int index = sqlite3_bind_parameter_index(stmt, name.c_str());
       if (index == 0) continue;  // the statement does not use this parameter
       int rc;
