@@ -181,7 +181,11 @@ BackendService::Cache BackendService::cache() const {
 void BackendService::load_boards() {
   // One scan in batches by id, straight into the records; the boards are
   // then sorted and built at once rather than a million inserts.
-  constexpr std::int64_t batch = 100000;
+  constexpr std::int64_t batch = 100000;  // PostgreSQL hands over a batch at once
+  pool_->transact(false, [&](Transaction& tx) {
+    const auto rows = tx.exec("SELECT COALESCE(MAX(id), 0) FROM players");
+    boards_.reserve(static_cast<std::size_t>(rows.empty() ? 0 : rows[0].integer(0)));
+  });
   for (std::int64_t after = 0;;) {
     std::int64_t rows = 0;
     pool_->transact(false, [&](Transaction& tx) {

@@ -1,5 +1,7 @@
 #include "leaderboard_index.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -337,6 +339,10 @@ std::uint32_t Boards::find(std::uint64_t hash, std::int64_t id) const {
 
 std::uint32_t Boards::find_or_add(std::uint64_t hash, std::int64_t id) {
   if (const std::uint32_t slot = find(hash, id); slot != UINT32_MAX) return slot;
+  return add(hash, id);
+}
+
+std::uint32_t Boards::add(std::uint64_t hash, std::int64_t id) {
   if ((records_.size() + 1) * 2 > index_.size()) grow_index();
   const std::size_t mask = index_.size() - 1;
   std::size_t at = hash & mask;
@@ -357,16 +363,49 @@ std::uint32_t Boards::store_name(std::string_view name) {
   return offset;
 }
 
-void Boards::load(std::string_view tag, const PlayerState& p) {
-  std::unique_lock lock(mutex_);
-  const std::uint32_t slot = find_or_add(hash_tag(tag, seed_), p.id);
-  Record& r = records_[slot];
+namespace {
+
+void take_scores(Boards::Record& r, const PlayerState& p) {
   r.tickets = p.tickets;
   r.tickets_at = p.tickets_at;
   r.weekly = p.weekly_tickets;
   r.weekly_at = p.weekly_at;
   r.weekly_epoch = static_cast<std::int32_t>(p.weekly_epoch);
   r.solo = p.solo;
+}
+
+}  // namespace
+
+void Boards::sort_ranked(std::vector<std::uint32_t>& slots, bool weekly) const {
+  // The keys beside the numbers: a sort through the records would wait on
+  // memory at every comparison.
+  struct Entry {
+    BoardKey key;
+    std::uint32_t slot;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(slots.size());
+  for (std::uint32_t s : slots) {
+    const Record& r = records_[s];
+    entries.push_back({weekly ? BoardKey{r.weekly, r.weekly_at, r.id} : BoardKey{r.tickets, r.tickets_at, r.id}, s});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return board_order(a.key, b.key); });
+  for (std::size_t i = 0; i < entries.size(); ++i) slots[i] = entries[i].slot;
+}
+
+void Boards::reserve(std::size_t players) {
+  std::unique_lock lock(mutex_);
+  // Ids are roughly as many as the players; a few more cost little.
+  records_.reserve(std::min<std::size_t>(players + players / 16 + 1024, UINT32_MAX / 2));
+  while (index_.size() < 2 * records_.capacity()) grow_index();
+}
+
+void Boards::load(std::string_view tag, const PlayerState& p) {
+  std::unique_lock lock(mutex_);
+  // Each player once: the database's key.
+  const std::uint32_t slot = add(hash_tag(tag, seed_), p.id);
+  Record& r = records_[slot];
+  take_scores(r, p);
   r.name = store_name(p.name);
 }
 
@@ -379,19 +418,15 @@ void Boards::finish_loading(std::int64_t week) {
     r.on_weekly = r.name != 0 && r.weekly_epoch == week;
     if (r.on_all_time) ranked.push_back(s);
   }
-  auto by = [&](bool weekly) {
-    return [&, weekly](std::uint32_t a, std::uint32_t b) {
-      const Record &x = records_[a], &y = records_[b];
-      return weekly ? board_order({x.weekly, x.weekly_at, x.id}, {y.weekly, y.weekly_at, y.id})
-                    : board_order({x.tickets, x.tickets_at, x.id}, {y.tickets, y.tickets_at, y.id});
-    };
-  };
-  std::sort(ranked.begin(), ranked.end(), by(false));
+  sort_ranked(ranked, false);
   all_time_->build(ranked);
   ranked.erase(std::remove_if(ranked.begin(), ranked.end(), [&](std::uint32_t s) { return !records_[s].on_weekly; }),
                ranked.end());
-  std::sort(ranked.begin(), ranked.end(), by(true));
+  sort_ranked(ranked, true);
   weekly_->build(ranked);
+  ranked = {};
+  // The sorting space goes back to the system rather than stay with the heap.
+  malloc_trim(0);
 }
 
 void Boards::unrank(std::uint32_t slot) {
@@ -418,12 +453,7 @@ void Boards::update(std::string_view tag, const PlayerState& p, std::int64_t wee
   if (p.seq != 0) r.seq = p.seq;
   // Out of the trees while the key changes: they find an entry through it.
   unrank(slot);
-  r.tickets = p.tickets;
-  r.tickets_at = p.tickets_at;
-  r.weekly = p.weekly_tickets;
-  r.weekly_at = p.weekly_at;
-  r.weekly_epoch = static_cast<std::int32_t>(p.weekly_epoch);
-  r.solo = p.solo;
+  take_scores(r, p);
   const bool same_name = r.name != 0 && p.name.size() == static_cast<unsigned char>(names_[r.name - 1]) &&
                          std::equal(p.name.begin(), p.name.end(), names_.begin() + r.name);
   // NOTE: a replaced name stays in the arena until the next start; a name
@@ -440,10 +470,7 @@ void Boards::start_week(std::int64_t week) {
     r.on_weekly = r.name != 0 && r.weekly_epoch == week;
     if (r.on_weekly) ranked.push_back(s);
   }
-  std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const Record &x = records_[a], &y = records_[b];
-    return board_order({x.weekly, x.weekly_at, x.id}, {y.weekly, y.weekly_at, y.id});
-  });
+  sort_ranked(ranked, true);
   weekly_->build(ranked);
 }
 

@@ -63,8 +63,9 @@ class Boards {
   Boards();
   ~Boards();
 
-  // At start, before anyone reads: add every player (any order), then
+  // At start, before anyone reads: add every player once (any order), then
   // finish_loading builds both boards at once.
+  void reserve(std::size_t players);
   void load(std::string_view tag, const PlayerState& player);
   void finish_loading(std::int64_t week);
 
@@ -86,11 +87,13 @@ class Boards {
 
  private:
   std::uint32_t find_or_add(std::uint64_t hash, std::int64_t id);
+  std::uint32_t add(std::uint64_t hash, std::int64_t id);
   std::uint32_t find(std::uint64_t hash, std::int64_t id) const;
   void grow_index();
   std::uint32_t store_name(std::string_view name);
   void rank(std::uint32_t slot, std::int64_t week);
   void unrank(std::uint32_t slot);
+  void sort_ranked(std::vector<std::uint32_t>& slots, bool weekly) const;
   Tree& board(Kind kind) const { return kind == Kind::all_time ? *all_time_ : *weekly_; }
 
   mutable std::shared_mutex mutex_;
