@@ -179,28 +179,31 @@ BackendService::Cache BackendService::cache() const {
 }
 
 void BackendService::load_boards() {
-  // One scan in batches by id, straight into the records; the boards are
-  // then sorted and built at once rather than a million inserts.
-  constexpr std::int64_t batch = 100000;  // PostgreSQL hands over a batch at once
+  // One scan straight into the records; the boards are then sorted and
+  // built at once rather than a million inserts.
   pool_->transact(false, [&](Transaction& tx) {
-    const auto rows = tx.exec("SELECT COALESCE(MAX(id), 0) FROM players");
-    boards_.reserve(static_cast<std::size_t>(rows.empty() ? 0 : rows[0].integer(0)));
+    const auto largest = tx.exec("SELECT COALESCE(MAX(id), 0) FROM players");
+    boards_.reserve(static_cast<std::size_t>(largest.empty() ? 0 : largest[0].integer(0)));
+    const std::string scan =
+        "SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, tag FROM players";
+    std::size_t rows = 0;
+    auto take = [&](const SqlRowView& r) {
+      boards_.load(r.text(8), {r.integer(0), r.text(1), r.integer(2) != 0, r.integer(3), r.integer(4), r.integer(5),
+                               r.integer(6), r.integer(7)});
+      ++rows;
+    };
+    if (pool_->dialect() == Dialect::sqlite) {
+      tx.each(scan, {}, take);
+      return;
+    }
+    // PostgreSQL sends a whole result at once: a cursor hands it over in parts.
+    constexpr std::size_t part = 50000;
+    tx.exec("DECLARE boards_scan NO SCROLL CURSOR FOR " + scan);
+    do {
+      rows = 0;
+      tx.each("FETCH " + std::to_string(part) + " FROM boards_scan", {}, take);
+    } while (rows == part);
   });
-  for (std::int64_t after = 0;;) {
-    std::int64_t rows = 0;
-    pool_->transact(false, [&](Transaction& tx) {
-      tx.each("SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, tag "
-              "FROM players WHERE id > $1 ORDER BY id LIMIT $2",
-              {after, batch}, [&](const SqlRowView& r) {
-                const PlayerState p{r.integer(0), r.text(1), r.integer(2) != 0, r.integer(3), r.integer(4),
-                                    r.integer(5), r.integer(6), r.integer(7)};
-                boards_.load(r.text(8), p);
-                after = p.id;
-                ++rows;
-              });
-    });
-    if (rows < batch) break;
-  }
   boards_.finish_loading(cache().weekly_epoch);
 }
 
