@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "../scenario/campaign_fixture.h"
 #include "backend/EventManager.h"
@@ -24,6 +25,7 @@
 #include "modes/DrawingLayer.h"
 #include "modes/PauseWindow.h"
 #include "modes/RecordLines.h"
+#include "modes/ResumeCountdown.h"
 #include "modes/Upgrade.h"
 #include "modes/UpgradeManager.h"
 #include "modes/Warning.h"
@@ -445,18 +447,37 @@ TEST(SpaceshipManagerStats, SpeedAndSizeLevels) {
 
 // ---- windows
 
-TEST(Windows, PauseStopsTheGameAndRestoresTheChosenSpeed) {
+// Steps through a running 3-2-1 and returns the numbers it showed, ending
+// in 0; the game must stand still until the count is over.
+std::vector<int> CountIn(Campaign& c) {
+  ResumeCountdown* count = ResumeCountdown::Instance();
+  std::vector<int> shown;
+  for (int i = 0; i < 400 && count->Running(); ++i) {
+    if (shown.empty() || shown.back() != count->Shown()) shown.push_back(count->Shown());
+    EXPECT_FLOAT_EQ(c.world.time().time_scale, 0.0f) << "held still during the count";
+    c.Step();
+  }
+  shown.push_back(count->Shown());
+  return shown;
+}
+
+TEST(Windows, PauseStopsTheGameAndPlayGoesOnAfterThreeTwoOneAtTheChosenSpeed) {
   Campaign c;
   PauseWindow* pause = nullptr;
   for (const auto& object : c.world.objects())
     if (auto* p = object->get_component<PauseWindow>()) pause = p;
   ASSERT_NE(pause, nullptr);
+  ASSERT_NE(ResumeCountdown::Instance(), nullptr);
   pause->Appear();  // no mode chosen yet: nothing
   EXPECT_FALSE(pause->content->active_self());
 
   Manager::Instance()->gameTimescale = 1.5f;
   c.Begin(true, 1);
+  c.Step();
+  const std::vector<int> threeTwoOne = {3, 2, 1, 0};
+  EXPECT_EQ(CountIn(c), threeTwoOne) << "READY is counted in";
   EXPECT_FLOAT_EQ(c.world.time().time_scale, 1.5f);
+
   pause->Appear();
   EXPECT_TRUE(pause->content->active_self());
   EXPECT_FLOAT_EQ(c.world.time().time_scale, 0.0f);
@@ -466,9 +487,18 @@ TEST(Windows, PauseStopsTheGameAndRestoresTheChosenSpeed) {
   pause->Disappear();
   c.Step(30);
   EXPECT_FALSE(pause->content->active_self());
+  EXPECT_EQ(c.mode->controls->sortingOrder, 140);
+  EXPECT_TRUE(Manager::Instance()->isPaused) << "still paused while counting";
+  c.Step(30);
+  pause->Appear();  // paused again in the middle of the count
+  EXPECT_FALSE(ResumeCountdown::Instance()->Running());
+  EXPECT_FLOAT_EQ(c.world.time().time_scale, 0.0f);
+  c.Step(30);
+  pause->Disappear();
+  c.Step(30);
+  EXPECT_EQ(CountIn(c), threeTwoOne) << "RESUME counts from 3 again";
   EXPECT_FLOAT_EQ(c.world.time().time_scale, 1.5f);
   EXPECT_FALSE(Manager::Instance()->isPaused);
-  EXPECT_EQ(c.mode->controls->sortingOrder, 140);
 }
 
 TEST(Windows, WarningFacesItsPlayerAndIgnoresRepeatsWhileComingIn) {

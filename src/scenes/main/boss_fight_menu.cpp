@@ -71,8 +71,8 @@ void BuildPlayerChoice(const ui::Kit& ui, kv::GameObject* menu, BossFightManager
                                        ui::kRed, nullptr);
   kv::Button* two = buttonLayer.Button(menu, buttons::kTwoPlayers, {220.0f, 380.0f}, {380.0f, 130.0f}, "2 PLAYERS",
                                        ui::kBlue, nullptr);
-  kv::GameObject* oneTick = tickLayer.Tick(&one->game_object(), {150.0f, 40.0f});
-  kv::GameObject* twoTick = tickLayer.Tick(&two->game_object(), {150.0f, 40.0f});
+  kv::GameObject* oneTick = tickLayer.Tick(&one->game_object());
+  kv::GameObject* twoTick = tickLayer.Tick(&two->game_object());
   twoTick->set_active(true);
   kv::Ref<BossFightManager> modeRef = mode;
   kv::Ref<kv::GameObject> oneRef = oneTick, twoRef = twoTick;
@@ -105,10 +105,10 @@ void BuildLivesOptions(const ui::Kit& ui, kv::GameObject* menu, BossFightManager
   kv::Button* shared = buttonLayer.Button(menu, buttons::kSharedLife, {-220.0f, 200.0f}, {380.0f, 110.0f},
                                           "SHARED LIFE", ui::kPanel,
                                           TwoPlayerOption(mode, &BossFightManager::ToggleSharedLife));
-  mode->sharedLifeToggle = tickLayer.Tick(&shared->game_object(), {150.0f, 30.0f});
+  mode->sharedLifeToggle = tickLayer.Tick(&shared->game_object());
   kv::Button* last = buttonLayer.Button(menu, buttons::kLastChance, {220.0f, 200.0f}, {380.0f, 110.0f}, "LAST CHANCE",
                                         ui::kPanel, TwoPlayerOption(mode, &BossFightManager::ToggleLastChance));
-  mode->lastChanceToggle = tickLayer.Tick(&last->game_object(), {150.0f, 30.0f});
+  mode->lastChanceToggle = tickLayer.Tick(&last->game_object());
 }
 
 // A difficulty starts the fight: the menu hides and the selection opens.

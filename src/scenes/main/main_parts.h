@@ -19,6 +19,11 @@ enum Layer : int {
   kEndLayer = 330,
   kPauseLayer = 350,
   kMenuLayer = 400,
+  // The backend's menu buttons sit just above the menu's own (400-402), the
+  // options window above every button, and the backend's panels above it.
+  kMenuBackendLayer = 403,
+  kOptionsLayer = 420,
+  kMenuPanelLayer = 430,
   kWarningLayer = 450,
 };
 

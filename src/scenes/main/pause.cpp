@@ -2,6 +2,7 @@
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "modes/PauseWindow.h"
+#include "modes/ResumeCountdown.h"
 #include "scenes/main/main_parts.h"
 
 namespace korvane::main_scene {
@@ -15,13 +16,29 @@ void BuildPause(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene) {
   p->controls = scene.bossFight->controls;
   pause.Panel(window.content, {700.0f, 620.0f}, ui::kPanel, "");
   pause.Caption(window.content, "PAUSED", 80.0f, ui::kWhite, {0.0f, 190.0f});
-  p->buttons.emplace_back(onPanel.Button(window.content, buttons::kResume, {0.0f, 20.0f}, {440.0f, 110.0f}, "RESUME",
-                                         ui::kBlue, ui::Calls(p, &PauseWindow::Disappear)));
+  scene.resume = onPanel.Button(window.content, buttons::kResume, {0.0f, 20.0f}, {440.0f, 110.0f}, "RESUME",
+                                ui::kBlue, ui::Calls(p, &PauseWindow::Disappear));
+  p->buttons.emplace_back(scene.resume);
   p->buttons.emplace_back(onPanel.Button(window.content, buttons::kExitToMenu, {0.0f, -150.0f}, {440.0f, 110.0f},
                                          "MENU", ui::kRed, ui::Calls(p, &PauseWindow::ExitToMenu)));
-  kv::Button* pauseButton = ui.On(kPauseButtonLayer).Button(windows, buttons::kPause, {455.0f, 0.0f}, {100.0f, 100.0f},
-                                                            "II", ui::kPanel, ui::Calls(p, &PauseWindow::Appear));
+  // In the bottom-left corner, beside Red's left button and below Red's
+  // line, where no boss shot flies; out of the boss's way in the middle.
+  kv::Button* pauseButton = ui.On(kPauseButtonLayer).Button(windows, buttons::kPause, {-490.0f, -745.0f},
+                                                            {80.0f, 80.0f}, "II", ui::kPanel,
+                                                            ui::Calls(p, &PauseWindow::Appear));
+  scene.pauseButton = pauseButton;
   scene.bossFight->pause = &pauseButton->game_object();
+
+  // The 3-2-1 after READY and after RESUME, on each player's half.
+  kv::GameObject* countObject = pause.Node(windows, "Resume Countdown");
+  auto* countdown = countObject->add_component<ResumeCountdown>();
+  countdown->bossFight = scene.bossFight;
+  kv::Text* red = pause.Outlined(pause.Node(countObject, "Countdown Red", {0.0f, -300.0f}), "", 200.0f, ui::kRedLight, 8.0f);
+  kv::Text* blue = pause.Outlined(pause.Node(countObject, "Countdown Blue", {0.0f, 300.0f}, 180.0f), "", 200.0f,
+                                  ui::kBlueLight, 8.0f);
+  for (kv::Text* t : {red, blue}) t->game_object().set_active(false);
+  countdown->redDigits = red;
+  countdown->blueDigits = blue;
 }
 
 }  // namespace korvane::main_scene
