@@ -10,6 +10,7 @@
 #include "modes/Warning.h"
 #include "scenes/main/main_parts.h"
 #include "shell/Manager.h"
+#include "shell/Prefs.h"
 
 namespace korvane::main_scene {
 
@@ -63,6 +64,13 @@ void BuildBalances(const ui::Kit& ui, kv::GameObject* menu, const Shell& shell) 
   BuildCouponProgress(ui, menu, shell);
 }
 
+// Keeps the menu's choices as they stand after a press, forced changes included.
+void Remember(const BossFightManager& mode) {
+  Prefs::SetInt(kMenuSoloKey, mode.isSolo ? 1 : 0);
+  Prefs::SetInt(kMenuSharedLifeKey, mode.sharedLife ? 1 : 0);
+  Prefs::SetInt(kMenuLastChanceKey, mode.lastChance ? 1 : 0);
+}
+
 // One or two players; the tick marks the choice, two players at first.
 void BuildPlayerChoice(const ui::Kit& ui, kv::GameObject* menu, BossFightManager* mode) {
   const ui::Kit buttonLayer = ui.On(kMenuLayer + 1);
@@ -77,7 +85,10 @@ void BuildPlayerChoice(const ui::Kit& ui, kv::GameObject* menu, BossFightManager
   kv::Ref<BossFightManager> modeRef = mode;
   kv::Ref<kv::GameObject> oneRef = oneTick, twoRef = twoTick;
   auto players = [modeRef, oneRef, twoRef](bool soloGame) {
-    if (BossFightManager* m = modeRef.get()) m->SetPlayers(soloGame);
+    if (BossFightManager* m = modeRef.get()) {
+      m->SetPlayers(soloGame);
+      Remember(*m);
+    }
     if (kv::GameObject* o = oneRef.get()) o->set_active(soloGame);
     if (kv::GameObject* o = twoRef.get()) o->set_active(!soloGame);
   };
@@ -96,6 +107,7 @@ std::function<void()> TwoPlayerOption(BossFightManager* mode, void (BossFightMan
       return;
     }
     (m->*toggle)(false);
+    Remember(*m);
   };
 }
 

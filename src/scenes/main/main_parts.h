@@ -75,8 +75,14 @@ BossFightInfo* BuildBossFightMenu(const ui::Kit& ui, MainScene& scene, const She
 // the options themselves live on the shell's object.
 void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 
+// The stored keys of the menu's last choices, so that a match or a restart
+// brings the players back to the same set-up.
+inline constexpr const char* kMenuSoloKey = "menu_solo";
+inline constexpr const char* kMenuSharedLifeKey = "menu_sharedlife";
+inline constexpr const char* kMenuLastChanceKey = "menu_lastchance";
+
 // The object whose start selects the first ship on both players once every
-// component has started.
+// component has started, and restores the menu's last choices.
 kv::GameObject* BuildStart(kv::World& world, MainScene& scene);
 
 }  // namespace korvane::main_scene
