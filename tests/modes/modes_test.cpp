@@ -9,6 +9,7 @@
 #include "backend/EventManager.h"
 #include "backend/GameEvent_Halloween.h"
 #include "bosses/Boss.h"
+#include "bosses/BossHealthBar.h"
 #include "bosses/BossManager.h"
 #include "core/ColliderManager.h"
 #include "economy/SpaceshipManager.h"
@@ -19,6 +20,7 @@
 #include "engine/layout_row.h"
 #include "engine/text.h"
 #include "modes/BonusLife.h"
+#include "modes/ControlsHint.h"
 #include "modes/Collectable_Disc.h"
 #include "modes/BossFightManager.h"
 #include "modes/DefeatedManager.h"
@@ -33,6 +35,7 @@
 #include "players/LifeManager.h"
 #include "players/Player.h"
 #include "shell/Manager.h"
+#include "weapons/Projectile.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
 
@@ -499,6 +502,82 @@ TEST(Windows, PauseStopsTheGameAndPlayGoesOnAfterThreeTwoOneAtTheChosenSpeed) {
   EXPECT_EQ(CountIn(c), threeTwoOne) << "RESUME counts from 3 again";
   EXPECT_FLOAT_EQ(c.world.time().time_scale, 1.5f);
   EXPECT_FALSE(Manager::Instance()->isPaused);
+}
+
+TEST(Feedback, TheBossHealthBarFollowsTheDamageInTheBossColourAndGoesWithTheBoss) {
+  Campaign c;
+  BossHealthBar* bar = nullptr;
+  for (const auto& object : c.world.objects())
+    if (auto* b = object->get_component<BossHealthBar>()) bar = b;
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->sides.size(), 2u) << "one bar per player";
+  c.Begin(false, 1);
+  c.UntilBoss();
+  c.Calm();
+  Boss* boss = BossManager::Instance()->currentBosses.front().get();
+  ASSERT_NE(boss, nullptr);
+  c.Step();
+  EXPECT_FLOAT_EQ(bar->Fraction(), 1.0f);
+  for (const BossHealthBar::Side& side : bar->sides) EXPECT_TRUE(side.root->active_self());
+
+  const float full = boss->maxHealth;
+  while (boss->health > full * 0.5f) boss->GetHit(static_cast<Projectile*>(nullptr));
+  c.Step();
+  for (const BossHealthBar::Side& side : bar->sides) {
+    EXPECT_NEAR(side.fill->fill_amount, boss->health / full, 1e-5f);
+    EXPECT_FLOAT_EQ(side.fill->color.r, boss->projectileColor.r);
+    EXPECT_FLOAT_EQ(side.fill->color.g, boss->projectileColor.g);
+    EXPECT_FLOAT_EQ(side.fill->color.b, boss->projectileColor.b);
+  }
+  while (boss->health > 0.0f) boss->GetHit(static_cast<Projectile*>(nullptr));
+  c.Step();
+  EXPECT_FLOAT_EQ(bar->Fraction(), 0.0f);
+  for (const BossHealthBar::Side& side : bar->sides) EXPECT_FALSE(side.root->active_self()) << "no boss, no bar";
+}
+
+TEST(Feedback, TheControlsHintShowsOnANewPlayersFirstLevelOnly) {
+  const auto hintOf = [](Campaign& c) {
+    ControlsHint* hint = nullptr;
+    for (const auto& object : c.world.objects())
+      if (auto* h = object->get_component<ControlsHint>()) hint = h;
+    return hint;
+  };
+  {
+    Campaign c;
+    ControlsHint* hint = hintOf(c);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->red->active_self()) << "not in the menu";
+    c.Begin(false, 1);
+    c.Step(2);
+    EXPECT_TRUE(hint->red->active_self());
+    EXPECT_TRUE(hint->blue->active_self());
+    EXPECT_EQ(hint->red->get_component<kv::Text>()->text, "\u2190/\u2192 or A/D");
+    EXPECT_EQ(hint->blue->get_component<kv::Text>()->text, "J/L");
+    c.UntilBoss();
+    c.mode->LevelDefeated();
+    // The upgrade screen picks a card by itself when nobody does.
+    for (int i = 0; i < 3000 && c.mode->currentLevel == 1; ++i) c.Step();
+    ASSERT_EQ(c.mode->currentLevel, 2);
+    c.Step();
+    EXPECT_FALSE(hint->red->active_self()) << "gone after the first level";
+    EXPECT_FALSE(hint->blue->active_self());
+    EXPECT_EQ(c.store().get_int(ControlsHint::kSeenKey), 1);
+  }
+  {
+    Campaign solo;  // a new player alone: Red's hint only
+    solo.Begin(true, 1);
+    solo.Step(2);
+    EXPECT_TRUE(hintOf(solo)->red->active_self());
+    EXPECT_FALSE(hintOf(solo)->blue->active_self());
+  }
+  {
+    Campaign played;  // a player with a match behind them
+    played.store().set_int("bossFight_Plays", 1);
+    played.Begin(false, 1);
+    played.Step(2);
+    EXPECT_FALSE(hintOf(played)->red->active_self());
+    EXPECT_FALSE(hintOf(played)->blue->active_self());
+  }
 }
 
 TEST(Windows, WarningFacesItsPlayerAndIgnoresRepeatsWhileComingIn) {

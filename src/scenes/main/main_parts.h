@@ -57,7 +57,8 @@ void BuildLastChanceMarks(const ui::Kit& ui, kv::GameObject* windows, BossFightM
 // The upgrade cards of both players between levels.
 void BuildUpgradeScreen(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
 
-// The pause window and the pause button.
+// The pause window, the pause button, the 3-2-1 before play goes on and a
+// new player's controls hint.
 void BuildPause(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
 
 // The victory and defeat screens.

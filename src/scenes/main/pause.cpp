@@ -1,6 +1,7 @@
 #include "engine/button.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
+#include "modes/ControlsHint.h"
 #include "modes/PauseWindow.h"
 #include "modes/ResumeCountdown.h"
 #include "scenes/main/main_parts.h"
@@ -39,6 +40,16 @@ void BuildPause(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene) {
   for (kv::Text* t : {red, blue}) t->game_object().set_active(false);
   countdown->redDigits = red;
   countdown->blueDigits = blue;
+
+  // A new player's first level: which keys move which ship, above each ship.
+  auto* hint = countObject->add_component<ControlsHint>();
+  hint->bossFight = scene.bossFight;
+  hint->red = &pause.Outlined(pause.Node(countObject, "Controls Hint Red", {0.0f, -540.0f}), "←/→ or A/D", 40.0f,
+                              ui::kRedLight, 4.0f)->game_object();
+  hint->blue = &pause.Outlined(pause.Node(countObject, "Controls Hint Blue", {0.0f, 540.0f}, 180.0f), "J/L", 40.0f,
+                               ui::kBlueLight, 4.0f)->game_object();
+  hint->red->set_active(false);
+  hint->blue->set_active(false);
 }
 
 }  // namespace korvane::main_scene
