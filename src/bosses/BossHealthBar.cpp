@@ -4,6 +4,7 @@
 
 #include "bosses/Boss.h"
 #include "bosses/BossManager.h"
+#include "core/GameModeManager.h"
 
 void BossHealthBar::update() {
   float health = 0.0f, full = 0.0f;
@@ -18,6 +19,9 @@ void BossHealthBar::update() {
       health += std::max(boss->health, 0.0f);
       full += boss->maxHealth;
     }
+  // Only while the fight is on: not over the defeat or victory screens.
+  GameMode* mode = GameModeManager::Current();
+  standing = standing && (mode == nullptr || mode->GetMatchInProgress());
   fraction_ = standing && full > 0.0f ? std::clamp(health / full, 0.0f, 1.0f) : 0.0f;
   for (const Side& side : sides) {
     if (kv::GameObject* root = side.root.get(); root != nullptr && root->active_self() != standing)

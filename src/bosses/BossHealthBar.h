@@ -9,7 +9,7 @@
 
 // A slim bar per player that shows what is left of the level's bosses, in
 // their shot colour: the health of every current boss over their full
-// health. Hidden while no boss stands.
+// health. Hidden while no boss stands or no fight is on.
 class BossHealthBar : public kv::Component {
  public:
   struct Side {

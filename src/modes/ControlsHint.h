@@ -23,4 +23,5 @@ class ControlsHint : public kv::Component {
  private:
   bool matchWasStarted_ = false;
   bool firstMatch_ = false;
+  bool levelSeen_ = false;
 };

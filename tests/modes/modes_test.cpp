@@ -554,14 +554,17 @@ TEST(Feedback, TheControlsHintShowsOnANewPlayersFirstLevelOnly) {
     EXPECT_EQ(hint->red->get_component<kv::Text>()->text, "\u2190/\u2192 or A/D");
     EXPECT_EQ(hint->blue->get_component<kv::Text>()->text, "J/L");
     c.UntilBoss();
+    EXPECT_TRUE(hint->red->active_self()) << "through the first fight";
     c.mode->LevelDefeated();
+    c.Step();
+    EXPECT_FALSE(hint->red->active_self()) << "gone once the first level is won";
+    EXPECT_FALSE(hint->blue->active_self());
+    EXPECT_EQ(c.store().get_int(ControlsHint::kSeenKey), 1);
     // The upgrade screen picks a card by itself when nobody does.
     for (int i = 0; i < 3000 && c.mode->currentLevel == 1; ++i) c.Step();
     ASSERT_EQ(c.mode->currentLevel, 2);
-    c.Step();
-    EXPECT_FALSE(hint->red->active_self()) << "gone after the first level";
-    EXPECT_FALSE(hint->blue->active_self());
-    EXPECT_EQ(c.store().get_int(ControlsHint::kSeenKey), 1);
+    c.Step(200);
+    EXPECT_FALSE(hint->red->active_self()) << "and stays gone";
   }
   {
     Campaign solo;  // a new player alone: Red's hint only
