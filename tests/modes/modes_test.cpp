@@ -353,6 +353,14 @@ TEST(Upgrades, RowSpacingFollowsTheNumberOfOfferedTypes) {
   EXPECT_FLOAT_EQ(three.screen->redUpgradesParent->spacing, 8.0f);
 }
 
+TEST(Upgrades, TheCaptionsReadWithinASecondWhileTheShadeIsStillComingIn) {
+  UpgradeScreen s(false, 1);  // half a second in
+  s.Step(30);
+  for (const auto& ref : s.screen->redTexts) EXPECT_GT(ref->color.a, 0.95f);
+  for (const auto& ref : s.screen->blueTexts) EXPECT_GT(ref->color.a, 0.95f);
+  EXPECT_LT(s.screen->images.front()->color.a, 0.2f) << "the shade keeps its own pace";
+}
+
 TEST(Upgrades, CountdownPicksTheFirstShownCardAtItsLastSecond) {
   UpgradeScreen s(true, 1);
   const float before = s.Red()->game_object().transform().local_scale().x;
