@@ -60,9 +60,11 @@ PlayerNameSettingManager* BuildNamePanel(const ui::Kit& ui, kv::GameObject* canv
   names->displayedPlayername = ui.Label("Current", namePanel, {0, 270}, "", 52, ui::kWhite);
   kv::GameObject* normalGroup = ui.Node(namePanel, "Normal Group");
   kv::GameObject* changedGroup = ui.Node(namePanel, "Changed Name Group");
-  ui.Label("Text", changedGroup, {0, 60},
-           "You changed your name this week.\nA new name can be chosen after the weekly reset.", 40, ui::kDim,
-           kv::HAlign::Center, {860, 200});
+  // Wrapped in the panel: as one line it ran off the window's edges.
+  kv::Text* changed = ui.Label("Text", changedGroup, {0, 60},
+                               "You changed your name this week. A new name can be chosen after the weekly reset.",
+                               40, ui::kDim, kv::HAlign::Center, {820, 240});
+  changed->wrap = true;
   changedGroup->set_active(false);
   names->normalGroup = normalGroup;
   names->changedNameGroup = changedGroup;
