@@ -74,6 +74,13 @@ struct Campaign : CampaignWorld {
     Warning::Instance()->animator->stop();
     Warning::Instance()->WarningOver();
   }
+  // The first component of that class in the scene.
+  template <class T>
+  T* Find() {
+    for (const auto& object : world.objects())
+      if (auto* t = object->get_component<T>()) return t;
+    return nullptr;
+  }
   Player* Red() { return mode->playerRed.get(); }
   Player* Blue() { return mode->playerBlue.get(); }
   std::string WarningText() { return Warning::Instance()->warningText->text; }
@@ -474,9 +481,7 @@ std::vector<int> CountIn(Campaign& c) {
 
 TEST(Windows, PauseStopsTheGameAndPlayGoesOnAfterThreeTwoOneAtTheChosenSpeed) {
   Campaign c;
-  PauseWindow* pause = nullptr;
-  for (const auto& object : c.world.objects())
-    if (auto* p = object->get_component<PauseWindow>()) pause = p;
+  PauseWindow* pause = c.Find<PauseWindow>();
   ASSERT_NE(pause, nullptr);
   ASSERT_NE(ResumeCountdown::Instance(), nullptr);
   pause->Appear();  // no mode chosen yet: nothing
@@ -514,9 +519,7 @@ TEST(Windows, PauseStopsTheGameAndPlayGoesOnAfterThreeTwoOneAtTheChosenSpeed) {
 
 TEST(Feedback, TheBossHealthBarFollowsTheDamageInTheBossColourAndGoesWithTheBoss) {
   Campaign c;
-  BossHealthBar* bar = nullptr;
-  for (const auto& object : c.world.objects())
-    if (auto* b = object->get_component<BossHealthBar>()) bar = b;
+  BossHealthBar* bar = c.Find<BossHealthBar>();
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->sides.size(), 2u) << "one bar per player";
   c.Begin(false, 1);
@@ -544,12 +547,7 @@ TEST(Feedback, TheBossHealthBarFollowsTheDamageInTheBossColourAndGoesWithTheBoss
 }
 
 TEST(Feedback, TheControlsHintShowsOnANewPlayersFirstLevelOnly) {
-  const auto hintOf = [](Campaign& c) {
-    ControlsHint* hint = nullptr;
-    for (const auto& object : c.world.objects())
-      if (auto* h = object->get_component<ControlsHint>()) hint = h;
-    return hint;
-  };
+  const auto hintOf = [](Campaign& c) { return c.Find<ControlsHint>(); };
   {
     Campaign c;
     ControlsHint* hint = hintOf(c);
