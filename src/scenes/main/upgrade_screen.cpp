@@ -72,7 +72,8 @@ void BuildUpgradeSide(const ui::Kit& ui, kv::GameObject* parent, UpgradeManager&
   // black on the navy shade.
   kv::Text* title = captions.Caption(texts, "CHOOSE AN UPGRADE", 54.0f,
                                      (isRed ? ui::kRedLight : ui::kBlueLight).with_alpha(0.0f), {0.0f, 230.0f});
-  kv::Text* time = captions.Caption(texts, "", 64.0f, ui::kWhite.with_alpha(0.0f), {0.0f, -240.0f});
+  // Above the title, towards the middle: under the cards it sat on the ship.
+  kv::Text* time = captions.Caption(texts, "", 64.0f, ui::kWhite.with_alpha(0.0f), {0.0f, 320.0f});
   for (kv::Text* t : {title, time}) t->outline_width = 0.0f;
   (isRed ? manager.redTexts : manager.blueTexts) = {title, time};
   (isRed ? manager.timeRed : manager.timeBlue) = time;
