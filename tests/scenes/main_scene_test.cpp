@@ -141,6 +141,21 @@ TEST(BackKey, EscapeClosesOnlyTheTopmostPanel) {
   EXPECT_FALSE(menu.Shown("Options Window/Content"));
 }
 
+TEST(MainScene, TheMenusNoticesAndEventsStayOffTheMatch) {
+  Menu menu;
+  menu.Press("Normal");
+  menu.Press("Red Ready");
+  menu.Press("Blue Ready");
+  // As when the start-up chain fails or a reward arrives during the match.
+  menu.Find("Offline Notification")->get_component<Window>()->Appear();
+  menu.Find("Weekly Reward")->get_component<Window>()->Appear();
+  menu.Find("Halloween Decor")->set_active(true);
+  menu.Step(60);
+  EXPECT_FALSE(menu.Shown("Offline Notification"));
+  EXPECT_FALSE(menu.Shown("Weekly Reward"));
+  EXPECT_FALSE(menu.Shown("Halloween Decor"));
+}
+
 TEST(BackKey, EscapePausesAMatchAndResumesIt) {
   Menu menu;
   menu.Press("Normal");
