@@ -7,7 +7,10 @@
 namespace kv {
 
 Bounds BoxCollider::bounds() const {
-  const glm::mat4& m = transform().local_to_world();
+  const Transform& t = transform();
+  const std::uint32_t version = t.world_version();
+  if (version == cached_version_ && size == cached_size_ && offset == cached_offset_) return cached_;
+  const glm::mat4& m = t.local_to_world();
   const glm::vec2 lo = offset - size * 0.5f;
   const glm::vec2 hi = offset + size * 0.5f;
   const glm::vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
@@ -17,6 +20,10 @@ Bounds BoxCollider::bounds() const {
     b.min = i == 0 ? w : glm::min(b.min, w);
     b.max = i == 0 ? w : glm::max(b.max, w);
   }
+  cached_ = b;
+  cached_version_ = version;
+  cached_size_ = size;
+  cached_offset_ = offset;
   return b;
 }
 

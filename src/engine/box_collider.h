@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec2.hpp>
 
 #include "engine/component.h"
@@ -39,12 +41,19 @@ class BoxCollider : public Component {
   glm::vec2 size{1.0f, 1.0f};
   glm::vec2 offset{0.0f};
 
+  // Kept until the transform, size or offset changes.
   Bounds bounds() const;
   bool overlaps(const BoxCollider& other) const { return bounds().intersects(other.bounds()); }
   ColliderDistance distance(const BoxCollider& other) const { return distance(*this, other); }
 
   static ColliderDistance distance(const BoxCollider& a, const BoxCollider& b);
   static ColliderDistance distance(const Bounds& a, const Bounds& b);
+
+ private:
+  mutable Bounds cached_;
+  mutable glm::vec2 cached_size_{0.0f};
+  mutable glm::vec2 cached_offset_{0.0f};
+  mutable std::uint32_t cached_version_ = 0;  // transforms count from 1
 };
 
 }  // namespace kv

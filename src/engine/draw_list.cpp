@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <typeinfo>
 
 #include "engine/canvas_group.h"
 #include "engine/drawable.h"
@@ -66,22 +65,18 @@ void walk(GameObject* object, float alpha, bool interactable, bool blocks, std::
   for (const auto& c : object->components()) {
     Component* comp = c.get();
     if (comp->is_destroying() || !comp->enabled()) continue;
-    if (auto* d = dynamic_cast<Drawable*>(comp)) {
+    if (auto* d = comp->as<Drawable>()) {
       out.push_back({d, d->sorting_layer, d->order_in_layer, order++, 1.0f, true, true});
       continue;
     }
-    // Exact types: these are not meant to be derived from, and typeid is far
-    // cheaper than a failed dynamic_cast per object per frame.
-    const std::type_info& type = typeid(*comp);
-    if (type == typeid(CanvasGroup)) {
-      const auto* group = static_cast<const CanvasGroup*>(comp);
+    if (const auto* group = comp->as<CanvasGroup>()) {
       alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
       interactable = interactable && group->interactable;
       blocks = blocks && group->blocks_raycasts;
-    } else if (type == typeid(LayoutRow)) {
-      static_cast<LayoutRow*>(comp)->apply();
-    } else if (masks != nullptr && type == typeid(SpriteMask)) {
-      masks->push_back(static_cast<const SpriteMask*>(comp));
+    } else if (auto* row = comp->as<LayoutRow>()) {
+      row->apply();
+    } else if (masks != nullptr) {
+      if (const auto* mask = comp->as<SpriteMask>()) masks->push_back(mask);
     }
   }
   for (std::size_t i = first_item; i < out.size(); ++i) {
@@ -260,7 +255,7 @@ void DrawList::build(World& world, const SpriteSource* sprites, RenderBackend* b
     item_vertex_start_.push_back(static_cast<std::uint32_t>(vertices_.size()));
     builder.matrix_ = item.drawable->transform().local_to_world();
     builder.interaction_ = MaskInteraction::None;
-    if (const auto* sr = dynamic_cast<const SpriteRenderer*>(item.drawable)) {
+    if (const auto* sr = item.drawable->as<SpriteRenderer>()) {
       builder.interaction_ = sr->mask_interaction;
       if (builder.interaction_ != MaskInteraction::None) {
         for (std::size_t m = 0; m < masks_.size(); ++m)

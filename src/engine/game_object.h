@@ -49,13 +49,14 @@ class GameObject : public Object {
   T* add_component(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
-    attach(std::move(owned));
+    attach(std::move(owned), detail::class_for<T>());
     return raw;
   }
   template <class T>
   T* get_component() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->is_destroying()) return t;
+      if (!c->is_destroying())
+        if (T* t = c->template as<T>()) return t;
     return nullptr;
   }
   template <class T>
@@ -70,7 +71,7 @@ class GameObject : public Object {
   template <class T>
   void get_components_in_children(std::vector<T*>& out, bool include_inactive = false) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = c->template as<T>()) out.push_back(t);
     for (GameObject* child : children_)
       if (include_inactive || child->active_self_) child->get_components_in_children(out, include_inactive);
   }
@@ -79,9 +80,9 @@ class GameObject : public Object {
  private:
   friend class World;
   friend class Transform;
-  GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+  GameObject(std::string name) : name_(std::move(name)), transform_(*this) { is_game_object_ = true; }
 
-  void attach(std::unique_ptr<Component> component);
+  void attach(std::unique_ptr<Component> component, detail::ComponentClass* cls);
   void refresh_hierarchy_state(bool parent_active);
   void detach_from_parent();
 
@@ -93,6 +94,7 @@ class GameObject : public Object {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint32_t object_slot_ = 0;  // in the world's creation-order list
   Transform transform_;
 };
 

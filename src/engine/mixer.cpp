@@ -231,6 +231,25 @@ void Mixer::mix_voice(std::uint32_t index, float* sum, int frames) {
     const float gain = voice.volume * std::min(1.0f, voice.pitch * 20.0f);
     const double step = voice.pitch;
     double position = voice.position;
+    if (sum == nullptr) {
+      const double next = position + step * frames;
+      if (next < length) {
+        voice.position = next;
+        return;
+      }
+      for (int k = 0; k < frames; ++k) {
+        position += step;
+        if (position >= length) {
+          if (!loop) {
+            end_voice(index);
+            return;
+          }
+          position = std::fmod(position, static_cast<double>(length));
+        }
+      }
+      voice.position = position;
+      return;
+    }
     for (int k = 0; k < frames; ++k) {
       const auto i = static_cast<std::uint32_t>(position);
       const float frac = static_cast<float>(position - i);
@@ -265,7 +284,7 @@ void Mixer::mix_voice(std::uint32_t index, float* sum, int frames) {
         return;
       }
     }
-    sum[k] += (a + (b - a) * frac) * gain;
+    if (sum != nullptr) sum[k] += (a + (b - a) * frac) * gain;
     voice.position += voice.pitch;
     if (voice.position >= length) {
       if (!loop) {
@@ -275,6 +294,20 @@ void Mixer::mix_voice(std::uint32_t index, float* sum, int frames) {
       voice.position = std::fmod(voice.position, static_cast<double>(length));
     }
   }
+}
+
+void Mixer::advance(int frames) {
+  Command command;
+  while (queue_.pop(command)) apply(command);
+  // Chunks as in mix(), so glides and fades take the same course.
+  while (frames > 0) {
+    const int n = std::min(frames, kChunkFrames);
+    for (std::uint32_t i = 0; i < voices_.size(); ++i) {
+      if (voices_[i].active) mix_voice(i, nullptr, n);
+    }
+    frames -= n;
+  }
+  master_ = master_target_.load(std::memory_order_relaxed);
 }
 
 void Mixer::mix(float* out, int frames) {

@@ -26,6 +26,7 @@ class Object {
   Handle handle() const { return handle_; }
   // True from the destroy request until the end-of-frame flush removes it.
   bool is_destroying() const { return destroying_; }
+  bool is_game_object() const { return is_game_object_; }
 
  private:
   friend class World;
@@ -33,6 +34,7 @@ class Object {
   World* world_ = nullptr;
   Handle handle_{};
   bool destroying_ = false;
+  bool is_game_object_ = false;
 };
 
 }  // namespace kv

@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -30,6 +29,52 @@ class Service {
   virtual void poll(World&) {}
   // After destruction and scene loads: commit what the frame changed.
   virtual void end_frame(World&) {}
+};
+
+// The live objects of a world in creation order. Iterates like the vector of
+// owners it wraps, skipping the places of objects destroyed since the list
+// was last compacted.
+class ObjectList {
+ public:
+  using Slots = std::vector<std::unique_ptr<GameObject>>;
+  class iterator {
+   public:
+    using value_type = std::unique_ptr<GameObject>;
+    using reference = const value_type&;
+    using pointer = const value_type*;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    iterator() = default;
+    iterator(Slots::const_iterator at, Slots::const_iterator end) : at_(at), end_(end) { skip(); }
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return &*at_; }
+    iterator& operator++() {
+      ++at_;
+      skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    void skip() {
+      while (at_ != end_ && *at_ == nullptr) ++at_;
+    }
+    Slots::const_iterator at_{}, end_{};
+  };
+  ObjectList(const Slots& slots, std::size_t live) : slots_(&slots), live_(live) {}
+  iterator begin() const { return {slots_->begin(), slots_->end()}; }
+  iterator end() const { return {slots_->end(), slots_->end()}; }
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
+
+ private:
+  const Slots* slots_;
+  std::size_t live_;
 };
 
 using SceneBuilder = std::function<void(World&)>;
@@ -72,9 +117,9 @@ class World {
   // First active object with this name, in creation order.
   GameObject* find(std::string_view name) const;
   std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
-  std::size_t object_count() const { return objects_.size(); }
-  std::size_t component_count() const { return components_.size(); }
-  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  std::size_t object_count() const { return objects_.size() - object_holes_; }
+  std::size_t component_count() const { return components_.size() - component_holes_; }
+  ObjectList objects() const { return {objects_, object_count()}; }
   // Objects without a parent, in creation order.
   std::vector<GameObject*> roots() const;
 
@@ -122,14 +167,15 @@ class World {
   // ---- services
   template <class T>
   T* service() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const std::size_t id = service_id<T>();
+    return id < service_slots_.size() ? static_cast<T*>(service_slots_[id]) : nullptr;
   }
   template <class T>
   T& add_service(std::unique_ptr<T> service) {
     T& ref = *service;
-    services_order_.push_back(service.get());
-    services_[std::type_index(typeid(T))] = std::move(service);
+    const std::size_t id = service_id<T>();
+    if (id >= service_slots_.size()) service_slots_.resize(id + 1, nullptr);
+    put_service(service_slots_[id], std::move(service));
     return ref;
   }
 
@@ -159,6 +205,9 @@ class World {
   void flush_destroyed();
   void destroy_now(GameObject* object);
   void destroy_component_now(Component* component);
+  void forget_component(Component* component);
+  void compact();
+  void release_routine(RoutineState& state);
   void clear_scene();
   void resume(RoutineState& state);
 
@@ -170,11 +219,15 @@ class World {
   std::vector<std::uint32_t> generations_;
   std::vector<std::uint32_t> free_slots_;
 
+  // Removal leaves a hole in these; they are compacted once holes outnumber
+  // the living, so a removal costs the same however many objects there are.
   std::vector<std::unique_ptr<GameObject>> objects_;  // every object, creation order
   std::vector<Component*> components_;        // update order; null where removed
+  std::size_t object_holes_ = 0;
+  std::size_t component_holes_ = 0;
   std::vector<Component*> start_queue_;
   std::vector<Handle> destroy_queue_;
-  bool components_dirty_ = false;
+  std::vector<GameObject*> subtree_scratch_;
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
   std::uint64_t next_routine_id_ = 1;
@@ -186,8 +239,16 @@ class World {
   std::uint64_t scene_loads_ = 0;
 
   std::vector<Ref<Component>> singletons_;
-  std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
-  std::vector<Service*> services_order_;
+  // A small number per service class, so service<T>() is an index.
+  static std::size_t next_service_id();
+  template <class T>
+  static std::size_t service_id() {
+    static const std::size_t id = next_service_id();
+    return id;
+  }
+  void put_service(Service*& slot, std::unique_ptr<Service> service);
+  std::vector<Service*> service_slots_;
+  std::vector<std::unique_ptr<Service>> services_;  // in the order added
   int building_depth_ = 0;
   std::vector<Component*> pending_awake_;
   std::vector<Component*> scratch_;
