@@ -6,11 +6,8 @@
 
 namespace kv {
 
-Bounds BoxCollider::bounds() const {
-  const Transform& t = transform();
-  const std::uint32_t version = t.world_version();
-  if (version == cached_version_ && size == cached_size_ && offset == cached_offset_) return cached_;
-  const glm::mat4& m = t.local_to_world();
+Bounds BoxCollider::recompute_bounds(std::uint32_t version) const {
+  const glm::mat4& m = transform().local_to_world();
   const glm::vec2 lo = offset - size * 0.5f;
   const glm::vec2 hi = offset + size * 0.5f;
   const glm::vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};

@@ -5,6 +5,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/component.h"
+#include "engine/transform.h"
 
 namespace kv {
 
@@ -42,7 +43,11 @@ class BoxCollider : public Component {
   glm::vec2 offset{0.0f};
 
   // Kept until the transform, size or offset changes.
-  Bounds bounds() const;
+  Bounds bounds() const {
+    const std::uint32_t version = transform().world_version();
+    if (version == cached_version_ && size == cached_size_ && offset == cached_offset_) return cached_;
+    return recompute_bounds(version);
+  }
   bool overlaps(const BoxCollider& other) const { return bounds().intersects(other.bounds()); }
   ColliderDistance distance(const BoxCollider& other) const { return distance(*this, other); }
 
@@ -50,6 +55,7 @@ class BoxCollider : public Component {
   static ColliderDistance distance(const Bounds& a, const Bounds& b);
 
  private:
+  Bounds recompute_bounds(std::uint32_t version) const;
   mutable Bounds cached_;
   mutable glm::vec2 cached_size_{0.0f};
   mutable glm::vec2 cached_offset_{0.0f};

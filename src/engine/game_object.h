@@ -22,7 +22,10 @@ class GameObject : public Object {
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
   void set_tag(std::string tag) { tag_ = std::move(tag); }
-  bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+  bool compare_tag(std::string_view tag) const {
+    // Lengths first: most tags asked about differ in length from the tag held.
+    return tag_.size() == tag.size() && std::char_traits<char>::compare(tag_.data(), tag.data(), tag.size()) == 0;
+  }
   int layer() const { return layer_; }
   void set_layer(int layer) { layer_ = layer; }
 

@@ -10,8 +10,6 @@ thread_local World* g_current = nullptr;
 int g_singleton_ids = 0;
 }  // namespace
 
-Object* resolve_handle(const World* world, Handle handle) { return world->resolve(handle); }
-
 World::World() {
   // Sized once so steady frames never grow these.
   components_.reserve(4096);
@@ -87,32 +85,30 @@ void World::set_singleton(int type_id, Component* component) {
 // ---- handles
 
 Handle World::register_object(Object* object) {
+  auto& entries = handles_.entries_;
   std::uint32_t index;
-  if (!free_slots_.empty()) {
-    index = free_slots_.back();
-    free_slots_.pop_back();
+  if (!handles_.free_.empty()) {
+    index = handles_.free_.back();
+    handles_.free_.pop_back();
   } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back(nullptr);
-    generations_.push_back(1);
+    index = static_cast<std::uint32_t>(entries.size());
+    entries.emplace_back();
   }
-  slots_[index] = object;
+  entries[index].object = object;
   object->world_ = this;
-  object->handle_ = Handle{index, generations_[index]};
+  object->handles_ = &handles_;
+  object->handle_ = Handle{index, entries[index].generation};
   return object->handle_;
 }
 
 void World::unregister_object(Object* object) {
   const Handle h = object->handle_;
-  if (h.generation == 0 || h.index >= slots_.size() || slots_[h.index] != object) return;
-  slots_[h.index] = nullptr;
-  if (++generations_[h.index] == 0) generations_[h.index] = 1;
-  free_slots_.push_back(h.index);
-}
-
-Object* World::resolve(Handle handle) const {
-  if (handle.generation == 0 || handle.index >= slots_.size()) return nullptr;
-  return generations_[handle.index] == handle.generation ? slots_[handle.index] : nullptr;
+  auto& entries = handles_.entries_;
+  if (h.generation == 0 || h.index >= entries.size() || entries[h.index].object != object) return;
+  HandleTable::Entry& e = entries[h.index];
+  e.object = nullptr;
+  if (++e.generation == 0) e.generation = 1;
+  handles_.free_.push_back(h.index);
 }
 
 // ---- objects

@@ -189,7 +189,7 @@ class World {
   void request_quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
-  Object* resolve(Handle handle) const;
+  Object* resolve(Handle handle) const { return handles_.resolve(handle); }
 
  private:
   friend class GameObject;
@@ -215,9 +215,7 @@ class World {
   Random random_;
 
   // Slot table behind every Handle.
-  std::vector<Object*> slots_;
-  std::vector<std::uint32_t> generations_;
-  std::vector<std::uint32_t> free_slots_;
+  HandleTable handles_;
 
   // Removal leaves a hole in these; they are compacted once holes outnumber
   // the living, so a removal costs the same however many objects there are.
