@@ -132,6 +132,15 @@ class Component : public Object {
 
   void refresh_enabled_state();
 
+  // The flags first: they fill the tail of Object, in the same cache line as
+  // the pointers the update walk reads.
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;        // last reported on_enable without a matching on_disable
+  bool start_queued_ = false;
+  bool awake_queued_ = false;  // created inside a build scope, awake() pending
+  bool dead_ = false;          // refused by claim_instance(); no lifecycle calls
   GameObject* game_object_ = nullptr;
   Transform* transform_ = nullptr;
   detail::ComponentClass* class_ = nullptr;  // set when attached
@@ -140,13 +149,6 @@ class Component : public Object {
   std::uint32_t start_slot_ = 0;
   std::uint32_t awake_slot_ = 0;
   std::uint32_t routine_count_ = 0;  // unfinished timed routines it owns
-  bool enabled_ = true;
-  bool awoken_ = false;
-  bool started_ = false;
-  bool live_ = false;        // last reported on_enable without a matching on_disable
-  bool start_queued_ = false;
-  bool awake_queued_ = false;  // created inside a build scope, awake() pending
-  bool dead_ = false;          // refused by claim_instance(); no lifecycle calls
 };
 
 }  // namespace kv

@@ -11,12 +11,6 @@ void Transform::mark_subtree_dirty() {
   for (GameObject* child : owner_->children()) child->transform().mark_dirty();
 }
 
-void Transform::set_local_position(const glm::vec3& p) {
-  if (p == local_position_) return;
-  local_position_ = p;
-  mark_dirty();
-}
-
 void Transform::set_local_rotation(const glm::quat& q) {
   const glm::quat n = glm::normalize(q);
   if (n == local_rotation_) return;

@@ -21,7 +21,11 @@ class Transform {
   const glm::vec3& local_position() const { return local_position_; }
   const glm::quat& local_rotation() const { return local_rotation_; }
   const glm::vec3& local_scale() const { return local_scale_; }
-  void set_local_position(const glm::vec3& p);
+  void set_local_position(const glm::vec3& p) {
+    if (p == local_position_) return;
+    local_position_ = p;
+    mark_dirty();
+  }
   void set_local_position(const glm::vec2& p) { set_local_position(glm::vec3(p, local_position_.z)); }
   void set_local_rotation(const glm::quat& q);
   void set_local_scale(const glm::vec3& s);
@@ -71,13 +75,14 @@ class Transform {
   void mark_subtree_dirty();
   void recompute() const;
 
+  // What a move or a turn touches comes first, in one cache line.
   GameObject* owner_;
+  mutable bool dirty_ = true;
+  mutable std::uint32_t world_version_ = 0;
   glm::vec3 local_position_{0.0f};
   glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 local_scale_{1.0f};
   mutable glm::mat4 world_matrix_{1.0f};
-  mutable std::uint32_t world_version_ = 0;
-  mutable bool dirty_ = true;
 };
 
 }  // namespace kv
