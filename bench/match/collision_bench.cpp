@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "allocation_counter.h"
+#include "compare.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -131,4 +132,6 @@ BENCHMARK(BM_FrameOfFiveHundredShots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return kv::bench::run_and_compare(argc, argv, {{"BM_ScanFiveHundredShots", "BM_BareScanFiveHundredShots", 3.0}});
+}

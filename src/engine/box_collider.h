@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <glm/vec2.hpp>
 
@@ -45,7 +46,10 @@ class BoxCollider : public Component {
   // Kept until the transform, size or offset changes.
   Bounds bounds() const {
     const std::uint32_t version = transform().world_version();
-    if (version == cached_version_ && size == cached_size_ && offset == cached_offset_) return cached_;
+    // Size and offset compared as bits: two integer compares, not four float ones.
+    if (version == cached_version_ && std::memcmp(&size, &cached_size_, sizeof size) == 0 &&
+        std::memcmp(&offset, &cached_offset_, sizeof offset) == 0)
+      return cached_;
     return recompute_bounds(version);
   }
   bool overlaps(const BoxCollider& other) const { return bounds().intersects(other.bounds()); }

@@ -24,7 +24,11 @@ class GameObject : public Object {
   void set_tag(std::string tag) { tag_ = std::move(tag); }
   bool compare_tag(std::string_view tag) const {
     // Lengths first: most tags asked about differ in length from the tag held.
-    return tag_.size() == tag.size() && std::char_traits<char>::compare(tag_.data(), tag.data(), tag.size()) == 0;
+    if (tag_.size() != tag.size()) return false;
+    // Tags are short; a byte loop beats a call to memcmp.
+    for (std::size_t i = 0; i < tag.size(); ++i)
+      if (tag_[i] != tag[i]) return false;
+    return true;
   }
   int layer() const { return layer_; }
   void set_layer(int layer) { layer_ = layer; }

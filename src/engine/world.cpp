@@ -6,7 +6,6 @@
 namespace kv {
 
 namespace {
-thread_local World* g_current = nullptr;
 int g_singleton_ids = 0;
 }  // namespace
 
@@ -50,10 +49,8 @@ void World::put_service(Service*& slot, std::unique_ptr<Service> service) {
   services_.push_back(std::move(service));
 }
 
-World* World::current() { return g_current; }
-
-World::Scope::Scope(World& world) : previous_(g_current) { g_current = &world; }
-World::Scope::~Scope() { g_current = previous_; }
+World::Scope::Scope(World& world) : previous_(current_) { current_ = &world; }
+World::Scope::~Scope() { current_ = previous_; }
 
 World::BuildScope::BuildScope(World& world) : world_(world) { ++world_.building_depth_; }
 
@@ -70,12 +67,6 @@ World::BuildScope::~BuildScope() {
 }
 
 int World::next_singleton_type_id() { return g_singleton_ids++; }
-
-Component* World::singleton(int type_id) const {
-  if (type_id < 0 || static_cast<std::size_t>(type_id) >= singletons_.size()) return nullptr;
-  Component* c = singletons_[static_cast<std::size_t>(type_id)].get();
-  return c != nullptr && !c->dead_ ? c : nullptr;
-}
 
 void World::set_singleton(int type_id, Component* component) {
   if (static_cast<std::size_t>(type_id) >= singletons_.size()) singletons_.resize(static_cast<std::size_t>(type_id) + 1);

@@ -98,7 +98,7 @@ class World {
   World& operator=(const World&) = delete;
 
   // The world whose frame is running, or the one made current by a Scope.
-  static World* current();
+  static World* current() { return current_; }
   class Scope {
    public:
     explicit Scope(World& world);
@@ -160,7 +160,11 @@ class World {
   Random& random() { return random_; }
 
   // ---- scene singletons, keyed by a per-class id
-  Component* singleton(int type_id) const;
+  Component* singleton(int type_id) const {
+    if (type_id < 0 || static_cast<std::size_t>(type_id) >= singletons_.size()) return nullptr;
+    Component* c = singletons_[static_cast<std::size_t>(type_id)].get();
+    return c != nullptr && !c->dead_ ? c : nullptr;
+  }
   void set_singleton(int type_id, Component* component);
   static int next_singleton_type_id();
 
@@ -194,6 +198,8 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
+
+  static constinit inline thread_local World* current_ = nullptr;
 
   Handle register_object(Object* object);
   void unregister_object(Object* object);
