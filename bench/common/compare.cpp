@@ -20,12 +20,14 @@ class Collector : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && !median) continue;
       auto& entry = times_[run.run_name.str()];
       // A median beats a single repetition of the same benchmark.
-      if (median || !entry.from_median) entry = {run.GetAdjustedRealTime(), benchmark::GetTimeUnitString(run.time_unit), median};
+      if (median || !entry.from_median)
+        entry = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), benchmark::GetTimeUnitString(run.time_unit), median};
     }
     ConsoleReporter::ReportRuns(runs);
   }
   struct Time {
     double value = 0;
+    double cpu = 0;
     const char* unit = "";
     bool from_median = false;
   };
@@ -45,11 +47,11 @@ int run_and_compare(int argc, char** argv, const std::vector<Comparison>& compar
   benchmark::Shutdown();
   const auto& times = collector.times();
   // Missing names read as absent; a name left empty subtracts nothing.
-  auto time_of = [&](const std::string& name, double& value, const char*& unit) {
+  auto time_of = [&](const std::string& name, bool cpu, double& value, const char*& unit) {
     if (name.empty()) return true;
     auto it = times.find(name);
     if (it == times.end()) return false;
-    value = it->second.value;
+    value = cpu ? it->second.cpu : it->second.value;
     unit = it->second.unit;
     return true;
   };
@@ -59,8 +61,9 @@ int run_and_compare(int argc, char** argv, const std::vector<Comparison>& compar
     const char* unit = "";
     const char* bare_unit = "";
     const char* ignored = "";
-    if (c.ours.empty() || c.bare.empty() || !time_of(c.ours, ours, unit) || !time_of(c.bare, bare, bare_unit) ||
-        !time_of(c.ours_without, ours_without, ignored) || !time_of(c.bare_without, bare_without, ignored))
+    if (c.ours.empty() || c.bare.empty() || !time_of(c.ours, c.cpu, ours, unit) ||
+        !time_of(c.bare, c.cpu, bare, bare_unit) || !time_of(c.ours_without, c.cpu, ours_without, ignored) ||
+        !time_of(c.bare_without, c.cpu, bare_without, ignored))
       continue;
     ours -= ours_without;
     bare -= bare_without;
@@ -70,7 +73,8 @@ int run_and_compare(int argc, char** argv, const std::vector<Comparison>& compar
       printed_header = true;
     }
     const double ratio = ours / bare;
-    std::printf("%-52s %9.2f %-2s %9.2f %-2s %7.2f ", c.ours.c_str(), ours, unit, bare, bare_unit, ratio);
+    const std::string label = c.ours + (c.cpu ? " (cpu)" : "");
+    std::printf("%-52s %9.2f %-2s %9.2f %-2s %7.2f ", label.c_str(), ours, unit, bare, bare_unit, ratio);
     if (c.goal > 0)
       std::printf("%6.2f %s\n", c.goal, ratio <= c.goal ? "met" : "MISSED");
     else

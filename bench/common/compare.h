@@ -16,6 +16,7 @@ struct Comparison {
   // what a frame adds to the same frame without it.
   std::string ours_without;
   std::string bare_without;
+  bool cpu = false;  // compare the CPU time of the benchmark's thread, not real time
 };
 
 int run_and_compare(int argc, char** argv, const std::vector<Comparison>& comparisons);
