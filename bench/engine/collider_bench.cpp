@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Team { Boss, Red };
+enum class Team { Boss, Red, Blue };
 
 class Body : public kv::Component {
  public:
@@ -36,7 +36,7 @@ void BM_EngineScanFiveHundredShots(benchmark::State& state) {
     auto* box = body->add_component<kv::BoxCollider>();
     box->size = {140.0f, 120.0f};
     body->add_component<Body>();
-    registry.emplace_back(box, i < 6 ? Team::Boss : Team::Red);
+    registry.emplace_back(box, i < 6 ? Team::Boss : (i == 6 ? Team::Red : Team::Blue));
   }
   std::vector<Shot*> shots;
   for (int i = 0; i < 500; ++i) {
@@ -48,12 +48,12 @@ void BM_EngineScanFiveHundredShots(benchmark::State& state) {
     box->size = {4.0f, 5.0f};
     auto* shot = object->add_component<Shot>();
     shot->coll = box;
+    shot->team = state.range(0) == 0 ? Team::Red : Team::Boss;
     shots.push_back(shot);
   }
   world.step(1.0f / 60.0f);
   for (auto _ : state) {
     for (Shot* shot : shots) {
-      if (shot->team == Team::Red && shot->transform().local_position().y <= -350.0f) continue;
       const kv::Bounds own = shot->coll->bounds();
       for (const auto& [ref, team] : registry) {
         kv::BoxCollider* entry = ref.get();
@@ -65,6 +65,7 @@ void BM_EngineScanFiveHundredShots(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_EngineScanFiveHundredShots)->Unit(benchmark::kMicrosecond);
+// Argument 0: Red's shots; 1: boss shots.
+BENCHMARK(BM_EngineScanFiveHundredShots)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
   return kv::bench::run_and_compare(
       argc, argv,
       {{"BM_Frame2000Objects", "BM_BareFrame2000Objects", 2.0},
-       {"BM_EngineScanFiveHundredShots", "BM_BareScanFiveHundredShots", 3.0},
+       {"BM_EngineScanFiveHundredShots/0", "BM_BareScanFiveHundredShots/0", 3.0},
+       {"BM_EngineScanFiveHundredShots/1", "BM_BareScanFiveHundredShots/1", 3.0},
        // Destroying 100 objects among 8,000 live ones against among 1,000:
        // the same cost is a ratio of 1.
        {"BM_FrameDestroying100/8000", "BM_FrameDestroying100/1000", 1.2, "BM_FrameDestroyingNone/8000",

@@ -1,6 +1,6 @@
 // The collision scan as a bare loop: the same 500 shots and 8 bodies as
-// plain structs, with the same team filter, quiet zone and hit call, to
-// show what the object model costs on top.
+// plain structs, with the same team filter and hit call, to show what the
+// object model costs on top.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -41,16 +41,16 @@ void BM_BareScanFiveHundredShots(benchmark::State& state) {
   std::vector<Body> bodies;
   for (int i = 0; i < 8; ++i) {
     const glm::vec2 c{-420.0f + 120.0f * static_cast<float>(i), i < 6 ? 0.0f : -650.0f};
-    bodies.push_back({{c - glm::vec2{70.0f, 60.0f}, c + glm::vec2{70.0f, 60.0f}}, i < 6 ? Team::Boss : Team::Red});
+    const Team team = i < 6 ? Team::Boss : (i == 6 ? Team::Red : Team::Blue);
+    bodies.push_back({{c - glm::vec2{70.0f, 60.0f}, c + glm::vec2{70.0f, 60.0f}}, team});
   }
   std::vector<Shot> shots;
   for (int i = 0; i < 500; ++i)
     shots.push_back({{-500.0f + 40.0f * static_cast<float>(i % 25), -300.0f + 60.0f * static_cast<float>(i / 25)},
                      {10.0f, 12.5f},
-                     Team::Red});
+                     state.range(0) == 0 ? Team::Red : Team::Boss});
   for (auto _ : state) {
     for (const Shot& shot : shots) {
-      if (shot.team == Team::Red && shot.position.y <= -350.0f) continue;  // its own half
       const Box own{shot.position - shot.half_size, shot.position + shot.half_size};
       for (Body& body : bodies) {
         if (body.team == shot.team) continue;
@@ -60,6 +60,7 @@ void BM_BareScanFiveHundredShots(benchmark::State& state) {
     benchmark::DoNotOptimize(shots.data());
   }
 }
-BENCHMARK(BM_BareScanFiveHundredShots)->Unit(benchmark::kMicrosecond);
+// Argument 0: Red's shots; 1: boss shots.
+BENCHMARK(BM_BareScanFiveHundredShots)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

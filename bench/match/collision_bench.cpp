@@ -133,5 +133,7 @@ BENCHMARK(BM_FrameOfFiveHundredShots)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kv::bench::run_and_compare(argc, argv, {{"BM_ScanFiveHundredShots", "BM_BareScanFiveHundredShots", 3.0}});
+  return kv::bench::run_and_compare(argc, argv,
+                                    {{"BM_ScanFiveHundredShots/0", "BM_BareScanFiveHundredShots/0", 3.0},
+                                     {"BM_ScanFiveHundredShots/1", "BM_BareScanFiveHundredShots/1", 3.0}});
 }

@@ -231,31 +231,19 @@ void Mixer::mix_voice(std::uint32_t index, float* sum, int frames) {
     const float gain = voice.volume * std::min(1.0f, voice.pitch * 20.0f);
     const double step = voice.pitch;
     double position = voice.position;
-    if (sum == nullptr) {
-      const double next = position + step * frames;
-      if (next < length) {
-        voice.position = next;
-        return;
-      }
-      for (int k = 0; k < frames; ++k) {
-        position += step;
-        if (position >= length) {
-          if (!loop) {
-            end_voice(index);
-            return;
-          }
-          position = std::fmod(position, static_cast<double>(length));
-        }
-      }
-      voice.position = position;
+    // Advancing only: a chunk that does not reach the end moves in one step.
+    if (sum == nullptr && position + step * frames < length) {
+      voice.position = position + step * frames;
       return;
     }
     for (int k = 0; k < frames; ++k) {
-      const auto i = static_cast<std::uint32_t>(position);
-      const float frac = static_cast<float>(position - i);
-      const float a = samples[i];
-      const float b = i + 1 < length ? samples[i + 1] : (loop ? samples[0] : 0.0f);
-      sum[k] += (a + (b - a) * frac) * gain;
+      if (sum != nullptr) {
+        const auto i = static_cast<std::uint32_t>(position);
+        const float frac = static_cast<float>(position - i);
+        const float a = samples[i];
+        const float b = i + 1 < length ? samples[i + 1] : (loop ? samples[0] : 0.0f);
+        sum[k] += (a + (b - a) * frac) * gain;
+      }
       position += step;
       if (position >= length) {
         if (!loop) {
