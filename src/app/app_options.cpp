@@ -36,6 +36,9 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   cli.add_option("--difficulty", o.difficulty, "Difficulty of the bot's match: normal or hard")
       ->check(CLI::IsMember({"normal", "hard"}))
       ->needs(autoplay_opt);
+  cli.add_option("--autoplay-skill", o.autoplay_skill, "How well the bot plays: expert or novice")
+      ->check(CLI::IsMember({"expert", "novice"}))
+      ->needs(autoplay_opt);
   cli.add_option("--summary", o.summary, "Write the run's JSON summary at exit: FILE, or - for stdout");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -24,6 +24,7 @@ struct AppOptions {
   std::string autoplay;              // the mode a bot plays; empty: none
   int players = 1;                   // for --autoplay
   std::string difficulty = "normal"; // for --autoplay
+  std::string autoplay_skill = "expert"; // for --autoplay: expert or novice
   std::string summary;               // the run's JSON summary: a file, or "-" for stdout
 };
 

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   if (!options.autoplay.empty()) {
     AutoplayConfig autoplay;
     std::string why;
-    if (!ParseAutoplay(options.autoplay, options.players, options.difficulty, &autoplay, &why)) return fail(why);
+    if (!ParseAutoplay(options.autoplay, options.players, options.difficulty, options.autoplay_skill, &autoplay, &why)) return fail(why);
     InstallAutoplay(world, autoplay);
   }
 

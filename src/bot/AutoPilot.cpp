@@ -75,12 +75,42 @@ bool Live(const kv::Component& c) {
   return o.active_in_hierarchy() && !o.is_destroying() && !c.is_destroying();
 }
 
+// Shots are read in the ships' plane. NOTE: a joined spiral's shots are
+// children of their leading shot, so their local positions are not.
+struct ShipsPlane {
+  const kv::GameObject* arena = nullptr;
+  glm::mat4 toArena{1.0f};
+
+  ShipsPlane() {
+    if (BossFightManager* mode = BossFightManager::Instance(); mode != nullptr && mode->playerRed)
+      arena = mode->playerRed->game_object().parent();
+    if (arena != nullptr) toArena = glm::inverse(arena->transform().local_to_world());
+  }
+  // A box as the hit test sees it (turned shots and mirrored crosses by
+  // their bounds), as a centre and half extents in the ships' plane.
+  glm::vec2 Box(const kv::BoxCollider& box, glm::vec2* half) const {
+    const kv::Bounds b = box.bounds();
+    glm::vec2 lo = b.min, hi = b.max;
+    if (arena != nullptr) {
+      lo = ToPlane(toArena, b.min);
+      hi = ToPlane(toArena, b.max);
+    }
+    *half = 0.5f * glm::abs(hi - lo);
+    return 0.5f * (lo + hi);
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- the bot
 
 void AutoPilot::start() {
   Services();
+  if (autoplay_ != nullptr && autoplay_->config.novice)
+    for (auto& pilot : novice_) {
+      const std::uint64_t high = autoplay_->random.next_u32();
+      pilot = std::make_unique<NovicePilot>(high << 32 | autoplay_->random.next_u32());
+    }
   start_routine(Run());
 }
 
@@ -175,13 +205,16 @@ void AutoPilot::Think() {
   Services();
   BossFightManager* mode = BossFightManager::Instance();
   if (mode == nullptr) return;
-  ScanShots();
+  const bool novice = novice_[0] != nullptr;
+  if (novice) SeeShots();
+  else ScanShots();
   for (bool red : {true, false}) {
     Player* ship = (red ? mode->playerRed : mode->playerBlue).get();
     const bool flies = ship != nullptr && ship->game_object().active_in_hierarchy() && (red || !mode->isSolo) &&
                        ship->canMove && mode->matchStarted;
-    if (flies) Fly(*ship);
-    else Hold(red, 0);
+    if (!flies) Hold(red, 0);
+    else if (novice) FlyNovice(*ship);
+    else Fly(*ship);
   }
 }
 
@@ -213,24 +246,8 @@ void AutoPilot::ScanShots() {
   const float dt = world().time().delta_time;
   ++scan_;
   shotCount_ = 0;
-  // Shots are read in the ships' plane. NOTE: a joined spiral's shots are
-  // children of their leading shot, so their local positions are not.
-  const kv::GameObject* arena = nullptr;
-  if (BossFightManager* mode = BossFightManager::Instance(); mode != nullptr && mode->playerRed)
-    arena = mode->playerRed->game_object().parent();
-  const glm::mat4 toArena = arena != nullptr ? glm::inverse(arena->transform().local_to_world()) : glm::mat4(1.0f);
-  // A box as the hit test sees it (turned shots and mirrored crosses by
-  // their bounds), as a centre and half extents in the ships' plane.
-  auto inArena = [&](const kv::BoxCollider& box, glm::vec2* half) {
-    const kv::Bounds b = box.bounds();
-    glm::vec2 lo = b.min, hi = b.max;
-    if (arena != nullptr) {
-      lo = ToPlane(toArena, b.min);
-      hi = ToPlane(toArena, b.max);
-    }
-    *half = 0.5f * glm::abs(hi - lo);
-    return 0.5f * (lo + hi);
-  };
+  const ShipsPlane plane;
+  auto inArena = [&plane](const kv::BoxCollider& box, glm::vec2* half) { return plane.Box(box, half); };
 
   // Boss shots and special attacks in the order they were made.
   const TypeIndex& index = *index_;
@@ -529,29 +546,78 @@ void AutoPilot::Predict(Shot* batch, int count) const {
 #endif
 }
 
-void AutoPilot::Fly(Player& ship) {
-  const float x = ship.game_object().transform().local_position().x;
-  float bossX = 0.0f;
+float AutoPilot::BossX() const {
   for (const auto& ref : hooks_->currentBosses)
-    if (const Entity* boss = ref.get()) {
-      bossX = boss->game_object().transform().local_position().x;
-      break;
-    }
-  // Bonus lives on their way to this ship's edge are worth fetching while a
-  // life is missing.
+    if (const Entity* boss = ref.get()) return boss->game_object().transform().local_position().x;
+  return 0.0f;
+}
+
+void AutoPilot::LivesFor(const Player& ship) {
   BossFightManager* mode = BossFightManager::Instance();
   lives_.clear();
-  if (mode != nullptr && !mode->LivesAtMax(ship.isRed)) {
-    const float laneY = ship.game_object().transform().local_position().y;
-    const TypeIndex::View<BonusLife> all = index_->All<BonusLife>();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      const BonusLife* life = all[i];
-      if (life->is_destroying() || !life->isActive || !life->game_object().active_in_hierarchy()) continue;
-      const glm::vec3 p = life->transform().local_position();
-      if ((laneY < p.y) != (life->direction.y < 0.0f)) continue;
-      lives_.emplace_back(p.x, std::abs(laneY - p.y) / std::max(1.0f, life->speed));
-    }
+  if (mode == nullptr || mode->LivesAtMax(ship.isRed)) return;
+  const float laneY = ship.game_object().transform().local_position().y;
+  const TypeIndex::View<BonusLife> all = index_->All<BonusLife>();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const BonusLife* life = all[i];
+    if (life->is_destroying() || !life->isActive || !life->game_object().active_in_hierarchy()) continue;
+    const glm::vec3 p = life->transform().local_position();
+    if ((laneY < p.y) != (life->direction.y < 0.0f)) continue;
+    lives_.emplace_back(p.x, std::abs(laneY - p.y) / std::max(1.0f, life->speed));
   }
+}
+
+void AutoPilot::SeeShots() {
+  sightings_.clear();
+  const ShipsPlane plane;
+  auto id = [](kv::Handle h) { return static_cast<std::uint64_t>(h.generation) << 32 | h.index; };
+  const TypeIndex::View<Projectile> shots = index_->All<Projectile>();
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const Projectile* shot = shots[i];
+    if (!Live(*shot) || shot->HitTeam() != Team::Boss || shot->stopDetection || shot->coll == nullptr) continue;
+    Sighting& s = sightings_.emplace_back();
+    s.id = id(shot->handle());
+    s.position = plane.Box(*shot->coll, &s.half);
+  }
+  // A special attack's warning is on the screen from the start: a player
+  // keeps out of it until it has gone.
+  const TypeIndex::View<BossSpecialAttack> attacks = index_->All<BossSpecialAttack>();
+  for (std::size_t i = 0; i < attacks.size(); ++i) {
+    const BossSpecialAttack* attack = attacks[i];
+    if (!Live(*attack) || attack->HitTeam() != Team::Boss || attack->coll == nullptr) continue;
+    Sighting& s = sightings_.emplace_back();
+    s.id = id(attack->handle());
+    s.position = plane.Box(*attack->coll, &s.half);
+    s.still = true;
+  }
+  shotCount_ = sightings_.size();
+}
+
+void AutoPilot::FlyNovice(Player& ship) {
+  ShipFeel feel;
+  const glm::vec3 p = ship.game_object().transform().local_position();
+  feel.x = p.x;
+  feel.laneY = p.y;
+  if (ship.coll != nullptr) {
+    const glm::vec3 scale = ship.game_object().transform().local_scale();
+    feel.half = 0.5f * glm::vec2(ship.coll->size.x * std::abs(scale.x), ship.coll->size.y * std::abs(scale.y));
+  }
+  feel.topSpeed = std::max(1.0f, std::abs(ship.speed));
+  // Blue's velocity counts towards its own right, the arena's -x.
+  feel.velocity = ship.speed < 0.0f ? -ship.velocity : ship.velocity;
+  feel.acceleration = ship.acceleration;
+  feel.deceleration = ship.deceleration;
+  LivesFor(ship);
+  NovicePilot& pilot = *novice_[ship.isRed ? 0 : 1];
+  Hold(ship.isRed, pilot.Steer(world().time().time, feel, BossX(), sightings_, lives_));
+}
+
+void AutoPilot::Fly(Player& ship) {
+  const float x = ship.game_object().transform().local_position().x;
+  const float bossX = BossX();
+  // Bonus lives on their way to this ship's edge are worth fetching while a
+  // life is missing.
+  LivesFor(ship);
   Lane(ship);
   auto costWith = [&](float c, float danger) {
     float bonus = 0.0f;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+#include "bot/NovicePilot.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/world.h"
@@ -18,6 +20,9 @@ struct MatchHooks;
 // ready, flies the ships by holding their movement buttons (it reads every
 // boss shot and dodges), picks upgrades, watches the revive advert when it
 // is offered, and ends the run at the victory or defeat screen.
+//
+// As a novice it sees and moves as a new player does (NovicePilot) and
+// reads only what is on the screen.
 //
 // It finds shots, special attacks and bonus lives through the type index
 // and keeps every buffer from frame to frame, so a steady frame allocates
@@ -77,6 +82,13 @@ class AutoPilot : public kv::Component {
   kv::Routine Run();
   void Services();
   void Fly(Player& ship);
+  void FlyNovice(Player& ship);
+  // What a player sees of the boss shots and special attacks, into sightings_.
+  void SeeShots();
+  float BossX() const;
+  // The bonus lives on their way to this ship's edge while it misses a
+  // life, into lives_.
+  void LivesFor(const Player& ship);
   // The shots' steps in this ship's lane, read once before its plans are weighed.
   void Lane(const Player& ship);
   // The danger of one plan: the ship's way towards x against the lane.
@@ -109,6 +121,8 @@ class AutoPilot : public kv::Component {
   float laneHalfW_ = 0.0f;
   std::vector<float> batchPaths_;  // the ways of a batch of plans, step by step
   std::vector<glm::vec2> lives_;  // x, seconds until it reaches the lane
+  std::vector<Sighting> sightings_;
+  std::unique_ptr<NovicePilot> novice_[2];  // Red's and Blue's, made at start for a novice run
   int held_[2] = {0, 0};
   float target_[2] = {0.0f, 0.0f};
   bool hasTarget_[2] = {false, false};

@@ -23,6 +23,10 @@ Autoplay& InstallAutoplay(kv::World& world, const AutoplayConfig& config) {
   Autoplay* autoplay = world.service<Autoplay>();
   if (autoplay == nullptr) autoplay = &world.add_service(std::make_unique<Autoplay>());
   autoplay->config = config;
+  // A copy draws the seed, so the world's own stream does not move.
+  kv::Random copy = world.random();
+  const std::uint64_t high = copy.next_u32();
+  autoplay->random.set_seed((high << 32 | copy.next_u32()) ^ 0x6e6f76696365ull);
   autoplay->startTickets = Tickets(world);
   autoplay->wallStart = std::chrono::steady_clock::now();
   return *autoplay;
@@ -37,6 +41,7 @@ std::string Autoplay::Summary(const kv::World& world) const {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   nlohmann::json j = {
       {"mode", config.mode},
+      {"skill", config.novice ? "novice" : "expert"},
       {"result", result},
       {"levels_won", levelsWon},
       {"tickets_gained", Tickets(world) - startTickets},
@@ -69,8 +74,8 @@ bool WriteAutoplaySummary(kv::World& world, const std::string& path, std::string
   return true;
 }
 
-bool ParseAutoplay(const std::string& mode, int players, const std::string& difficulty, AutoplayConfig* out,
-                   std::string* error) {
+bool ParseAutoplay(const std::string& mode, int players, const std::string& difficulty, const std::string& skill,
+                   AutoplayConfig* out, std::string* error) {
   auto fail = [error](const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
@@ -79,8 +84,11 @@ bool ParseAutoplay(const std::string& mode, int players, const std::string& diff
   if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
   if (difficulty != "normal" && difficulty != "hard")
     return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");
+  if (skill != "expert" && skill != "novice")
+    return fail("--autoplay-skill: expected expert or novice, got \"" + skill + "\"");
   out->mode = mode;
   out->players = players;
   out->hard = difficulty == "hard";
+  out->novice = skill == "novice";
   return true;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "engine/random.h"
 #include "engine/world.h"
 
 namespace kv {
@@ -14,6 +15,8 @@ struct AutoplayConfig {
   std::string mode = "bossfight";
   int players = 1;
   bool hard = false;
+  // A new player's hands and eyes in place of the bot's perfect ones.
+  bool novice = false;
 };
 
 // The run a bot plays, kept by the world across scene loads, and its
@@ -27,11 +30,14 @@ class Autoplay : public kv::Service {
   int startTickets = 0;
   bool finished = false;
   std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+  // The bot's own random stream, seeded from the world's at install, so the
+  // bot's draws never shift the game's.
+  kv::Random random;
 
   // Puts the bot into a freshly built main scene.
   void Attach(kv::World& world, kv::GameObject* parent);
-  // The JSON object of the run: mode, result, levels_won, tickets_gained,
-  // lives_lost, frames, game_seconds, wall_seconds.
+  // The JSON object of the run: mode, skill, result, levels_won,
+  // tickets_gained, lives_lost, frames, game_seconds, wall_seconds.
   std::string Summary(const kv::World& world) const;
 };
 
@@ -42,5 +48,5 @@ Autoplay& InstallAutoplay(kv::World& world, const AutoplayConfig& config);
 bool WriteAutoplaySummary(kv::World& world, const std::string& path, std::string* error);
 // Reads the --autoplay values; false with a one-line reason when a value is
 // not one the bot plays.
-bool ParseAutoplay(const std::string& mode, int players, const std::string& difficulty, AutoplayConfig* out,
-                   std::string* error);
+bool ParseAutoplay(const std::string& mode, int players, const std::string& difficulty, const std::string& skill,
+                   AutoplayConfig* out, std::string* error);

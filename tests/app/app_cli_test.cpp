@@ -118,7 +118,8 @@ TEST_F(AppCli, AHeadlessRunStopsOnSigtermAndKeepsItsStore) {
 
 TEST_F(AppCli, BadFlagsAndValuesAreOneLineAndStatusTwo) {
   const char* cases[] = {"--no-such-flag", "--frames -3", "--frames abc", "--fixed-dt 9", "--screenshot out.bmp",
-                         "--seed", "--settings /nonexistent/settings.json"};
+                         "--seed", "--settings /nonexistent/settings.json",
+                         "--autoplay bossfight --autoplay-skill genius", "--autoplay-skill novice"};
   for (const char* args : cases) {
     ProcessResult r = run_korvane(std::string(args) + " " + data_flag(), dir);
     EXPECT_EQ(r.status, 2) << args;
@@ -175,6 +176,11 @@ TEST(AppOptions, ParsesTheValuesItWasGiven) {
   EXPECT_EQ(r.options.seed, 9u);
   EXPECT_EQ(r.options.screenshot, "a.png");
   EXPECT_TRUE(r.options.sandbox);
+  EXPECT_EQ(r.options.autoplay_skill, "expert");
+  auto bot = kv::app::parse_command_line({"--autoplay", "bossfight", "--players", "2", "--autoplay-skill", "novice"});
+  ASSERT_LT(bot.exit_code, 0) << bot.message;
+  EXPECT_EQ(bot.options.autoplay_skill, "novice");
+  EXPECT_EQ(bot.options.players, 2);
   EXPECT_EQ(kv::app::parse_command_line({"--sandbox", "--boss-preview", "3"}).exit_code, 2);
 }
 

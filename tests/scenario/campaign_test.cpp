@@ -3,10 +3,14 @@
 // watches the revive advert; the store holds what the run earned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "campaign_fixture.h"
 #include "modes/BossFightManager.h"
+#include "players/Player.h"
 
 namespace {
 
@@ -90,6 +94,39 @@ TEST(Campaign, TheSameSeedGivesTheSameSummary) {
   CampaignWorld b(3, &bot);
   b.RunBot(kBudget);
   EXPECT_EQ(Summary(a), Summary(b));
+}
+
+// A novice flies both ships through the real flow: Blue slides along its
+// edge too, the run ends on an end screen, and its seed repeats it.
+TEST(Campaign, ANoviceFliesBothShipsAndItsSeedRepeatsTheRun) {
+  AutoplayConfig bot;
+  bot.players = 2;
+  bot.novice = true;
+  struct Run {
+    nlohmann::json summary;
+    std::vector<float> blue;  // Blue's x every second
+  };
+  auto play = [&bot] {
+    CampaignWorld c(3, &bot);
+    Run run;
+    for (long frame = 0; frame < kBudget && !c.world.quit_requested(); ++frame) {
+      c.Step();
+      BossFightManager* mode = BossFightManager::Instance();
+      if (frame % 60 == 0 && mode != nullptr && mode->matchStarted && mode->playerBlue)
+        run.blue.push_back(mode->playerBlue->transform().local_position().x);
+    }
+    run.summary = Summary(c);
+    return run;
+  };
+  const Run a = play();
+  EXPECT_EQ(a.summary["skill"], "novice");
+  EXPECT_NE(a.summary["result"], "timeout") << a.summary.dump();
+  ASSERT_FALSE(a.blue.empty());
+  const auto [low, high] = std::minmax_element(a.blue.begin(), a.blue.end());
+  EXPECT_GT(*high - *low, 100.0f) << "Blue stood still";
+  const Run b = play();
+  EXPECT_EQ(a.summary, b.summary);
+  EXPECT_EQ(a.blue, b.blue);
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
       AutoplayConfig config;
       std::string why;
       if (!ParseAutoplay("bossfight", std::atoi(bot.substr(0, colon).c_str()),
-                         colon == std::string::npos ? "normal" : bot.substr(colon + 1), &config, &why))
+                         colon == std::string::npos ? "normal" : bot.substr(colon + 1), "expert", &config,
+                         &why))
         return Fail(why);
       InstallAutoplay(world, config);
     }
