@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Levels the bot reaches per seed in the normal campaign, one and two
-# players, and how many seeds clear level 1 and level 3.
+# players, how many seeds clear level 1 and level 3, and where the lives go.
 #
 #   bench/campaign/novice.sh [--skill novice|expert] [--seeds N] [--jobs N] [--binary PATH]
 set -euo pipefail
@@ -55,5 +55,8 @@ for players in 1 2; do
     (( won >= 3 )) && three=$((three + 1))
   done
   echo "cleared level 1: $one of $seeds; cleared level 3: $three of $seeds"
+  echo "lives lost, by level and the boss weapon firing at the time:"
+  cat "$work"/p"$players"-s*/log.txt | sed -n 's/.*bot: life lost on level \([0-9]*\) (\(.*\))/level \1: \2/p' |
+    sed 's/Boss [0-9]*_\([a-z_]*\)(Clone)/\1/' | sort | uniq -c | sort -k3,3n -k1,1nr
   echo
 done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <limits>
 #include <cmath>
 
@@ -12,7 +13,9 @@
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "bosses/Boss.h"
 #include "bosses/BossSpecialAttack.h"
+#include "bosses/BossWeapon.h"
 #include "bot/Autoplay.h"
 #include "core/Entity.h"
 #include "core/MatchHooks.h"
@@ -168,6 +171,18 @@ void AutoPilot::update() {
                  static_cast<int>(std::lround(now - levelStart_)), static_cast<int>(std::lround(now)),
                  mode->livesLost());
     levelStart_ = now;
+  }
+  if (mode->livesLost() > autoplay->livesLost) {
+    // Which boss weapon was firing, so that a run's log shows what costs lives.
+    std::string firing = "no boss";
+    for (const auto& ref : hooks_->currentBosses)
+      if (Boss* boss = dynamic_cast<Boss*>(ref.get())) {
+        const Boss::BossWeaponVariant* variant = boss->SelectedVariant();
+        const BossWeapon* weapon = variant != nullptr ? variant->bossWeapon.get() : nullptr;
+        firing = boss->game_object().name() + ", " + (weapon != nullptr ? weapon->game_object().name() : "no weapon");
+        break;
+      }
+    kv::log_info("bot: life lost on level {} ({})", mode->currentLevel, firing);
   }
   autoplay->levelsWon = mode->levelsWon();
   autoplay->livesLost = mode->livesLost();

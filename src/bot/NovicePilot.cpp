@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
+
 namespace {
 
 constexpr float kLaneLimit = 390.0f;
@@ -27,7 +29,9 @@ void NovicePilot::See(double now, const ShipFeel& ship, std::span<const Sighting
   ++frame_;
   const glm::vec2 eye{ship.x, ship.laneY};
   for (const Sighting& s : shots) {
-    const glm::vec2 d = s.position - eye;
+    // Measured to the nearest edge: a band across the lane is seen where it
+    // crosses it.
+    const glm::vec2 d = glm::max(glm::abs(s.position - eye) - s.half, glm::vec2(0.0f));
     if (d.x * d.x + d.y * d.y > sight * sight) continue;
     auto it = std::find_if(tracks_.begin(), tracks_.end(), [&](const Track& t) { return t.id == s.id; });
     if (it == tracks_.end()) {

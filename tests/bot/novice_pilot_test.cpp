@@ -2,6 +2,7 @@
 // it notices, when it acts, and that a seed repeats it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -65,8 +66,10 @@ TEST_P(NoviceReaction, IgnoresAShotUntilItIsNearAndReactedToThenDodgesIt) {
   double noticed = -1.0;
   bool novicesHit = false, twinsHit = false;
   while (shot.position.y > novice.ship.laneY - 100.0f) {
-    const glm::vec2 d = shot.position - glm::vec2(novice.ship.x, novice.ship.laneY);
-    if (noticed < 0.0 && std::hypot(d.x, d.y) <= kSight) noticed = now;
+    // From the ship to the shot's nearest edge.
+    const float dx = std::max(0.0f, std::abs(shot.position.x - novice.ship.x) - shot.half.x);
+    const float dy = std::max(0.0f, std::abs(shot.position.y - novice.ship.laneY) - shot.half.y);
+    if (noticed < 0.0 && std::hypot(dx, dy) <= kSight) noticed = now;
     novice.Frame(now, {&shot, 1});
     twin.Frame(now, {});
     const bool reacting = noticed >= 0.0 && now - noticed >= kIgnoredFor;
@@ -93,6 +96,18 @@ INSTANTIATE_TEST_SUITE_P(Shots, NoviceReaction,
                          [](const ::testing::TestParamInfo<Dodge>& info) {
                            return info.param.height < 550.0f ? std::string("Near") : std::string("Far");
                          });
+
+// A warning band dropped down the whole arena centres far from the ship but
+// crosses its lane: it is seen there, and left before it goes off a second later.
+TEST(NovicePilot, LeavesABandAcrossItsLaneWhoseMiddleIsFarAway) {
+  Flight f(9), twin(9);
+  for (int i = 0; i < 60; ++i) twin.Frame(i * kDt, {});
+  // Where the ship would be had it not seen the band.
+  const Sighting band{3, {twin.ship.x, f.ship.laneY + 800.0f}, {55.0f, 850.0f}, true};
+  ASSERT_TRUE(twin.Touches(band));
+  for (int i = 0; i < 60; ++i) f.Frame(i * kDt, {&band, 1});
+  EXPECT_FALSE(f.Touches(band)) << "still in the band at x " << f.ship.x;
+}
 
 TEST(NovicePilot, TheSameSeedFliesTheSameWayThroughAVolley) {
   auto fly = [](std::uint64_t seed) {
