@@ -53,6 +53,22 @@ TEST(Campaign, SoloNormalWinsTheCampaignThroughTheRealFlow) {
   EXPECT_GT(store.get_float("bossFight_normal_time"), 0.0f);
 }
 
+// Two players are not harder than one: the bot wins all ten levels with
+// both ships.
+TEST(Campaign, TwoPlayerNormalWinsTheCampaign) {
+  AutoplayConfig bot;
+  bot.players = 2;
+  CampaignWorld c(11, &bot);
+  c.RunBot(kBudget);
+  const nlohmann::json s = Summary(c);
+  ASSERT_EQ(s["result"], "victory") << s.dump();
+  EXPECT_EQ(s["levels_won"], 10) << s.dump();
+  kv::Store& store = c.store();
+  EXPECT_EQ(store.get_int("bossFight_2p"), 1);
+  EXPECT_EQ(store.get_int("boss10_record"), 1);
+  EXPECT_GT(store.get_float("bossFight_normal_time"), 0.0f);
+}
+
 TEST(Campaign, TwoPlayerHardRunsToDefeatAndRevive) {
   AutoplayConfig bot;
   bot.players = 2;
