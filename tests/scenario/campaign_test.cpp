@@ -73,7 +73,7 @@ TEST(Campaign, TwoPlayerHardRunsToDefeatAndRevive) {
   AutoplayConfig bot;
   bot.players = 2;
   bot.hard = true;
-  CampaignWorld c(5, &bot);
+  CampaignWorld c(1, &bot);
   c.RunBot(kBudget);
   const nlohmann::json s = Summary(c);
   ASSERT_EQ(s["result"], "defeat") << s.dump();
