@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boss_test_support.h"
 #include "bosses/BossContent.h"
 
 #include <unistd.h>
@@ -15,15 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-const BossContent& Real() {
-  static const BossContent content = [] {
-    std::string error;
-    auto c = BossContent::Load(KORVANE_DATA_DIR, &error);
-    if (!c) ADD_FAILURE() << error;
-    return c.value_or(BossContent{});
-  }();
-  return content;
-}
+const BossContent& Real() { return boss_test::GameContent(); }
 
 // Every movement kind and special attack the boss's weapons use.
 void Collect(const BossDef& b, std::set<ProjectileMovement>& moves, std::set<SpecialAttack>& specials, bool& mirrored,

@@ -12,27 +12,12 @@
 
 #include "boss_test_support.h"
 #include "bosses/Boss9.h"
-#include "bosses/BossContent.h"
 #include "bosses/BossHooks.h"
 #include "bosses/BossMovement.h"
-#include "bosses/BossTemplates.h"
-#include "core/EarthShake.h"
-#include "core/SlowMotion.h"
-#include "weapons/ProjectileManager.h"
 
 namespace {
 
 using namespace boss_test;
-
-const BossContent& Content() {
-  static const BossContent content = [] {
-    std::string error;
-    auto c = BossContent::Load(KORVANE_DATA_DIR, &error);
-    if (!c) ADD_FAILURE() << error;
-    return c.value_or(BossContent{});
-  }();
-  return content;
-}
 
 // Where a ship can be hit: its edge of the arena, between the walls.
 constexpr float kLaneY = 600.0f;
@@ -47,11 +32,7 @@ struct LaneShots {
 // shot that enters a lane is counted once for that lane.
 LaneShots Fire(int level, bool daily, bool solo, float bossX, float seconds) {
   Match m;
-  m.world.create_object("Effects", m.arena)->add_component<SlowMotion>();
-  m.world.create_object("Shake", m.arena)->add_component<EarthShake>();
-  m.world.create_object("Shots", m.arena)->add_component<ProjectileManager>();
-  RegisterBossTemplates(m.world, Content());
-  FillRoster(*m.roster, Content());
+  UseGameBosses(m);
   m.mode->solo = solo;
   m.Step();
   if (daily) {
