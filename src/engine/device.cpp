@@ -14,6 +14,7 @@
 #include <random>
 
 #include "engine/log.h"
+#include "engine/stale_files.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,7 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kIdDigits = 32;
+constexpr std::string_view kTemporaryMarker = ".tmp-";
 
 std::string quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
 
@@ -97,8 +99,7 @@ ReadOutcome read_id(const fs::path& file, DeviceIdResult& result) {
 // place, so the file appears whole or not at all and an identifier that
 // another process wrote first is never replaced.
 bool write_id(const fs::path& file, const std::string& id, std::string& error) {
-  const fs::path temporary =
-      file.parent_path() / (file.filename().string() + ".tmp-" + std::to_string(::getpid()));
+  const fs::path temporary = temporary_beside(file, kTemporaryMarker);
   ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -179,6 +180,8 @@ std::time_t to_time_t(std::chrono::system_clock::time_point when) {
 
 DeviceIdResult load_device_id(const fs::path& data_dir) {
   const fs::path file = data_dir / Device::kIdFileName;
+  // A start killed between writing its temporary and linking it leaves it.
+  remove_stale_temporaries(data_dir, std::string(Device::kIdFileName) + std::string(kTemporaryMarker));
   DeviceIdResult result;
   switch (read_id(file, result)) {
     case ReadOutcome::Ok: return result;
