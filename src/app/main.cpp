@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
     return parsed.exit_code;
   }
   const kv::app::AppOptions& options = parsed.options;
+  // Every value is checked before anything is opened or created.
+  korvane::SceneChoice choice;
+  choice.sandbox = options.sandbox;
+  choice.bossPreview = options.boss_preview;
+  if (std::string why = korvane::CheckSceneChoice(choice); !why.empty()) return fail(why);
 
   kv::Settings settings;
   if (!options.settings_file.empty()) {
@@ -108,10 +113,6 @@ int main(int argc, char** argv) {
   }
   Manager::RunOnStart(world);
 
-  korvane::SceneChoice choice;
-  choice.sandbox = options.sandbox;
-  choice.bossPreview = options.boss_preview;
-  if (std::string why = korvane::CheckSceneChoice(choice); !why.empty()) return fail(why);
   korvane::RegisterGameScenes(world, choice);
   if (!options.autoplay.empty()) {
     AutoplayConfig autoplay;
