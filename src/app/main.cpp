@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/content_files.h"
 #include "engine/audio_service.h"
 #include "engine/device.h"
 #include "engine/device_service.h"
@@ -21,17 +22,12 @@
 #include "engine/world.h"
 #include "bot/Autoplay.h"
 #include "scenes/game_scenes.h"
+#include "scenes/match_content.h"
 #include "shell/Manager.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
-
-std::filesystem::path content_directory() {
-  // An installed game would set KORVANE_CONTENT; the build tree uses the sources' data/.
-  if (const char* env = std::getenv("KORVANE_CONTENT"); env != nullptr && *env != '\0') return env;
-  return KORVANE_DATA_DIR_DEFAULT;
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "korvane: %s\n", message.c_str());
@@ -87,6 +83,12 @@ int main(int argc, char** argv) {
     kv::dump_store(*readable.store, std::cout);
     return 0;
   }
+  // A broken installation is reported before the player's data is touched.
+  const std::filesystem::path content_dir = korvane::DefaultDataDir();
+  if (const std::vector<std::string> missing = kv::app::check_content_files(content_dir); !missing.empty()) {
+    for (const std::string& e : missing) std::fprintf(stderr, "korvane: %s\n", e.c_str());
+    return kUsageError;
+  }
   kv::StoreOpenResult opened = kv::Store::open(store_file);
   if (!opened) return fail(opened.error);
 
@@ -98,14 +100,14 @@ int main(int argc, char** argv) {
   auto& device = world.add_service(std::make_unique<kv::DeviceService>(kv::Device(device_id.id)));
   world.add_service(std::make_unique<kv::SettingsService>(settings));
   // Sprites, interface animations and input; content errors name their file.
-  const std::vector<std::string> content_errors = kv::install_drawing(world, content_directory());
+  const std::vector<std::string> content_errors = kv::install_drawing(world, content_dir);
   if (!content_errors.empty()) {
     for (const std::string& e : content_errors) std::fprintf(stderr, "korvane: %s\n", e.c_str());
     return kUsageError;
   }
 
   // Sound is synthesized at start; only the window plays it on a device.
-  if (std::string error = kv::AudioService::install(world, content_directory()); !error.empty()) return fail(error);
+  if (std::string error = kv::AudioService::install(world, content_dir); !error.empty()) return fail(error);
   if (!options.headless) {
     kv::AudioService& audio = kv::AudioService::Of(world);
     auto speaker = std::make_shared<kv::sdl::AudioDevice>(audio.mixer());

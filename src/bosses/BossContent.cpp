@@ -583,20 +583,20 @@ std::optional<BossContent> BossContent::Load(const std::filesystem::path& dataDi
     std::string e;
     auto rethrow = [&] { throw ContentError(e); };
     {
-      json j = ReadFile(root / "roster.json", "bosses/roster.json");
-      auto r = ParseRoster(j, "bosses/roster.json", &e);
+      json j = ReadFile(root / "roster.json", (root / "roster.json").string());
+      auto r = ParseRoster(j, (root / "roster.json").string(), &e);
       if (!r) rethrow();
       c.roster = std::move(*r);
     }
     {
-      json j = ReadFile(root / "projectiles.json", "bosses/projectiles.json");
-      auto p = ParseProjectiles(j, "bosses/projectiles.json", &e);
+      json j = ReadFile(root / "projectiles.json", (root / "projectiles.json").string());
+      auto p = ParseProjectiles(j, (root / "projectiles.json").string(), &e);
       if (!p) rethrow();
       c.projectiles = std::move(*p);
     }
     {
-      json j = ReadFile(root / "special_attacks.json", "bosses/special_attacks.json");
-      auto s = ParseSpecialAttacks(j, "bosses/special_attacks.json", &e);
+      json j = ReadFile(root / "special_attacks.json", (root / "special_attacks.json").string());
+      auto s = ParseSpecialAttacks(j, (root / "special_attacks.json").string(), &e);
       if (!s) rethrow();
       c.specialAttacks = std::move(*s);
     }
@@ -605,10 +605,10 @@ std::optional<BossContent> BossContent::Load(const std::filesystem::path& dataDi
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(root / folder, ec))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
-      if (ec) throw ContentError("bosses/" + std::string(folder) + ": /: expected a folder of boss files");
+      if (ec) throw ContentError((root / folder).string() + ": /: expected a folder of boss files");
       std::sort(files.begin(), files.end());
       for (const auto& path : files) {
-        const std::string shown = "bosses/" + std::string(folder) + "/" + path.filename().string();
+        const std::string shown = path.string();
         json j = ReadFile(path, shown);
         auto b = ParseBoss(j, shown, &e);
         if (!b) rethrow();
@@ -621,8 +621,8 @@ std::optional<BossContent> BossContent::Load(const std::filesystem::path& dataDi
       }
     }
     {
-      json j = ReadFile(root / "random.json", "bosses/random.json");
-      auto r = ParseRandomBoss(j, "bosses/random.json", &e);
+      json j = ReadFile(root / "random.json", (root / "random.json").string());
+      auto r = ParseRandomBoss(j, (root / "random.json").string(), &e);
       if (!r) rethrow();
       r->base.key = "random";
       c.random = std::move(*r);

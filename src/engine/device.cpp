@@ -25,7 +25,16 @@ namespace {
 constexpr std::size_t kIdDigits = 32;
 constexpr std::string_view kTemporaryMarker = ".tmp-";
 
-std::string quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
+// NOTE: appended piece by piece; GCC 12 at -O3 reports a false -Wrestrict
+// overlap for "\"" + text + "\"".
+std::string quoted(const fs::path& file) {
+  std::string out;
+  out.reserve(file.native().size() + 2);
+  out.push_back('"');
+  out.append(file.native());
+  out.push_back('"');
+  return out;
+}
 
 bool valid_id(std::string_view id) {
   if (id.size() != kIdDigits) return false;

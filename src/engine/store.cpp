@@ -34,7 +34,16 @@ constexpr const char* kCreateTable =
     "value"  // no affinity: the storage class stays as bound
     ") WITHOUT ROWID";
 
-std::string quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
+// NOTE: appended piece by piece; GCC 12 at -O3 reports a false -Wrestrict
+// overlap for "\"" + text + "\"".
+std::string quoted(const fs::path& file) {
+  std::string out;
+  out.reserve(file.native().size() + 2);
+  out.push_back('"');
+  out.append(file.native());
+  out.push_back('"');
+  return out;
+}
 
 std::string untouched(const fs::path& file, std::string_view what) {
   std::string message = "store file " + quoted(file) + " ";

@@ -1,6 +1,7 @@
 #include "scenes/match_content.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -90,8 +91,8 @@ class Reader {
   }
   // Keys the code does not read are mistakes (a misspelt field).
   void Only(std::initializer_list<const char*> keys) const {
-    for (const auto& [key, value] : node_.items()) {
-      (void)value;
+    for (const auto& item : node_.items()) {
+      const std::string& key = item.key();
       if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
         throw ContentError(file_ + ": " + At(key) + ": unknown key");
     }
@@ -293,6 +294,7 @@ std::vector<ProjectileContent> LoadProjectileTemplates(kv::World& world, const s
 }
 
 std::filesystem::path DefaultDataDir() {
+  if (const char* moved = std::getenv("KORVANE_CONTENT"); moved != nullptr && *moved != '\0') return moved;
 #ifdef KORVANE_DATA_DIR_DEFAULT
   return KORVANE_DATA_DIR_DEFAULT;
 #else

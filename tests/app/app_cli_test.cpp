@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/content_files.h"
 #include "engine/store.h"
 
 namespace {
@@ -24,9 +25,12 @@ struct ProcessResult {
 };
 
 // Runs korvane with the arguments (already shell-quoted by the caller).
-ProcessResult run_korvane(const std::string& args, const fs::path& scratch) {
+// content: the content folder to point KORVANE_CONTENT at; empty for the
+// game's own.
+ProcessResult run_korvane(const std::string& args, const fs::path& scratch, const fs::path& content = {}) {
   const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + KORVANE_BINARY + " " + args + " >" +
+  const std::string moved = content.empty() ? "" : "KORVANE_CONTENT=" + content.string() + " ";
+  const std::string command = moved + "SDL_AUDIODRIVER=dummy " + KORVANE_BINARY + " " + args + " >" +
                               out.string() + " 2>" + err.string();
   ProcessResult run;
   const int raw = std::system(command.c_str());
@@ -183,6 +187,56 @@ TEST(AppOptions, BadValuesAreRefusedWithOneLineNamingTheFlag) {
   const auto low = kv::app::parse_command_line({"--fixed-dt", "1e-4", "--seed", "0", "--frames", "1"});
   ASSERT_LT(low.exit_code, 0) << low.message;
   EXPECT_EQ(low.options.seed, 0u);
+}
+
+// A copy of the game's content that a test may break; KORVANE_CONTENT points
+// the game at it.
+fs::path copy_content(const fs::path& dir) {
+  const fs::path content = dir / "content";
+  fs::copy(KORVANE_DATA_DIR, content, fs::copy_options::recursive);
+  return content;
+}
+
+TEST_F(AppCli, AMissingContentFileStopsTheStartNamingIt) {
+  const fs::path content = copy_content(dir);
+  for (const char* name : {"sprites/ships.sprite", "sounds/sfx_upgrade.json", "match.json", "bosses/roster.json",
+                           "animations/window_appear.json", "projectiles/round.json"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = content / name;
+    const fs::path kept = dir / "kept";
+    fs::rename(file, kept);
+    ProcessResult r = run_korvane("--headless --frames 5 " + data_flag(), dir, content);
+    fs::rename(kept, file);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("\"" + file.string() + "\" is missing"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+TEST_F(AppCli, TheContentFolderSettingMovesAllContent) {
+  const fs::path content = copy_content(dir);
+  ASSERT_EQ(run_korvane("--headless --frames 5 " + data_flag(), dir, content).status, 0);
+  for (const char* name : {"match.json", "bosses/roster.json", "sprites/ships.sprite", "sounds/sfx_upgrade.json"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = content / name;
+    const std::string original = [&] {
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      return s.str();
+    }();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "{ broken";
+    ProcessResult r = run_korvane("--headless --frames 5 " + data_flag(), dir, content);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    EXPECT_EQ(r.status, 2) << "the copy's broken file must be the one read";
+    EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+  }
+}
+
+TEST(ContentFiles, EveryRequiredFileIsInTheGamesContent) {
+  EXPECT_EQ(kv::app::check_content_files(KORVANE_DATA_DIR), std::vector<std::string>{});
+  const auto problems = kv::app::check_content_files("/nonexistent-korvane-content");
+  EXPECT_EQ(problems.size(), kv::app::required_content_files().size());
 }
 
 TEST(AppOptions, ParsesTheValuesItWasGiven) {

@@ -223,7 +223,7 @@ TEST(BossContentFiles, CrossFileNamesAreChecked) {
 TEST(BossContentFiles, MissingFolderIsAnError) {
   std::string error;
   EXPECT_FALSE(BossContent::Load("/nonexistent-korvane", &error));
-  EXPECT_EQ(error, "bosses/roster.json: /: expected a readable file");
+  EXPECT_EQ(error, "/nonexistent-korvane/bosses/roster.json: /: expected a readable file");
 }
 
 // A syntax error and a number too large to hold are both refusals, not throws.
@@ -235,7 +235,7 @@ TEST(BossContentFiles, UnreadableJsonIsAnError) {
     std::ofstream(root / "bosses" / "roster.json") << text;
     std::string error;
     EXPECT_FALSE(BossContent::Load(root, &error)) << text;
-    EXPECT_EQ(error.rfind("bosses/roster.json: /: expected valid JSON (", 0), 0u) << error;
+    EXPECT_EQ(error.rfind((root / "bosses" / "roster.json").string() + ": /: expected valid JSON (", 0), 0u) << error;
   }
   std::filesystem::remove_all(root);
 }
