@@ -1,6 +1,7 @@
 #include "bosses/BossContent.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -48,13 +49,23 @@ class Node {
     return value_->size();
   }
 
+  // No number of a boss (health, speeds, positions in canvas units, times)
+  // comes near this; beyond it a value such as 1e308 would play on as
+  // infinity or wrap round as an integer.
+  static constexpr double kLimit = 1000000;
+
   float Float() const {
     if (!value_->is_number()) Fail("a number");
-    return value_->get<float>();
+    const double v = value_->get<double>();
+    if (!(v >= -kLimit && v <= kLimit)) Fail("a number from -1000000 to 1000000");
+    return static_cast<float>(v);
   }
   int Int() const {
     if (!value_->is_number_integer()) Fail("an integer");
-    return value_->get<int>();
+    const bool huge = value_->is_number_unsigned() && value_->get<std::uint64_t>() > static_cast<std::uint64_t>(kLimit);
+    const std::int64_t v = huge ? static_cast<std::int64_t>(kLimit) + 1 : value_->get<std::int64_t>();
+    if (v < -kLimit || v > kLimit) Fail("an integer from -1000000 to 1000000");
+    return static_cast<int>(v);
   }
   bool Bool() const {
     if (!value_->is_boolean()) Fail("true or false");
@@ -72,7 +83,7 @@ class Node {
   glm::vec2 Vec2() const {
     if (!value_->is_array() || value_->size() != 2 || !(*value_)[0].is_number() || !(*value_)[1].is_number())
       Fail("[x, y]");
-    return {(*value_)[0].get<float>(), (*value_)[1].get<float>()};
+    return {Index(0).Float(), Index(1).Float()};
   }
   kv::Color Colour() const {
     auto c = kv::Color::parse_hex(String());

@@ -145,6 +145,10 @@ TEST(BossContentFiles, BadBossFilesNameTheFileAndThePath) {
   const Case cases[] = {
       {"/health", nullptr, "/health: expected a value (required)"},
       {"/health", -5, "/health: expected a number above 0"},
+      {"/health", 1e308, "/health: expected a number from -1000000 to 1000000"},
+      {"/explosionFrames", 4000000000LL, "/explosionFrames: expected an integer from -1000000 to 1000000"},
+      {"/weaponDefs/w/sequences/0/projectiles/0/position", json::array({0, -1e300}),
+       "/projectiles/0/position/1: expected a number from -1000000 to 1000000"},
       {"/cracks", json::array({"a", "b", "c", "d", "e"}), "/cracks: expected 3 or 4 crack sprites"},
       {"/fireGroup2", json::array({"f"}), "/fireGroup2: expected two fire overlays"},
       {"/colour", "red", "/colour: expected no such field"},
