@@ -14,7 +14,7 @@
 #include <random>
 
 #include "engine/log.h"
-#include "engine/stale_files.h"
+#include "engine/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -25,16 +25,6 @@ namespace {
 constexpr std::size_t kIdDigits = 32;
 constexpr std::string_view kTemporaryMarker = ".tmp-";
 
-// NOTE: appended piece by piece; GCC 12 at -O3 reports a false -Wrestrict
-// overlap for "\"" + text + "\"".
-std::string quoted(const fs::path& file) {
-  std::string out;
-  out.reserve(file.native().size() + 2);
-  out.push_back('"');
-  out.append(file.native());
-  out.push_back('"');
-  return out;
-}
 
 bool valid_id(std::string_view id) {
   if (id.size() != kIdDigits) return false;
@@ -74,7 +64,7 @@ ReadOutcome read_id(const fs::path& file, DeviceIdResult& result) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return ReadOutcome::Missing;
-    result.error = "cannot read the device identifier file " + quoted(file) + ": " +
+    result.error = "cannot read the device identifier file " + quoted_path(file) + ": " +
                    std::strerror(errno);
     return ReadOutcome::Failed;
   }
@@ -95,7 +85,7 @@ ReadOutcome read_id(const fs::path& file, DeviceIdResult& result) {
     text.remove_suffix(1);
   }
   if (!valid_id(text)) {
-    result.error = "the device identifier file " + quoted(file) +
+    result.error = "the device identifier file " + quoted_path(file) +
                    " is damaged (expected 32 hexadecimal digits); it was left untouched "
                    "(delete it to create a new identifier)";
     return ReadOutcome::Failed;
@@ -112,7 +102,7 @@ bool write_id(const fs::path& file, const std::string& id, std::string& error) {
   ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    error = "cannot create the device identifier file " + quoted(file) + ": " +
+    error = "cannot create the device identifier file " + quoted_path(file) + ": " +
             std::strerror(errno);
     return false;
   }
@@ -123,7 +113,7 @@ bool write_id(const fs::path& file, const std::string& id, std::string& error) {
   ::close(fd);
   if (!written) {
     ::unlink(temporary.c_str());
-    error = "cannot write the device identifier file " + quoted(file) + ": " +
+    error = "cannot write the device identifier file " + quoted_path(file) + ": " +
             std::strerror(write_errno);
     return false;
   }
@@ -131,7 +121,7 @@ bool write_id(const fs::path& file, const std::string& id, std::string& error) {
   const int link_errno = errno;
   ::unlink(temporary.c_str());
   if (linked != 0 && link_errno != EEXIST) {
-    error = "cannot create the device identifier file " + quoted(file) + ": " +
+    error = "cannot create the device identifier file " + quoted_path(file) + ": " +
             std::strerror(link_errno);
     return false;
   }
@@ -200,7 +190,7 @@ DeviceIdResult load_device_id(const fs::path& data_dir) {
   if (!write_id(file, random_id(), result.error)) return result;
   // Read back: when two starts race, both end with the identifier that won.
   if (read_id(file, result) == ReadOutcome::Missing) {
-    result.error = "the device identifier file " + quoted(file) + " vanished while it was created";
+    result.error = "the device identifier file " + quoted_path(file) + " vanished while it was created";
   }
   return result;
 }

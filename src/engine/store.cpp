@@ -14,7 +14,7 @@
 #include <ostream>
 
 #include "engine/log.h"
-#include "engine/stale_files.h"
+#include "engine/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -34,19 +34,9 @@ constexpr const char* kCreateTable =
     "value"  // no affinity: the storage class stays as bound
     ") WITHOUT ROWID";
 
-// NOTE: appended piece by piece; GCC 12 at -O3 reports a false -Wrestrict
-// overlap for "\"" + text + "\"".
-std::string quoted(const fs::path& file) {
-  std::string out;
-  out.reserve(file.native().size() + 2);
-  out.push_back('"');
-  out.append(file.native());
-  out.push_back('"');
-  return out;
-}
 
 std::string untouched(const fs::path& file, std::string_view what) {
-  std::string message = "store file " + quoted(file) + " ";
+  std::string message = "store file " + quoted_path(file) + " ";
   message.append(what);
   message.append("; it was left untouched (move it away to start with an empty store)");
   return message;
@@ -65,7 +55,7 @@ std::string corrupt(const fs::path& file, std::string_view detail) {
   std::string summary(first.substr(0, end));
   if (summary.empty()) summary = "integrity check failed";
   if (end != std::string_view::npos && first.find_first_not_of("\r\n ", end) != std::string_view::npos) {
-    log_error("store: {} is corrupt; SQLite's findings:\n{}", quoted(file), detail);
+    log_error("store: {} is corrupt; SQLite's findings:\n{}", quoted_path(file), detail);
     summary += "; more in the log";
   }
   return untouched(file, "is corrupt (" + summary + ")");
@@ -147,7 +137,7 @@ std::string create_store_file(const fs::path& file, bool replace_empty) {
   remove_with_side_files(temporary);
   const auto failed = [&](std::string_view detail) {
     remove_with_side_files(temporary);
-    return "cannot create store file " + quoted(file) + ": " + std::string(detail);
+    return "cannot create store file " + quoted_path(file) + ": " + std::string(detail);
   };
   {
     Connection c;
@@ -201,7 +191,7 @@ void roll_back_hot_journal(const fs::path& file) {
   std::int64_t ignored = 0;
   // Any read takes the shared lock, which is when SQLite rolls back.
   const int rc = query_int(c.db, "SELECT count(*) FROM sqlite_schema", ignored);
-  if (rc == SQLITE_OK) log_info("store: {} had an unfinished write; it was rolled back", quoted(file));
+  if (rc == SQLITE_OK) log_info("store: {} had an unfinished write; it was rolled back", quoted_path(file));
 }
 
 // Checks, on a read-only connection, that the file is a healthy store of
@@ -323,7 +313,7 @@ StoreOpenResult Store::open(const fs::path& file) {
   const fs::file_status status = fs::status(file, ec);
   const bool present = fs::exists(status);
   if (present && !fs::is_regular_file(status)) {
-    return {nullptr, "store file " + quoted(file) + " is not a regular file"};
+    return {nullptr, "store file " + quoted_path(file) + " is not a regular file"};
   }
   remove_stale_temporaries(file.parent_path().empty() ? fs::path(".") : file.parent_path(),
                            file.filename().string() + std::string(kNewMarker));
@@ -348,7 +338,7 @@ StoreOpenResult Store::open(const fs::path& file) {
   int rc = sqlite3_open_v2(file.c_str(), &db->db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) return {nullptr, unreadable(file, db->db ? sqlite3_errmsg(db->db) : "out of memory")};
   if (sqlite3_db_readonly(db->db, "main") == 1) {
-    return {nullptr, "store file " + quoted(file) +
+    return {nullptr, "store file " + quoted_path(file) +
                          " is read-only, so nothing could be saved (give the player write access to it and its folder)"};
   }
   sqlite3_busy_timeout(db->db, kFrameBusyTimeoutMs);
@@ -363,7 +353,7 @@ StoreOpenResult Store::open(const fs::path& file) {
         sqlite3_step(mode.stmt) == SQLITE_ROW) {
       const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(mode.stmt, 0));
       if (!name || std::strcmp(name, "wal") != 0) {
-        log_warn("store: {} stays in {} mode; saving is slower", quoted(file),
+        log_warn("store: {} stays in {} mode; saving is slower", quoted_path(file),
                  name ? name : "its journal");
       }
     }
@@ -431,9 +421,9 @@ std::string Store::load_rows(sqlite3* db) {
 
 StoreOpenResult Store::open_read_only(const fs::path& file) {
   std::error_code ec;
-  if (!fs::exists(file, ec)) return {nullptr, "store file " + quoted(file) + " does not exist"};
+  if (!fs::exists(file, ec)) return {nullptr, "store file " + quoted_path(file) + " does not exist"};
   if (!fs::is_regular_file(file, ec)) {
-    return {nullptr, "store file " + quoted(file) + " is not a regular file"};
+    return {nullptr, "store file " + quoted_path(file) + " is not a regular file"};
   }
   roll_back_hot_journal(file);
   if (fs::file_size(file, ec) == 0 && !ec) return {in_memory(), {}};
@@ -603,7 +593,7 @@ bool Store::commit(bool checkpoint) {
       if (!sqlite3_get_autocommit(db.db)) db.run(db.rollback);
       if (!failing_) {
         log_error("store: could not save {} ({}); the changes are kept and saving is retried",
-                  quoted(path_), message);
+                  quoted_path(path_), message);
       }
       failing_ = true;
       return false;
@@ -614,14 +604,14 @@ bool Store::commit(bool checkpoint) {
     }
     dirty_.clear();
     ++commit_count_;
-    if (failing_) log_info("store: saving {} works again", quoted(path_));
+    if (failing_) log_info("store: saving {} works again", quoted_path(path_));
     failing_ = false;
   }
   if (checkpoint) {
     const int rc = sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                              nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      log_warn("store: could not write the log of {} back ({})", quoted(path_),
+      log_warn("store: could not write the log of {} back ({})", quoted_path(path_),
                sqlite3_errmsg(db_->db));
     }
   }
@@ -679,10 +669,10 @@ DataDirectoryResult data_directory(const fs::path& override_dir) {
   std::error_code ec;
   const bool created = fs::create_directories(dir, ec);
   if (ec) {
-    return {dir, "cannot create the data directory " + quoted(dir) + ": " + ec.message()};
+    return {dir, "cannot create the data directory " + quoted_path(dir) + ": " + ec.message()};
   }
   if (!fs::is_directory(dir, ec)) {
-    return {dir, "the data directory " + quoted(dir) + " is not a directory"};
+    return {dir, "the data directory " + quoted_path(dir) + " is not a directory"};
   }
   if (created) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   return {dir, {}};

@@ -116,6 +116,22 @@ struct RefusedCase {
   const char* reason;  // part of the message
 };
 
+// The file's application_id as a plain read-only reader (no recovery, no
+// writing) sees it; -1 when it cannot be read.
+int application_id_of(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  int id = -1;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    id = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return id;
+}
+
 TEST(StoreRefusal, ForeignAndDamagedFilesAreReportedAndLeftByteForByte) {
   const RefusedCase cases[] = {
       {"random bytes", [](const auto& f) { write_file(f, random_bytes(8192, 1)); },
@@ -281,14 +297,7 @@ TEST(StoreFile, ANewStoreAppearsWholeAndKilledCreationsAreCleanedUp) {
 
   // Whole from the first byte: a plain read-only reader (no recovery) sees
   // the marked, WAL-mode store.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &stmt, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), Store::kApplicationId);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_EQ(application_id_of(file), Store::kApplicationId);
   EXPECT_EQ(read_file(file).substr(18, 2), std::string("\x02\x02")) << "WAL mode is in the header";
 }
 
@@ -312,14 +321,7 @@ TEST(StoreFile, AnEmptyFileBecomesANewStore) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->get_int("appOpens"), 1);
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &stmt, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), Store::kApplicationId);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_EQ(application_id_of(file), Store::kApplicationId);
 }
 
 TEST(StoreFile, ReadOnlyOpeningSeesCommittedDataAndChangesNothing) {

@@ -1,4 +1,4 @@
-#include "engine/stale_files.h"
+#include "engine/file_names.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +12,17 @@
 namespace fs = std::filesystem;
 
 namespace kv {
+
+// NOTE: appended piece by piece; GCC 12 at -O3 reports a false -Wrestrict
+// overlap for "\"" + text + "\"".
+std::string quoted_path(const fs::path& file) {
+  std::string out;
+  out.reserve(file.native().size() + 2);
+  out.push_back('"');
+  out.append(file.native());
+  out.push_back('"');
+  return out;
+}
 
 fs::path temporary_beside(const fs::path& file, std::string_view marker) {
   std::string name = file.filename().string();

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kv {
+
+// The path in double quotes, as messages name files.
+std::string quoted_path(const std::filesystem::path& file);
 
 // The name of a private temporary file beside `file`: its name, the marker
 // and our process id ("device_id.tmp-4711").
