@@ -55,8 +55,20 @@ std::string corrupt(const fs::path& file, std::string_view detail) {
   std::string summary(first.substr(0, end));
   if (summary.empty()) summary = "integrity check failed";
   if (end != std::string_view::npos && first.find_first_not_of("\r\n ", end) != std::string_view::npos) {
-    log_error("store: {} is corrupt; SQLite's findings:\n{}", quoted_path(file), detail);
-    summary += "; more in the log";
+    // One log line too: the first findings, then how many there were.
+    constexpr int kShown = 10;
+    std::string findings;
+    int count = 0;
+    for (std::string_view rest = first; !rest.empty();) {
+      const auto stop = rest.find_first_of("\r\n");
+      const std::string_view line = rest.substr(0, stop);
+      rest = stop == std::string_view::npos ? std::string_view{} : rest.substr(stop + 1);
+      if (line.empty()) continue;
+      if (count++ < kShown) findings.append(findings.empty() ? "" : " | ").append(line);
+    }
+    if (count > kShown) findings += " | and " + std::to_string(count - kShown) + " more";
+    log_error("store: SQLite's findings in {}: {}", quoted_path(file), findings);
+    summary += "; " + std::to_string(count) + " problems, listed in the log";
   }
   return untouched(file, "is corrupt (" + summary + ")");
 }
@@ -142,7 +154,7 @@ std::string create_store_file(const fs::path& file, bool replace_empty) {
   {
     Connection c;
     int rc = sqlite3_open_v2(temporary.c_str(), &c.db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return failed(c.message());
     const std::string mark = "PRAGMA application_id = " + std::to_string(Store::kApplicationId) +
                              "; PRAGMA user_version = " + std::to_string(Store::kSchemaVersion);

@@ -186,7 +186,13 @@ TEST(StoreRefusal, ForeignAndDamagedFilesAreReportedAndLeftByteForByte) {
     const auto listing_before = std::distance(std::filesystem::directory_iterator(dir.path()),
                                               std::filesystem::directory_iterator());
 
+    std::vector<std::string> logged;
+    auto previous = kv::set_log_sink([&](kv::LogLevel, std::string_view line) { logged.emplace_back(line); });
     auto opened = Store::open(file);
+    kv::set_log_sink(std::move(previous));
+    for (const std::string& line : logged) {
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "the log keeps one line too: " << line;
+    }
     EXPECT_FALSE(opened);
     EXPECT_EQ(opened.store, nullptr);
     EXPECT_NE(opened.error.find("\"" + file.string() + "\""), std::string::npos) << opened.error;
