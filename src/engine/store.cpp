@@ -34,7 +34,6 @@ constexpr const char* kCreateTable =
     "value"  // no affinity: the storage class stays as bound
     ") WITHOUT ROWID";
 
-
 std::string untouched(const fs::path& file, std::string_view what) {
   std::string message = "store file " + quoted_path(file) + " ";
   message.append(what);
@@ -43,7 +42,8 @@ std::string untouched(const fs::path& file, std::string_view what) {
 }
 
 // SQLite's integrity check reports one problem per line, and there can be
-// hundreds: the message keeps the first, the log gets them all.
+// hundreds: the message keeps the first and the count, the log one line
+// with the first ten.
 std::string corrupt(const fs::path& file, std::string_view detail) {
   std::string_view first = detail;
   constexpr std::string_view kBanner = "*** in database main ***";
