@@ -16,9 +16,11 @@ Boards& million() {
   static Boards* boards = [] {
     auto* b = new Boards;  // lives to the end of the run
     for (std::int64_t id = 1; id <= players; ++id) {
-      b->set_card(id, "P" + std::to_string(id), id % 2 == 0);
-      b->set_score(Boards::Kind::all_time, {(id * 7919) % 1000003, id, id});
+      const std::string name = "P" + std::to_string(id);
+      b->load("bench" + std::to_string(id),
+              {id, name, id % 2 == 0, (id * 7919) % 1000003, id, (id * 104729) % 5003, id, 0});
     }
+    b->finish_loading(0);
     return b;
   }();
   return *boards;
@@ -52,9 +54,27 @@ void BM_ScoreUpdate(benchmark::State& state) {
   std::int64_t at = players;
   for (auto _ : state) {
     const std::int64_t id = static_cast<std::int64_t>(rng() % players) + 1;
-    b.set_score(Boards::Kind::all_time, {static_cast<std::int64_t>(rng() % 1000003), ++at, id});
+    const std::string name = "P" + std::to_string(id);
+    b.update("bench" + std::to_string(id),
+             {id, name, id % 2 == 0, static_cast<std::int64_t>(rng() % 1000003), ++at, (id * 104729) % 5003, id, 0},
+             0);
   }
 }
 BENCHMARK(BM_ScoreUpdate);
+
+// Start-up: a million players added and both boards built at once.
+void BM_LoadAMillion(benchmark::State& state) {
+  for (auto _ : state) {
+    Boards b;
+    for (std::int64_t id = 1; id <= players; ++id) {
+      const std::string name = "P" + std::to_string(id);
+      b.load("bench" + std::to_string(id),
+             {id, name, id % 2 == 0, (id * 7919) % 1000003, id, (id * 104729) % 5003, id, 0});
+    }
+    b.finish_loading(0);
+    benchmark::DoNotOptimize(b.size(Boards::Kind::all_time));
+  }
+}
+BENCHMARK(BM_LoadAMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

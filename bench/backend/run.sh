@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Load test of korvane-server: requests per second and p99 latency of
-# g_myleaderboard.php, g_topleaderboard.php and u_tickets.php with a million
-# players, on SQLite and on PostgreSQL, beside nginx serving answers of the
-# same sizes from its configuration (the ceiling of this machine).
+# Load test of korvane-server with a million players, on SQLite and on
+# PostgreSQL, each figure beside its bare reference and the ratio:
+#   g_myleaderboard.php, g_topleaderboard.php: nginx answering the same paths
+#     with bodies of the same sizes from its configuration (the machine's ceiling);
+#   u_tickets.php: korvane-backend-plain-writer, the same SQLite transaction
+#     in a plain single-threaded loop;
+#   start-up and memory: the time to the start line, and the database file.
 #
 #   bench/backend/run.sh [BUILD_DIR]        (default: build/dev)
 #   PLAYERS=1000000 DURATION=10s CONNECTIONS=64 THREADS=4 bench/backend/run.sh
+#   BEFORE=/path/to/older/korvane-server bench/backend/run.sh   # also runs that one, side by side
 #
+# THREADS is wrk's threads, nginx's workers and our event loops alike.
+# BEFORE_ARGS are extra arguments for the older server (default none).
 # Installs wrk and nginx-light from Debian when they are missing (nothing
 # else), starts a throw-away PostgreSQL cluster with tests/backend/pg_cluster.sh,
 # and cleans up everything it started.
@@ -19,8 +25,11 @@ connections=${CONNECTIONS:-64}
 threads=${THREADS:-4}
 server_bin=$build/server/backend/korvane-server
 seed_bin=$build/bench/backend/korvane-backend-seed
-for bin in "$server_bin" "$seed_bin"; do
-  [ -x "$bin" ] || { echo "run.sh: $bin missing; build korvane-server and korvane-backend-seed first" >&2; exit 1; }
+writer_bin=$build/bench/backend/korvane-backend-plain-writer
+before_bin=${BEFORE:-}
+read -r -a before_args <<<"${BEFORE_ARGS:-}"
+for bin in "$server_bin" "$seed_bin" "$writer_bin" ${before_bin:+"$before_bin"}; do
+  [ -x "$bin" ] || { echo "run.sh: $bin missing; build korvane-server and bench/backend first" >&2; exit 1; }
 done
 
 if ! command -v wrk >/dev/null || [ ! -x /usr/sbin/nginx ]; then
@@ -63,43 +72,61 @@ request = function()
 end
 LUA
 
-results=()
-# load NAME SCRIPT BASE-URL: one wrk run, one result line.
+declare -A rps p99
+# load KEY SCRIPT BASE-URL: one wrk run; its figures under KEY.
 load() {
-  local out rps p99
+  local out errors
   out=$(wrk --latency -t"$threads" -c"$connections" -d"$duration" -s "$2" "$3")
-  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
-  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  rps[$1]=$(awk '/Requests\/sec/ {printf "%.0f", $2}' <<<"$out")
+  p99[$1]=$(awk '$1 == "99%" {print $2}' <<<"$out")
   errors=$(awk '/Non-2xx|Socket errors/ {print}' <<<"$out" | tr '\n' ' ')
-  results+=("$(printf '%-12s %-22s %12s req/s   p99 %8s   %s' "$1" "${2##*/}" "$rps" "$p99" "$errors")")
-  echo "${results[-1]}"
+  printf '  %-28s %10s req/s   p99 %9s   %s\n' "$1" "${rps[$1]}" "${p99[$1]}" "$errors"
 }
 
-# run_server NAME DB: start korvane-server, load it, stop it.
+declare -A startup memory
+# run_server NAME DB BINARY ARGS...: start a server, note its start-up time
+# and memory, load it, stop it.
 run_server() {
-  local port pid
+  local name=$1 db=$2 bin=$3 port pid begin end
+  shift 3
   port=$(free_port)
-  "$server_bin" --listen "127.0.0.1:$port" --db "$2" --rate-limit 0 --max-raise 1000000000000 \
-    --raises-per-minute 0 >"$work/$1.log" 2>&1 &
+  begin=$(date +%s.%N)
+  "$bin" --listen "127.0.0.1:$port" --db "$db" --rate-limit 0 --max-raise 1000000000000 \
+    --raises-per-minute 0 "$@" >"$work/$name.log" 2>&1 &
   pid=$!
   pids+=("$pid")
-  for _ in $(seq 600); do grep -q "listening on" "$work/$1.log" 2>/dev/null && break; sleep 0.1; done
-  grep "listening on" "$work/$1.log"
+  for _ in $(seq 1200); do grep -q "listening on" "$work/$name.log" 2>/dev/null && break; sleep 0.02; done
+  end=$(date +%s.%N)
+  startup[$name]=$(echo "$end - $begin" | bc)
+  sleep 1
+  memory[$name]=$(awk '/VmRSS/ {printf "%.0f", $2 / 1024}' "/proc/$pid/status")
+  echo "$name: $(grep -o 'listening on.*' "$work/$name.log"); start-up ${startup[$name]} s, ${memory[$name]} MB resident"
   sizes=()
   for s in g_myleaderboard.php g_topleaderboard.php u_tickets.php; do
-    body="tag=bench1&tickets=0"
-    sizes+=("$(curl -s -X POST --data "$body" "http://127.0.0.1:$port/$s" | wc -c)")
+    sizes+=("$(curl -s -X POST --data "tag=bench1&tickets=0" "http://127.0.0.1:$port/$s" | wc -c)")
   done
-  load "$1" "$work/my.lua" "http://127.0.0.1:$port"
-  load "$1" "$work/top.lua" "http://127.0.0.1:$port"
-  load "$1" "$work/tickets.lua" "http://127.0.0.1:$port"
+  load "$name my" "$work/my.lua" "http://127.0.0.1:$port"
+  load "$name top" "$work/top.lua" "http://127.0.0.1:$port"
+  load "$name tickets" "$work/tickets.lua" "http://127.0.0.1:$port"
   kill "$pid"
   wait "$pid" || true
 }
 
 echo "seeding $players players in SQLite..."
-"$seed_bin" "sqlite:$work/bench.sqlite" "$players"
-run_server sqlite "sqlite:$work/bench.sqlite"
+"$seed_bin" "sqlite:$work/seeded.sqlite" "$players"
+db_mb=$(du -m "$work/seeded.sqlite" | cut -f1)
+cp "$work/seeded.sqlite" "$work/writer.sqlite"
+echo "plain writer on the same database:"
+writer_out=$("$writer_bin" "$work/writer.sqlite" "$players" "${duration%s}")
+echo "  $writer_out"
+rps[writer]=$(awk '{printf "%.0f", $1}' <<<"$writer_out")
+
+cp "$work/seeded.sqlite" "$work/ours.sqlite"
+run_server "sqlite" "sqlite:$work/ours.sqlite" "$server_bin" --threads "$threads"
+if [ -n "$before_bin" ]; then
+  cp "$work/seeded.sqlite" "$work/before.sqlite"
+  run_server "sqlite-before" "sqlite:$work/before.sqlite" "$before_bin" "${before_args[@]}"
+fi
 
 echo "starting a PostgreSQL cluster and seeding $players players..."
 # Durability like SQLite's WAL with synchronous=NORMAL: every commit is
@@ -107,7 +134,10 @@ echo "starting a PostgreSQL cluster and seeding $players players..."
 PG_CLUSTER_OPTIONS="-c fsync=on -c synchronous_commit=off" "$root/tests/backend/pg_cluster.sh" start "$work/pg" >/dev/null
 pg_url=$(cat "$work/pg/url")
 "$seed_bin" "$pg_url" "$players"
-run_server postgresql "$pg_url"
+run_server "postgresql" "$pg_url" "$server_bin" --threads "$threads"
+if [ -n "$before_bin" ]; then
+  run_server "postgresql-before" "$pg_url" "$before_bin" "${before_args[@]}"
+fi
 
 # The ceiling: nginx answering the same paths with bodies of the same sizes.
 pad() { head -c "$1" /dev/zero | tr '\0' 'x'; }
@@ -134,10 +164,25 @@ NGINX
 /usr/sbin/nginx -c "$work/nginx.conf" -e "$work/nginx/error.log" &
 pids+=($!)
 sleep 0.5
-load nginx "$work/my.lua" "http://127.0.0.1:$nginx_port"
-load nginx "$work/top.lua" "http://127.0.0.1:$nginx_port"
-load nginx "$work/tickets.lua" "http://127.0.0.1:$nginx_port"
+echo "nginx:"
+load "nginx my" "$work/my.lua" "http://127.0.0.1:$nginx_port"
+load "nginx top" "$work/top.lua" "http://127.0.0.1:$nginx_port"
+load "nginx tickets" "$work/tickets.lua" "http://127.0.0.1:$nginx_port"
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 echo
-echo "players $players, wrk -t$threads -c$connections -d$duration, answer sizes ${sizes[*]} bytes"
-printf '%s\n' "${results[@]}"
+echo "players $players, wrk -t$threads -c$connections -d$duration, answer sizes ${sizes[*]} bytes, database file $db_mb MB"
+printf '%-20s %-22s %-28s %-28s %s\n' server script ours reference ratio
+servers=(sqlite postgresql)
+[ -n "$before_bin" ] && servers=(sqlite sqlite-before postgresql postgresql-before)
+for s in "${servers[@]}"; do
+  printf '%-20s %-22s %-28s %-28s %s\n' "$s" g_myleaderboard "${rps[$s my]}/s (p99 ${p99[$s my]})" \
+    "nginx ${rps[nginx my]}/s (p99 ${p99[nginx my]})" "$(ratio "${rps[$s my]}" "${rps[nginx my]}")"
+  printf '%-20s %-22s %-28s %-28s %s\n' "$s" g_topleaderboard "${rps[$s top]}/s (p99 ${p99[$s top]})" \
+    "nginx ${rps[nginx top]}/s (p99 ${p99[nginx top]})" "$(ratio "${rps[$s top]}" "${rps[nginx top]}")"
+  printf '%-20s %-22s %-28s %-28s %s\n' "$s" u_tickets "${rps[$s tickets]}/s (p99 ${p99[$s tickets]})" \
+    "plain writer ${rps[writer]}/s" "$(ratio "${rps[$s tickets]}" "${rps[writer]}")"
+  printf '%-20s %-22s %-28s %-28s %s\n' "$s" start-up "${startup[$s]} s" "goal 2 s" "-"
+  printf '%-20s %-22s %-28s %-28s %s\n' "$s" memory "${memory[$s]} MB" "file $db_mb MB" \
+    "$(ratio "${memory[$s]}" "$db_mb")"
+done

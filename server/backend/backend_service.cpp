@@ -83,14 +83,18 @@ struct BackendService::Player {
   std::int64_t prev_weekly_tickets = 0, prev_weekly_epoch = -1;
   std::int64_t week_told = 0, daily_told = 0, weekly_reset_told = 0, name_changed_epoch = -1;
   bool solo = true;
+  std::uint32_t seq = 0;  // of the write that read it, for the boards
 
   PlayerScores scores() const { return {id, {tickets, tickets_at, id}, {weekly_tickets, weekly_at, id}, weekly_epoch}; }
+  PlayerState state() const {
+    return {id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, seq};
+  }
 
-  static Player from(const SqlRow& r) {
+  static Player from(const SqlRowView& r) {
     Player p;
     p.id = r.integer(0);
-    p.tag = r.text(1);
-    p.name = r.text(2);
+    p.tag = std::string(r.text(1));
+    p.name = std::string(r.text(2));
     p.tickets = r.integer(3);
     p.tickets_at = r.integer(4);
     p.weekly_tickets = r.integer(5);
@@ -175,39 +179,32 @@ BackendService::Cache BackendService::cache() const {
 }
 
 void BackendService::load_boards() {
-  const std::int64_t epoch = cache().weekly_epoch;
-  // In batches by id, so a million players never sit in memory twice.
-  constexpr std::int64_t batch = 20000;
-  for (std::int64_t after = 0;;) {
-    SqlRows rows;
-    pool_->transact(false, [&](Transaction& tx) {
-      rows = tx.exec("SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, tag "
-                     "FROM players WHERE id > $1 ORDER BY id LIMIT $2",
-                     {after, batch});
-    });
-    for (const auto& r : rows) {
-      const std::int64_t id = r.integer(0);
-      const PlayerScores scores{id, {r.integer(3), r.integer(4), id}, {r.integer(5), r.integer(6), id}, r.integer(7)};
-      boards_.set_scores(r.text(8), scores);
-      if (r.is_null(1)) continue;
-      boards_.set_card(id, r.text(1), r.integer(2) != 0);
-      boards_.set_score(Boards::Kind::all_time, scores.all_time);
-      if (scores.weekly_epoch == epoch) boards_.set_score(Boards::Kind::weekly, scores.weekly);
-    }
-    if (rows.size() < static_cast<std::size_t>(batch)) break;
-    after = rows.back().integer(0);
-  }
-}
-
-void BackendService::load_weekly_board(std::int64_t epoch) {
-  boards_.clear(Boards::Kind::weekly);
+  // One scan straight into the records; the boards are then sorted and
+  // built at once rather than a million inserts.
   pool_->transact(false, [&](Transaction& tx) {
-    for (const auto& r : tx.exec("SELECT id, weekly_tickets, weekly_at FROM players "
-                                 "WHERE weekly_epoch = $1 AND name IS NOT NULL",
-                                 {epoch})) {
-      boards_.set_score(Boards::Kind::weekly, {r.integer(1), r.integer(2), r.integer(0)});
+    const auto largest = tx.exec("SELECT COALESCE(MAX(id), 0) FROM players");
+    boards_.reserve(static_cast<std::size_t>(largest.empty() ? 0 : largest[0].integer(0)));
+    const std::string scan =
+        "SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, tag FROM players";
+    std::size_t rows = 0;
+    auto take = [&](const SqlRowView& r) {
+      boards_.load(r.text(8), {r.integer(0), r.text(1), r.integer(2) != 0, r.integer(3), r.integer(4), r.integer(5),
+                               r.integer(6), r.integer(7)});
+      ++rows;
+    };
+    if (pool_->dialect() == Dialect::sqlite) {
+      tx.each(scan, {}, take);
+      return;
     }
+    // PostgreSQL sends a whole result at once: a cursor hands it over in parts.
+    constexpr std::size_t part = 50000;
+    tx.exec("DECLARE boards_scan NO SCROLL CURSOR FOR " + scan);
+    do {
+      rows = 0;
+      tx.each("FETCH " + std::to_string(part) + " FROM boards_scan", {}, take);
+    } while (rows == part);
   });
+  boards_.finish_loading(cache().weekly_epoch);
 }
 
 void BackendService::refresh_state() {
@@ -234,7 +231,7 @@ void BackendService::refresh_state() {
     }
     state = read_state(tx);
   });
-  if (state.weekly_epoch != known_week) load_weekly_board(state.weekly_epoch);
+  if (state.weekly_epoch != known_week) boards_.start_week(state.weekly_epoch);
   apply_state(state);
 }
 
@@ -251,11 +248,12 @@ void BackendService::admin_reset(DatabasePool& pool, bool weekly) {
 
 std::optional<BackendService::Player> BackendService::find_player(Transaction& tx, const std::string& tag,
                                                                   bool for_update) {
-  std::string sql = std::string("SELECT ") + player_columns + " FROM players WHERE tag = $1";
-  if (for_update && pool_->dialect() == Dialect::postgres) sql += " FOR UPDATE";
-  auto rows = tx.exec(sql, {tag});
-  if (rows.empty()) return std::nullopt;
-  return Player::from(rows[0]);
+  static const std::string select = std::string("SELECT ") + player_columns + " FROM players WHERE tag = $1";
+  static const std::string locking = select + " FOR UPDATE";
+  std::optional<Player> found;
+  tx.each(for_update && pool_->dialect() == Dialect::postgres ? locking : select, {tag},
+          [&](const SqlRowView& r) { found = Player::from(r); });
+  return found;
 }
 
 std::mutex& BackendService::stripe(const std::string& tag) {
@@ -314,8 +312,27 @@ void BackendService::record_refusal(Transaction& tx, std::int64_t id, const char
 }
 
 Answer BackendService::handle(std::string_view script, const Form& form) {
-  try {
-    std::shared_lock epoch_lock(epoch_mutex_);
+  std::shared_lock epoch_lock(epoch_mutex_);
+  return dispatch(script, form);
+}
+
+std::optional<Answer> BackendService::handle_from_memory(std::string_view script, const Form& form) {
+  if (script == "g_myleaderboard.php" || script == "g_myweekly.php") {
+    // A player this process has not seen is looked up in the database.
+    const std::string* tag = form.find("tag");
+    if (!tag || !boards_.scores_of(*tag)) return std::nullopt;
+  } else if (script != "g_topleaderboard.php" && script != "g_topweekly.php" && script != "g_events.php" &&
+             script != "g_ad.php" && script != "g_resettime.php") {
+    return std::nullopt;
+  }
+  // A week rollover holds the lock for a while; a worker waits for it instead.
+  std::shared_lock epoch_lock(epoch_mutex_, std::try_to_lock);
+  if (!epoch_lock.owns_lock()) return std::nullopt;
+  return dispatch(script, form);
+}
+
+Answer BackendService::dispatch(std::string_view script, const Form& form) {
+  return dispatch_failure(script, [&] {
     for (int attempt = 0;; ++attempt) {
       try {
         if (script == "u_users.php") return u_users(form);
@@ -346,6 +363,12 @@ Answer BackendService::handle(std::string_view script, const Form& form) {
         throw;
       }
     }
+  });
+}
+
+Answer BackendService::dispatch_failure(std::string_view script, const std::function<Answer()>& run) {
+  try {
+    return run();
   } catch (const BadRequest& e) {
     log_("bad request to " + std::string(script) + ": " + e.why);
     return bad();
@@ -368,10 +391,8 @@ Answer BackendService::u_users(const Form& f) {
   const Cache c = cache();
   const std::int64_t now = clock_();
   std::lock_guard player_lock(stripe(tag));
-  std::optional<Player> named;  // set when the boards must learn a new name
   std::optional<Player> player;
   pool_->transact(true, [&](Transaction& tx) {
-    named.reset();
     player = find_player(tx, tag, true);
     if (!player) {
       // A new player has nothing to be told about resets before its first day.
@@ -379,7 +400,9 @@ Answer BackendService::u_users(const Form& f) {
               "weekly_reset_told, created_at, updated_at) VALUES ($1, $2, $3, $4, $4, $5, $4, $6, $6)",
               {tag, platform, version, c.weekly_epoch, c.daily_epoch, now});
       player = find_player(tx, tag, true);
+      player->seq = next_seq();
     } else {
+      player->seq = next_seq();
       // A field left out keeps what the record holds.
       tx.exec("UPDATE players SET platform = CASE WHEN $5 = 1 THEN $1 ELSE platform END, "
               "version = CASE WHEN $6 = 1 THEN $2 ELSE version END, updated_at = $3 WHERE id = $4",
@@ -394,16 +417,8 @@ Answer BackendService::u_users(const Form& f) {
     tx.exec("UPDATE players SET name = $1, name_key = $2, name_changed_epoch = $3 WHERE id = $4",
             {name, key, c.weekly_epoch, player->id});
     player->name = name;
-    named = player;
   });
-  if (player) boards_.set_scores(tag, player->scores());
-  if (named) {
-    boards_.set_card(named->id, named->name, named->solo);
-    boards_.set_score(Boards::Kind::all_time, {named->tickets, named->tickets_at, named->id});
-    if (named->weekly_epoch == c.weekly_epoch) {
-      boards_.set_score(Boards::Kind::weekly, {named->weekly_tickets, named->weekly_at, named->id});
-    }
-  }
+  if (player) boards_.update(tag, player->state(), c.weekly_epoch);
   return text("OK");
 }
 
@@ -496,54 +511,106 @@ Answer BackendService::u_all(const Form& f) {
   auto get = [&](const char* k) { return stats.contains(k) ? stats[k].get<std::int64_t>() : 0; };
   const bool solo = get("bossFight_1p") + get("endless_1p") + get("dailyBoss_1p") >=
                     get("bossFight_2p") + get("endless_2p") + get("dailyBoss_2p");
+  const Cache c = cache();
   std::lock_guard player_lock(stripe(tag));
   std::optional<Player> player;
   pool_->transact(true, [&](Transaction& tx) {
     player = find_player(tx, tag, true);
     if (!player) return;
+    player->seq = next_seq();
     tx.exec("UPDATE players SET stats = $1, solo = $2, updated_at = $3, "
             "version = CASE WHEN $5 = '' THEN version ELSE $5 END WHERE id = $4",
             {stats.dump(), std::int64_t{solo}, clock_(), player->id, version});
   });
   if (!player) return unknown_player();
-  if (!player->name.empty() && player->solo != solo) boards_.set_card(player->id, player->name, solo);
+  if (player->solo != solo) {
+    player->solo = solo;
+    boards_.update(tag, player->state(), c.weekly_epoch);
+  }
   return text("OK");
 }
 
-Answer BackendService::u_tickets(const Form& f) {
-  const std::string tag = tag_field(f);
-  const std::int64_t sent = int_field(f, "tickets", 0, max_tickets);
-  const Cache c = cache();
-  std::lock_guard player_lock(stripe(tag));
+struct BackendService::TicketUpload {
+  std::string tag;
+  std::int64_t sent = 0;
+  std::int64_t week = 0;
   std::optional<Player> player;
   bool new_week = false;
-  pool_->transact(true, [&](Transaction& tx) {
-    player = find_player(tx, tag, true);
-    if (!player) return;
-    std::int64_t kept = sent;
-    if (sent > player->tickets) {
-      if (!take_raise(player->id, false)) {
-        kept = player->tickets;
-        record_refusal(tx, player->id, "u_tickets.php", sent, kept, "too many raises");
-      } else if (sent - player->tickets > config_.max_raise) {
-        kept = player->tickets + config_.max_raise;
-        record_refusal(tx, player->id, "u_tickets.php", sent, kept, "raise too large");
-      }
+};
+
+void BackendService::tickets_write(Transaction& tx, TicketUpload& u) {
+  u.player = find_player(tx, u.tag, true);
+  if (!u.player) return;
+  Player& p = *u.player;
+  p.seq = next_seq();
+  std::int64_t kept = u.sent;
+  if (u.sent > p.tickets) {
+    if (!take_raise(p.id, false)) {
+      kept = p.tickets;
+      record_refusal(tx, p.id, "u_tickets.php", u.sent, kept, "too many raises");
+    } else if (u.sent - p.tickets > config_.max_raise) {
+      kept = p.tickets + config_.max_raise;
+      record_refusal(tx, p.id, "u_tickets.php", u.sent, kept, "raise too large");
     }
-    new_week = player->week_told < c.weekly_epoch;
-    if (kept != player->tickets) {
-      player->tickets = kept;
-      player->tickets_at = next_at_micros();
-    }
-    tx.exec("UPDATE players SET tickets = $1, tickets_at = $2, week_told = $3, updated_at = $4 WHERE id = $5",
-            {player->tickets, player->tickets_at, std::max(player->week_told, c.weekly_epoch), clock_(),
-             player->id});
-  });
-  if (!player) return unknown_player();
-  boards_.set_scores(tag, player->scores());
-  boards_.set_score(Boards::Kind::all_time, {player->tickets, player->tickets_at, player->id});
+  }
+  u.new_week = p.week_told < u.week;
+  if (kept != p.tickets) {
+    p.tickets = kept;
+    p.tickets_at = next_at_micros();
+  }
+  // The week's tickets are part of the total: spending lowers both.
+  if (p.weekly_epoch == u.week && p.weekly_tickets > p.tickets) {
+    p.weekly_tickets = p.tickets;
+    p.weekly_at = next_at_micros();
+  }
+  tx.exec("UPDATE players SET tickets = $1, tickets_at = $2, week_told = $3, updated_at = $4, "
+          "weekly_tickets = $6, weekly_at = $7 WHERE id = $5",
+          {p.tickets, p.tickets_at, std::max(p.week_told, u.week), clock_(), p.id, p.weekly_tickets, p.weekly_at});
+}
+
+Answer BackendService::tickets_answer(const TicketUpload& u) {
+  if (!u.player) return unknown_player();
+  boards_.update(u.tag, u.player->state(), u.week);
   // "1" tells the game a new week began: it starts its weekly count afresh.
-  return text(new_week ? "1" : "0");
+  return text(u.new_week ? "1" : "0");
+}
+
+Answer BackendService::u_tickets(const Form& f) {
+  TicketUpload u;
+  u.tag = tag_field(f);
+  u.sent = int_field(f, "tickets", 0, max_tickets);
+  u.week = cache().weekly_epoch;
+  std::lock_guard player_lock(stripe(u.tag));
+  pool_->transact(true, [&](Transaction& tx) { tickets_write(tx, u); });
+  return tickets_answer(u);
+}
+
+bool BackendService::handle_async(std::string_view script, const Form& form, std::function<void(Answer)> reply) {
+  if (script != "u_tickets.php" || !pool_->groups_writes()) return false;
+  // A week rollover holds the lock for a while; a worker waits for it instead.
+  std::shared_lock epoch_lock(epoch_mutex_, std::try_to_lock);
+  if (!epoch_lock.owns_lock()) return false;
+  auto u = std::make_shared<TicketUpload>();
+  try {
+    u->tag = tag_field(form);
+    u->sent = int_field(form, "tickets", 0, max_tickets);
+  } catch (const BadRequest& e) {
+    log_("bad request to u_tickets.php: " + e.why);
+    reply(bad());
+    return true;
+  }
+  // Queued under the lock: a rollover's own write comes after this one or
+  // before this week was read.
+  u->week = cache().weekly_epoch;
+  pool_->write_async([this, u](Transaction& tx) { tickets_write(tx, *u); },
+                     [this, u, reply = std::move(reply)](std::exception_ptr error) {
+                       if (!error) {
+                         reply(tickets_answer(*u));
+                         return;
+                       }
+                       reply(dispatch_failure("u_tickets.php", [&]() -> Answer { std::rethrow_exception(error); }));
+                     });
+  return true;
 }
 
 Answer BackendService::u_ticketsweekly(const Form& f) {
@@ -556,6 +623,7 @@ Answer BackendService::u_ticketsweekly(const Form& f) {
     player = find_player(tx, tag, true);
     if (!player) return;
     Player& p = *player;
+    p.seq = next_seq();
     if (p.weekly_epoch != c.weekly_epoch) {
       // First upload of a new week: last week's count is kept for the
       // winners panel, and this week starts from nothing.
@@ -576,11 +644,11 @@ Answer BackendService::u_ticketsweekly(const Form& f) {
         kept = p.weekly_tickets + config_.max_raise;
         record_refusal(tx, p.id, "u_ticketsweekly.php", sent, kept, "raise too large");
       }
-      if (kept > p.tickets && kept > p.weekly_tickets) {
-        // The week's tickets are part of the all-time total.
-        kept = std::max(p.tickets, p.weekly_tickets);
-        record_refusal(tx, p.id, "u_ticketsweekly.php", sent, kept, "above the all-time total");
-      }
+    }
+    if (kept > p.tickets) {
+      // The week's tickets are part of the all-time total.
+      kept = p.tickets;
+      record_refusal(tx, p.id, "u_ticketsweekly.php", sent, kept, "above the all-time total");
     }
     if (kept != p.weekly_tickets) {
       p.weekly_tickets = kept;
@@ -592,8 +660,7 @@ Answer BackendService::u_ticketsweekly(const Form& f) {
              p.id});
   });
   if (!player) return unknown_player();
-  boards_.set_scores(tag, player->scores());
-  boards_.set_score(Boards::Kind::weekly, {player->weekly_tickets, player->weekly_at, player->id});
+  boards_.update(tag, player->state(), c.weekly_epoch);
   return text("OK");
 }
 

@@ -59,6 +59,15 @@ class BackendService {
   // Answers one request. Bad fields give 400, unknown players 404, a claim
   // with nothing to claim 409; none of them changes anything.
   Answer handle(std::string_view script, const Form& form);
+  // The answer when it needs no database and no wait (the boards, the
+  // events, the reset times): an event loop may give it at once. Otherwise
+  // none, and the request goes to handle().
+  std::optional<Answer> handle_from_memory(std::string_view script, const Form& form);
+  // For writes the database commits in groups (ticket uploads on SQLite):
+  // queues the request and returns true at once; `reply` gets the answer
+  // later, on the database's writer thread, once the write is committed.
+  // False: use handle().
+  bool handle_async(std::string_view script, const Form& form, std::function<void(Answer)> reply);
 
   // Carries out the scheduled resets that are due and picks up what the
   // operator changed from another process. Called about once a second.
@@ -77,6 +86,16 @@ class BackendService {
     std::string ad_options = "0|0|0|0|15";
   };
 
+  struct TicketUpload;
+  Answer dispatch(std::string_view script, const Form& form);
+  // Runs `run`, turning what it throws into the answer and one log line.
+  Answer dispatch_failure(std::string_view script, const std::function<Answer()>& run);
+  void tickets_write(Transaction& tx, TicketUpload& u);
+  Answer tickets_answer(const TicketUpload& u);
+  std::uint32_t next_seq() {
+    std::uint32_t n = ++write_seq_;
+    return n != 0 ? n : ++write_seq_;
+  }
   Answer u_users(const Form& f);
   Answer u_ad(const Form& f);
   Answer g_getname(const Form& f);
@@ -103,7 +122,6 @@ class BackendService {
   std::mutex& stripe(const std::string& tag);
   Cache cache() const;
   void load_boards();
-  void load_weekly_board(std::int64_t epoch);
   void apply_state(const ServerState& s);
 
   std::shared_ptr<DatabasePool> pool_;
@@ -119,8 +137,9 @@ class BackendService {
   mutable std::mutex cache_mutex_;
   Cache cache_;
   // Writes of one player are ordered, so the board follows the database.
-  std::array<std::mutex, 64> stripes_;
+  std::array<std::mutex, 1024> stripes_;
   std::atomic<std::int64_t> last_at_{0};
+  std::atomic<std::uint32_t> write_seq_{0};
 
   struct Bucket {
     double tokens;

@@ -20,6 +20,29 @@ std::int64_t SqlRow::integer(std::size_t i) const {
   return value;
 }
 
+namespace {
+
+class RowOfRows : public SqlRowView {
+ public:
+  explicit RowOfRows(const SqlRow& row) : row_(row) {}
+  bool is_null(std::size_t i) const override { return row_.is_null(i); }
+  std::int64_t integer(std::size_t i) const override { return row_.integer(i); }
+  std::string_view text(std::size_t i) const override {
+    const auto& cell = row_.cells.at(i);
+    return cell ? std::string_view(*cell) : std::string_view();
+  }
+
+ private:
+  const SqlRow& row_;
+};
+
+}  // namespace
+
+void Transaction::each(std::string_view sql, const SqlParams& params,
+                       const std::function<void(const SqlRowView&)>& row) {
+  for (const SqlRow& r : exec(sql, params)) row(RowOfRows(r));
+}
+
 bool is_database_address(const std::string& address) {
   return (address.rfind("sqlite:", 0) == 0 && address.size() > 7) ||
          address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
@@ -39,6 +62,20 @@ DatabasePool::DatabasePool(const std::string& address, std::size_t size) {
   if (size == 0) size = 1;
   for (std::size_t i = 0; i < size; ++i) idle_.push_back(open_database(address));
   dialect_ = idle_.front()->dialect();
+  if (dialect_ == Dialect::sqlite) {
+    writer_ = open_database(address);
+    writer_thread_ = std::thread([this] { write_loop(); });
+  }
+}
+
+DatabasePool::~DatabasePool() {
+  if (!writer_thread_.joinable()) return;
+  {
+    std::lock_guard lock(group_mutex_);
+    stopping_ = true;
+  }
+  group_wake_.notify_one();
+  writer_thread_.join();
 }
 
 std::unique_ptr<Database> DatabasePool::acquire() {
@@ -68,9 +105,89 @@ void DatabasePool::maintain() {
   release(std::move(db));
 }
 
+void DatabasePool::enqueue(QueuedWrite* write) {
+  {
+    std::lock_guard lock(group_mutex_);
+    queued_.push_back(write);
+  }
+  group_wake_.notify_one();
+}
+
+void DatabasePool::write_async(std::function<void(Transaction&)> body, std::function<void(std::exception_ptr)> done) {
+  auto* w = new QueuedWrite;
+  w->owned_body = std::move(body);
+  w->body = &w->owned_body;
+  w->done = std::move(done);
+  enqueue(w);
+}
+
+void DatabasePool::write_loop() {
+  std::unique_lock lock(group_mutex_);
+  for (;;) {
+    group_wake_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+    if (queued_.empty()) return;  // stopping, and everything written
+    std::vector<QueuedWrite*> group;
+    group.swap(queued_);
+    lock.unlock();
+    commit_group(group);
+    std::vector<QueuedWrite*> waiting;
+    for (QueuedWrite* w : group) {
+      if (!w->done) {
+        waiting.push_back(w);
+        continue;
+      }
+      try {
+        w->done(w->error);
+      } catch (...) {
+        // NOTE: a report that fails must not take the writer down.
+      }
+      delete w;
+    }
+    lock.lock();
+    // Under the lock: a woken writer returns and its entry is gone.
+    for (QueuedWrite* w : waiting) {
+      w->finished = true;
+      w->wake.notify_one();
+    }
+  }
+}
+
+void DatabasePool::commit_group(const std::vector<QueuedWrite*>& group) {
+  try {
+    writer_->transact(true, [&](Transaction& tx) {
+      if (group.size() == 1) {
+        (*group[0]->body)(tx);
+        return;
+      }
+      for (QueuedWrite* w : group) {
+        tx.exec("SAVEPOINT queued_write");
+        try {
+          (*w->body)(tx);
+        } catch (...) {
+          w->error = std::current_exception();
+          tx.exec("ROLLBACK TO queued_write");
+        }
+        tx.exec("RELEASE queued_write");
+      }
+    });
+  } catch (...) {
+    // Nothing of the group was committed.
+    for (QueuedWrite* w : group) {
+      if (!w->error) w->error = std::current_exception();
+    }
+  }
+}
+
 void DatabasePool::transact(bool writes, const std::function<void(Transaction&)>& body) {
-  std::unique_lock<std::mutex> writer;
-  if (writes && dialect_ == Dialect::sqlite) writer = std::unique_lock(sqlite_writer_);
+  if (writes && dialect_ == Dialect::sqlite) {
+    QueuedWrite mine;
+    mine.body = &body;
+    enqueue(&mine);
+    std::unique_lock lock(group_mutex_);
+    mine.wake.wait(lock, [&] { return mine.finished; });
+    if (mine.error) std::rethrow_exception(mine.error);
+    return;
+  }
   auto db = acquire();
   try {
     db->transact(writes, body);

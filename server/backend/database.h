@@ -4,6 +4,7 @@
 // travels as a bound parameter, never inside the SQL text.
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -38,10 +40,22 @@ class DatabaseError : public std::runtime_error {
   bool unique_violation_;
 };
 
+// One row of a result, valid only while the callback that gets it runs.
+class SqlRowView {
+ public:
+  virtual ~SqlRowView() = default;
+  virtual bool is_null(std::size_t i) const = 0;
+  virtual std::int64_t integer(std::size_t i) const = 0;
+  virtual std::string_view text(std::size_t i) const = 0;  // empty for NULL
+};
+
 class Transaction {
  public:
   virtual ~Transaction() = default;
   virtual SqlRows exec(std::string_view sql, const SqlParams& params = {}) = 0;
+  // Calls `row` for each row without keeping them all: for scans of a
+  // whole table.
+  virtual void each(std::string_view sql, const SqlParams& params, const std::function<void(const SqlRowView&)>& row);
 };
 
 enum class Dialect { sqlite, postgres };
@@ -68,21 +82,51 @@ std::unique_ptr<Database> open_database(const std::string& address);
 bool is_database_address(const std::string& address);
 
 // A fixed set of connections handed out one caller at a time.
+//
+// SQLite lets one writer in at a time, so its writing transactions go to one
+// writer thread that commits them in groups: every write queued while a
+// group runs joins the next one, each under a savepoint of its own (a
+// failing one is undone alone). A commit per group instead of per write;
+// each write is reported only once its group has committed.
 class DatabasePool {
  public:
   DatabasePool(const std::string& address, std::size_t size);
+  ~DatabasePool();
+  DatabasePool(const DatabasePool&) = delete;
+  DatabasePool& operator=(const DatabasePool&) = delete;
+
   Dialect dialect() const { return dialect_; }
   void transact(bool writes, const std::function<void(Transaction&)>& body);
+  // SQLite only (see groups_writes): queues a write and returns at once;
+  // `done` runs on the writer thread after the group's commit, with the
+  // write's error or null.
+  void write_async(std::function<void(Transaction&)> body, std::function<void(std::exception_ptr)> done);
+  bool groups_writes() const { return dialect_ == Dialect::sqlite; }
   void maintain();
 
  private:
+  struct QueuedWrite {
+    const std::function<void(Transaction&)>* body = nullptr;
+    std::function<void(Transaction&)> owned_body;
+    std::function<void(std::exception_ptr)> done;  // set: nobody waits
+    std::exception_ptr error;
+    bool finished = false;
+    std::condition_variable wake;
+  };
   std::unique_ptr<Database> acquire();
   void release(std::unique_ptr<Database> db);
+  void enqueue(QueuedWrite* write);
+  void write_loop();
+  void commit_group(const std::vector<QueuedWrite*>& group);
 
   Dialect dialect_;
-  // SQLite lets one writer in at a time and makes the others sleep and
-  // retry; queueing them here instead keeps the wait short and fair.
-  std::mutex sqlite_writer_;
+  std::mutex group_mutex_;
+  std::condition_variable group_wake_;
+  std::vector<QueuedWrite*> queued_;
+  bool stopping_ = false;
+  // The groups' own connection, so its page cache stays warm.
+  std::unique_ptr<Database> writer_;
+  std::thread writer_thread_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<Database>> idle_;

@@ -1,13 +1,17 @@
 #pragma once
-// The two ticket boards held in memory as order-statistic trees, so a place
-// costs O(log n) at any rank instead of a COUNT(*) that grows with the rank.
-// Rebuilt from the database at start and kept in step with every write.
+// The two ticket boards held in memory, so a place costs O(log n) at any
+// rank instead of a COUNT(*) that grows with the rank. Built in bulk from
+// one scan of the database at start and kept in step with every write.
+//
+// Sized for millions of players: a player is one fixed record of 64 bytes
+// (names in a shared arena, the tag only as a 64-bit hash), and each board
+// is a counted B+ tree of 4-byte record numbers ordered through the records.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace kv::backend {
@@ -20,26 +24,7 @@ struct BoardKey {
   std::int64_t id = 0;
 };
 
-class Leaderboard {
- public:
-  Leaderboard();
-  ~Leaderboard();
-  Leaderboard(Leaderboard&&) noexcept;
-  Leaderboard& operator=(Leaderboard&&) noexcept;
-
-  void upsert(const BoardKey& key);
-  void erase(std::int64_t id);
-  void clear();
-  std::size_t size() const;
-  bool contains(std::int64_t id) const;
-  // The 1-based place of `key`: one more than the entries ranked above it.
-  std::size_t place_of(const BoardKey& key) const;
-  std::vector<BoardKey> top(std::size_t n) const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
+bool board_order(const BoardKey& a, const BoardKey& b);
 
 struct BoardRow {
   std::string name;
@@ -55,41 +40,68 @@ struct PlayerScores {
   std::int64_t weekly_epoch = 0;  // the week `weekly` belongs to
 };
 
-// Both boards, the public card (name, solo flag) of every ranked player and
-// the scores of every player by tag, behind one reader-writer lock; an
-// own-place request then needs no database read.
+// What the boards keep of a player.
+struct PlayerState {
+  std::int64_t id = 0;
+  std::string_view name;  // empty: not ranked
+  bool solo = true;
+  std::int64_t tickets = 0, tickets_at = 0;
+  std::int64_t weekly_tickets = 0, weekly_at = 0, weekly_epoch = 0;
+  // Order of the writes (0: none). Writes of one player may report out of
+  // order; the boards keep the latest.
+  std::uint32_t seq = 0;
+};
+
+// Both boards and every player's scores by tag, behind one reader-writer
+// lock; an own-place request then needs no database read. Named players are
+// ranked: on the all-time board always, on the weekly board when their
+// count belongs to the current week.
 class Boards {
  public:
   enum class Kind { all_time, weekly };
 
-  void set_scores(const std::string& tag, const PlayerScores& scores);
-  std::optional<PlayerScores> scores_of(const std::string& tag) const;
+  Boards();
+  ~Boards();
 
-  // Named players only are ranked; `name` empty removes the player from both.
-  void set_card(std::int64_t id, const std::string& name, bool solo);
-  // Ignored for a player without a card; whoever names a player sets its
-  // scores right after its card.
-  void set_score(Kind kind, const BoardKey& key);
-  void remove_score(Kind kind, std::int64_t id);
-  void clear(Kind kind);
+  // At start, before anyone reads: add every player once (any order), then
+  // finish_loading builds both boards at once.
+  void reserve(std::size_t players);
+  void load(std::string_view tag, const PlayerState& player);
+  void finish_loading(std::int64_t week);
 
+  // The player's record after a write (ignored when an earlier one than
+  // the boards hold); `week` is the current week.
+  void update(std::string_view tag, const PlayerState& player, std::int64_t week);
+  // A new week: the weekly board holds the named players whose count is of `week`.
+  void start_week(std::int64_t week);
+
+  std::optional<PlayerScores> scores_of(std::string_view tag) const;
   std::vector<BoardRow> top(Kind kind, std::size_t n) const;
+  // The 1-based place of `key`: one more than the entries ranked above it.
   std::size_t place_of(Kind kind, const BoardKey& key) const;
   std::size_t size(Kind kind) const;
+  std::size_t players() const;
+
+  class Tree;
+  struct Record;
 
  private:
-  struct Card {
-    std::string name;
-    bool solo = true;
-  };
-  const Leaderboard& board(Kind kind) const { return kind == Kind::all_time ? all_time_ : weekly_; }
-  Leaderboard& board(Kind kind) { return kind == Kind::all_time ? all_time_ : weekly_; }
+  std::uint32_t find_or_add(std::uint64_t hash, std::int64_t id);
+  std::uint32_t add(std::uint64_t hash, std::int64_t id);
+  std::uint32_t find(std::uint64_t hash, std::int64_t id) const;
+  void grow_index();
+  std::uint32_t store_name(std::string_view name);
+  void rank(std::uint32_t slot, std::int64_t week);
+  void unrank(std::uint32_t slot);
+  void sort_ranked(std::vector<std::uint32_t>& slots, bool weekly) const;
+  Tree& board(Kind kind) const { return kind == Kind::all_time ? *all_time_ : *weekly_; }
 
   mutable std::shared_mutex mutex_;
-  Leaderboard all_time_;
-  Leaderboard weekly_;
-  std::unordered_map<std::int64_t, Card> cards_;
-  std::unordered_map<std::string, PlayerScores> scores_;
+  std::uint64_t seed_;
+  std::vector<Record> records_;
+  std::vector<std::uint32_t> index_;  // open addressing by tag hash: record + 1, 0 = free
+  std::vector<char> names_;           // each: one length byte, then the name
+  std::unique_ptr<Tree> all_time_, weekly_;
 };
 
 }  // namespace kv::backend

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:8787";
   std::string db;
   HttpOptions http;
+  http.workers = 0;  // chosen for the database below
   ServiceConfig config;
   bool insecure_http = false;
   std::string daily_reset = "00:00", weekly_reset = "monday 00:00", weekly_rewards;
@@ -111,11 +113,20 @@ int main(int argc, char** argv) {
   app.add_option("--cert", http.cert_file, "TLS certificate (PEM) for HTTPS")->check(CLI::ExistingFile);
   app.add_option("--key", http.key_file, "TLS private key (PEM) for HTTPS")->check(CLI::ExistingFile);
   app.add_flag("--insecure-http", insecure_http, "allow plain HTTP on a non-loopback address");
-  app.add_option("--threads", http.threads, "HTTP worker threads")->check(CLI::Range(2, 100000));
+  app.add_option("--threads", http.threads, "HTTP event loops (default: one per core)")->check(CLI::Range(1, 256));
+  app.add_option("--workers", http.workers,
+                 "requests handled at once that wait on the database (default: 8 on SQLite, "
+                 "--db-connections on PostgreSQL)")
+      ->check(CLI::Range(1, 4096));
+  app.add_option("--max-connections", http.max_connections, "open connections in all")
+      ->check(CLI::Range(1, 10000000));
+  app.add_option("--max-connections-per-address", http.max_connections_per_address,
+                 "open connections from one client address")
+      ->check(CLI::Range(1, 10000000));
   app.add_option("--db-connections", db_connections, "database connections (default 32)");
   app.add_option("--max-body", http.max_body_bytes, "largest request body in bytes")->check(CLI::Range(256, 1 << 24));
-  app.add_option("--read-timeout-ms", read_timeout_ms, "read timeout per request")->check(CLI::Range(10, 600000));
-  app.add_option("--write-timeout-ms", write_timeout_ms, "write timeout per answer")->check(CLI::Range(10, 600000));
+  app.add_option("--read-timeout-ms", read_timeout_ms, "time for a whole request to arrive")->check(CLI::Range(10, 600000));
+  app.add_option("--write-timeout-ms", write_timeout_ms, "time for a whole answer to be taken")->check(CLI::Range(10, 600000));
   app.add_option("--keep-alive-s", http.keep_alive_seconds, "idle keep-alive timeout")->check(CLI::Range(1, 3600));
   app.add_option("--keep-alive-requests", http.keep_alive_max_requests, "requests per keep-alive connection")
       ->check(CLI::Range(1, 100000000));
@@ -208,11 +219,18 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Every connection is a descriptor: take what the system allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
+  const std::size_t pool_size = db_connections ? db_connections : 32;
   std::shared_ptr<DatabasePool> pool;
   std::unique_ptr<BackendService> service;
   try {
-    pool = std::make_shared<DatabasePool>(db, db_connections ? db_connections : 32);
+    pool = std::make_shared<DatabasePool>(db, pool_size);
     service = std::make_unique<BackendService>(pool, config, rules, [] { return std::int64_t(std::time(nullptr)); },
                                                log_line);
     service->start();
@@ -220,6 +238,9 @@ int main(int argc, char** argv) {
     return fail(std::string("cannot open the database: ") + e.what());
   }
 
+  // SQLite commits one group of writes at a time: a few workers feed it
+  // best. PostgreSQL writes in parallel, one connection each.
+  if (http.workers == 0) http.workers = pool->dialect() == Dialect::sqlite ? 8 : pool_size;
   HttpFrontEnd front(*service, http, log_line);
   if (!front.bind()) return 1;
 

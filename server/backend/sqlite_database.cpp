@@ -19,23 +19,37 @@ class SqliteDatabase::Tx : public Transaction {
  public:
   Tx(sqlite3* db, std::map<std::string, sqlite3_stmt*, std::less<>>& cache) : db_(db), cache_(cache) {}
 
-  SqlRows exec(std::string_view sql, const SqlParams& params) override {
-    sqlite3_stmt* stmt = prepare(sql);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      const std::string name = "$" + std::to_string(i + 1);
-      const int index = sqlite3_bind_parameter_index(stmt, name.c_str());
-      if (index == 0) continue;  // the statement does not use this parameter
-      int rc;
-      if (const auto* n = std::get_if<std::int64_t>(&params[i])) {
-        rc = sqlite3_bind_int64(stmt, index, *n);
-      } else {
-        const auto& s = std::get<std::string>(params[i]);
-        rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  void each(std::string_view sql, const SqlParams& params,
+            const std::function<void(const SqlRowView&)>& row) override {
+    struct View : SqlRowView {
+      sqlite3_stmt* stmt;
+      bool is_null(std::size_t i) const override {
+        return sqlite3_column_type(stmt, static_cast<int>(i)) == SQLITE_NULL;
       }
-      if (rc != SQLITE_OK) fail(db_, "bind");
+      std::int64_t integer(std::size_t i) const override { return sqlite3_column_int64(stmt, static_cast<int>(i)); }
+      std::string_view text(std::size_t i) const override {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, static_cast<int>(i)));
+        return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt, static_cast<int>(i))))
+                 : std::string_view();
+      }
+    } view;
+    view.stmt = bind(sql, params);
+    try {
+      for (;;) {
+        const int rc = sqlite3_step(view.stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(db_, "step");
+        row(view);
+      }
+    } catch (...) {
+      sqlite3_reset(view.stmt);
+      throw;
     }
+    sqlite3_reset(view.stmt);
+  }
+
+  SqlRows exec(std::string_view sql, const SqlParams& params) override {
+    sqlite3_stmt* stmt = bind(sql, params);
     SqlRows rows;
     for (;;) {
       const int rc = sqlite3_step(stmt);
@@ -59,6 +73,32 @@ class SqliteDatabase::Tx : public Transaction {
     }
     sqlite3_reset(stmt);
     return rows;
+  }
+
+ private:
+  sqlite3_stmt* bind(std::string_view sql, const SqlParams& params) {
+    sqlite3_stmt* stmt = prepare(sql);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n;
+      for (int i = 1; i <= 64; ++i) n.push_back("$" + std::to_string(i));
+      return n;
+    }();
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const std::string name = i < names.size() ? names[i] : "$" + std::to_string(i + 1);
+      const int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+      if (index == 0) continue;  // the statement does not use this parameter
+      int rc;
+      if (const auto* n = std::get_if<std::int64_t>(&params[i])) {
+        rc = sqlite3_bind_int64(stmt, index, *n);
+      } else {
+        const auto& s = std::get<std::string>(params[i]);
+        rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      }
+      if (rc != SQLITE_OK) fail(db_, "bind");
+    }
+    return stmt;
   }
 
  private:

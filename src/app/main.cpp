@@ -1,5 +1,6 @@
 // korvane: the game. Parses the command line, opens the saved data, loads
 // the content, builds the world and runs it in a window or headless.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -8,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 #include "app/app_options.h"
 #include "app/content_files.h"
+#include "backend/BackendTransport.h"
 #include "engine/audio_service.h"
 #include "engine/device.h"
 #include "engine/device_service.h"
@@ -28,6 +32,19 @@
 namespace {
 
 constexpr int kUsageError = 2;
+
+// SIGTERM or SIGINT in a headless run: the frame loop stops after the frame
+// it is in, so the store is flushed on the way out. The window has SDL's.
+volatile std::sig_atomic_t g_stop_signal = 0;
+extern "C" void on_stop_signal(int) { g_stop_signal = 1; }
+
+void install_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "korvane: %s\n", message.c_str());
@@ -49,6 +66,9 @@ int main(int argc, char** argv) {
   choice.sandbox = options.sandbox;
   choice.bossPreview = options.boss_preview;
   if (std::string why = korvane::CheckSceneChoice(choice); !why.empty()) return fail(why);
+  // From the start, so that a signal while the content loads ends the run
+  // at its first frame as well.
+  if (options.headless) install_stop_signals();
 
   kv::Settings settings;
   if (!options.settings_file.empty()) {
@@ -56,6 +76,10 @@ int main(int argc, char** argv) {
     if (!loaded) return fail(loaded.error);
     settings = loaded.settings;
   }
+  // A run given no backend, by flag or settings file, uses none: its requests
+  // go nowhere and fail quietly, instead of retrying a default address.
+  const bool no_backend =
+      options.backend_url.empty() && settings.backend_base_address == kv::Settings{}.backend_base_address;
   if (!options.backend_url.empty()) {
     if (std::string why = kv::Settings::check_base_address(options.backend_url); !why.empty())
       return fail("--backend: " + why);
@@ -99,6 +123,7 @@ int main(int argc, char** argv) {
   if (!device_id.error.empty()) return fail(device_id.error);
   auto& device = world.add_service(std::make_unique<kv::DeviceService>(kv::Device(device_id.id)));
   world.add_service(std::make_unique<kv::SettingsService>(settings));
+  if (no_backend) BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
   // Sprites, interface animations and input; content errors name their file.
   const std::vector<std::string> content_errors = kv::install_drawing(world, content_dir);
   if (!content_errors.empty()) {
@@ -131,7 +156,7 @@ int main(int argc, char** argv) {
       const float dt = options.fixed_dt.value_or(1.0f / 60.0f);
       for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
         world.step(dt);
-        if (world.quit_requested() || device.device().quit_requested()) break;
+        if (world.quit_requested() || device.device().quit_requested() || g_stop_signal != 0) break;
       }
       if (!options.screenshot.empty()) {
         std::string error;

@@ -41,3 +41,10 @@ BackendTransport::RequestId HttpBackendTransport::Post(const std::string& url, c
 bool HttpBackendTransport::Cancel(RequestId id) { return client_.cancel(id); }
 
 void HttpBackendTransport::poll(kv::World&) { client_.poll(); }
+
+BackendTransport::RequestId NoBackendTransport::Post(const std::string&, const Fields&, Callback) {
+  ++posted_;
+  return ++next_;
+}
+
+bool NoBackendTransport::Cancel(RequestId) { return false; }

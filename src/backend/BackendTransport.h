@@ -49,3 +49,16 @@ class HttpBackendTransport : public BackendTransport {
  private:
   kv::HttpClient client_;
 };
+
+// The transport of a run given no backend: nothing is sent and no answer
+// ever comes, so the game stays offline without retrying or logging.
+class NoBackendTransport : public BackendTransport {
+ public:
+  RequestId Post(const std::string& url, const Fields& fields, Callback done) override;
+  bool Cancel(RequestId id) override;
+  std::size_t posted() const { return posted_; }
+
+ private:
+  RequestId next_ = 0;
+  std::size_t posted_ = 0;
+};

@@ -1,5 +1,6 @@
 #include "backend/DatabaseManager.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -91,7 +92,18 @@ void DatabaseManager::awake() {
   url(url_u_online_match, "u_online_match.php");
 }
 
+namespace {
+
+// Whether a main scene of this run has started the chain before.
+struct StartupSeen : kv::Service {};
+
+}  // namespace
+
 void DatabaseManager::start() {
+  if (world().service<StartupSeen>() != nullptr)
+    startupLevel_ = kv::LogLevel::Debug;
+  else
+    world().add_service(std::make_unique<StartupSeen>());
   failureTimer = 5;
   nextfailureTimer = 5;
   kv::Random& random = world().random();
@@ -174,7 +186,7 @@ void DatabaseManager::Update_Users_DB() {
 void DatabaseManager::Test_DB() { Update_Users_DB(); }
 
 void DatabaseManager::UsersUploaded() {
-  kv::log_info("---- USER - Upload COMPLETED");
+  kv::log_at(startupLevel_, "---- USER - Upload COMPLETED");
   uploadFailed = false;
   Send(url_u_ad, {{"tag", Prefs::GetString("tag")}, {"ad", Str(Prefs::GetInt("ads"))}},
        [](const BackendTransport::Answer& a) {
@@ -202,13 +214,13 @@ void DatabaseManager::Receive_Name_DB() {
 }
 
 void DatabaseManager::NameReceived(const std::string& answer) {
-  kv::log_info("---- NAME - Download COMPLETED -> {}", answer);
+  kv::log_at(startupLevel_, "---- NAME - Download COMPLETED -> {}", answer);
   uploadFailed = false;
   Prefs::SetString("name", answer);
   isOnline = true;
   ShowOnlineIndicators();
   RefreshNameLabel();
-  kv::log_info("Getting Daily/Weekly RESET");
+  kv::log_at(startupLevel_, "Getting Daily/Weekly RESET");
   Send(url_g_resets, {{"tag", Prefs::GetString("tag")}}, [this](const BackendTransport::Answer& a) {
     if (a.ok)
       HandleResets(a.text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/log.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -101,6 +103,9 @@ class DatabaseManager : public kv::SceneSingleton<DatabaseManager> {
   void update() override;
 
  private:
+  // The start-up chain's lines at info level on the first menu of a run only;
+  // every later return to the menu repeats the chain at debug level.
+  kv::LogLevel startupLevel_ = kv::LogLevel::Info;
   using RequestId = BackendTransport::RequestId;
 
   // Sends unless access is switched off; 0 when nothing was sent.

@@ -19,6 +19,12 @@ void SetInteractable(const kv::Ref<kv::Button>& button, bool on) {
 
 }  // namespace
 
+bool AnyNamed(const std::vector<LeaderboardEntry>& entries) {
+  for (const LeaderboardEntry& e : entries)
+    if (!e.name.empty()) return true;
+  return false;
+}
+
 std::vector<LeaderboardPlayer*> LeaderboardManager::Rows() const {
   std::vector<LeaderboardPlayer*> rows;
   if (kv::GameObject* parent = listParent.get())
@@ -51,6 +57,7 @@ void LeaderboardManager::OpenLeaderboards() {
 }
 
 void LeaderboardManager::ShowBusy() {
+  SetActive(emptyText, false);
   SetActive(ticketIcon, false);
   SetActive(refreshingObject, true);
   SetActive(listParent, false);
@@ -95,6 +102,7 @@ void LeaderboardManager::SetPlayers(const std::vector<LeaderboardPlayer_Data>& l
   SetActive(ticketIcon, true);
   SetActive(refreshingObject, false);
   SetActive(listParent, true);
+  SetActive(emptyText, !AnyNamed(leaderboardPlayers));
   SetInteractable(refreshButton, true);
   if (!isAllTime)
     if (LeaderboardWeeklyManager* weekly = leaderboardWeeklyManager.get()) weekly->OpenWeekly();

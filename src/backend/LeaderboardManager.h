@@ -15,6 +15,9 @@ class DatabaseManager;
 class LeaderboardPlayer;
 class LeaderboardWeeklyManager;
 
+// Whether any entry names a player; the backend fills empty places with blanks.
+bool AnyNamed(const std::vector<LeaderboardEntry>& entries);
+
 // The leaderboard screen: the player's own place, then the top of the
 // all-time or the weekly board, and on the weekly tab last week's winners.
 class LeaderboardManager : public kv::Component {
@@ -27,6 +30,8 @@ class LeaderboardManager : public kv::Component {
   // Holds the rows, each with a LeaderboardPlayer.
   kv::Ref<kv::GameObject> listParent;
   kv::Ref<kv::GameObject> refreshingObject;
+  // Shown instead of the rows while no place is held.
+  kv::Ref<kv::GameObject> emptyText;
   kv::Ref<kv::Button> refreshButton;
   kv::Ref<kv::GameObject> ticketIcon;
   kv::Ref<kv::Text> place_Text, weeklyCollectedTickets_Text;

@@ -6,6 +6,8 @@
 #include "shell/Prefs.h"
 
 void LeaderboardPlayer::Setup(const LeaderboardEntry& entry) {
+  // A place nobody holds yet is no row at all, rather than a blank and a 0.
+  game_object().set_active(!entry.name.empty());
   // NOTE: an unnamed player must not match the empty names of unfilled places.
   if (kv::GameObject* outline = yourOutline.get())
     outline->set_active(!entry.name.empty() && entry.name == Prefs::GetString("name"));

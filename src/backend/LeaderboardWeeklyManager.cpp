@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/DatabaseManager.h"
+#include "backend/LeaderboardManager.h"
 #include "backend/LeaderboardPlayer.h"
 #include "economy/TicketManager.h"
 #include "engine/transform.h"
@@ -56,6 +57,7 @@ void LeaderboardWeeklyManager::ManageWinners(const std::vector<LeaderboardEntry>
   }
   SetActive(refreshingObject, false);
   SetActive(listParent, true);
+  SetActive(emptyText, !AnyNamed(leaderboardPlayers));
   if (kv::Button* b = refreshButton.get()) b->interactable = true;
   if (InStateTagged(winnersAnimator, "Hide")) Play(winnersAnimator, "Show");
 }

@@ -30,6 +30,8 @@ class LeaderboardWeeklyManager : public kv::Component {
   kv::Color goldPartner, silverPartner, bronzePartner, normalPartner;
   kv::Ref<kv::GameObject> listParent;
   kv::Ref<kv::GameObject> refreshingObject;
+  // Shown instead of the rows while no place is held.
+  kv::Ref<kv::GameObject> emptyText;
   kv::Ref<kv::Button> refreshButton;
   kv::Ref<kv::ParticleEmitter> claimReward_ParticleSystem;
   kv::Ref<kv::Text> place_Text, rewardText;

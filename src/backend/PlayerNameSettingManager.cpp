@@ -61,7 +61,8 @@ void PlayerNameSettingManager::EnteredName() {
   SetActive(acceptDenied, true);
   SetInteractable(acceptButton, false);
   nameAvailable.clear();
-  kv::log_info("++++ Checking Name..");
+  // Every keystroke runs these checks: their steps are debugging lines.
+  kv::log_debug("++++ Checking Name..");
 
   switch (kv::NameRules::check_length(input)) {
     case kv::NameVerdict::too_short:
@@ -73,7 +74,7 @@ void PlayerNameSettingManager::EnteredName() {
     default:
       break;
   }
-  kv::log_info("++++ Not short/long..");
+  kv::log_debug("++++ Not short/long..");
   if (checkingName) return;
 
   // The offensive words, the reserved names and the character rules are the
@@ -83,7 +84,7 @@ void PlayerNameSettingManager::EnteredName() {
     Show(notAllowed);
     return;
   }
-  kv::log_info("++++ No bad words!..");
+  kv::log_debug("++++ No bad words!..");
   if (checkingName) return;
   CheckNameAvailability(input);
 }

@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "modes/DrawingLayer.h"
 #include "modes/ModeHooks.h"
+#include "modes/ResumeCountdown.h"
 #include "shell/Manager.h"
 
 namespace {
@@ -27,6 +28,7 @@ float GameSpeed(kv::World& world) {
 void PauseWindow::Appear() {
   GameMode* mode = GameModeManager::Current();
   if (mode == nullptr || !mode->CanPause()) return;
+  if (ResumeCountdown* countdown = ResumeCountdown::Instance()) countdown->Stop();
   if (DrawingLayer* layer = controls.get()) layer->SetSortingOrder(kPausedControlsOrder);
   Window::Appear();
   GameModeManager* modes = GameModeManager::Instance();
@@ -49,6 +51,12 @@ void PauseWindow::Disappeared() {
   if (DrawingLayer* layer = controls.get()) layer->SetSortingOrder(kControlsOrder);
   GameModeManager* modes = GameModeManager::Instance();
   if (modes != nullptr && modes->IsOnline()) return;
+  // Play goes on after a 3-2-1, so no one is caught by the first shot.
+  if (ResumeCountdown* countdown = ResumeCountdown::Instance()) {
+    kv::World* w = &world();
+    countdown->Run([w] { SetPaused(*w, false); });
+    return;
+  }
   world().time().time_scale = GameSpeed(world());
   SetPaused(world(), false);
 }

@@ -101,10 +101,14 @@ void UpgradeManager::update() {
   const float s = SmoothStep01(lerp);
   for (const auto& ref : images)
     if (kv::Image* i = ref.get()) i->color.a = s;
+  // NOTE: the captions come in five times faster than the shade: at the
+  // shade's pace they stayed unreadable, near the navy, for seconds of a
+  // choice that a quick player makes in one.
+  const float captions = SmoothStep01(lerp * kCaptionLead);
   if (!redDisappear)
-    for (const auto& ref : redTexts) SetAlpha(ref.get(), s);
+    for (const auto& ref : redTexts) SetAlpha(ref.get(), captions);
   if (!blueDisappear)
-    for (const auto& ref : blueTexts) SetAlpha(ref.get(), s);
+    for (const auto& ref : blueTexts) SetAlpha(ref.get(), captions);
 
   timer -= dt;
   const int n = std::max(0, static_cast<int>(timer));

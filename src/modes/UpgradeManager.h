@@ -43,6 +43,7 @@ class UpgradeManager : public kv::SceneSingleton<UpgradeManager> {
   bool blueDisappear = false;
 
   static constexpr float kWideSpacing = 11.5f;
+  static constexpr float kCaptionLead = 5.0f;  // captions fade in this many times faster
   static constexpr float kNarrowSpacing = 8.0f;
 
   void ShowUpgrades();

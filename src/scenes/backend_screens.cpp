@@ -11,6 +11,7 @@
 #include "backend/LeaderboardWeeklyManager.h"
 #include "backend/PlayerNameSettingManager.h"
 #include "backend/WeeklyReward.h"
+#include "engine/button.h"
 #include "engine/world.h"
 #include "scenes/backend/backend_parts.h"
 #include "scenes/match_content.h"
@@ -79,15 +80,21 @@ BackendScreens BuildBackendScreens(kv::World& world, kv::GameObject* canvas, con
   const std::function<void(const std::string&)> warning = BuildWarning(panels, canvas);
   const Indicators indicators = BuildIndicators(menuControls, menu, placement.indicatorsAt);
   out.indicators = indicators.root;
-  Window* offline = BuildOfflineNotice(panels, canvas);
-  out.weeklyReward = BuildWeeklyReward(panels, canvas);
+  // The notice and the reward window belong to the menu: they never cover a match.
+  const Notice offline = BuildOfflineNotice(panels, menu);
+  out.offlineNotice = offline.window->content.get();
+  out.offlineOk = offline.ok;
+  out.weeklyReward = BuildWeeklyReward(panels, menu);
   out.names = BuildNamePanel(panels, canvas, data_dir);
   out.namePanel = &out.names->game_object();
   const Leaderboards boards = BuildLeaderboardScreen(panels, canvas);
   out.leaderboard = boards.board;
   out.leaderboardScreen = &boards.board->game_object();
+  for (kv::GameObject* screen : {out.namePanel, out.leaderboardScreen})
+    if (kv::GameObject* close = screen->find_child("Close"))
+      (screen == out.namePanel ? out.nameClose : out.leaderboardClose) = close->get_component<kv::Button>();
   BuildMenuButtons(menuControls, placement, menu, out);
-  out.events = BuildEvents(panels, canvas, data_dir);
+  out.events = BuildEvents(panels, canvas, menu, data_dir);
 
   // The client, last, so that every screen it reports to exists.
   auto* db = world.create_object("Database Manager", canvas)->add_component<DatabaseManager>();
@@ -98,7 +105,7 @@ BackendScreens BuildBackendScreens(kv::World& world, kv::GameObject* canvas, con
   db->playerName_Text = indicators.playerName;
   db->playerNameSettingManager = out.names;
   db->weeklyReward = out.weeklyReward;
-  db->offlineNotification = offline;
+  db->offlineNotification = offline.window;
   db->warning = warning;
   out.names->databaseManager = db;
   boards.board->databaseManager = db;

@@ -33,6 +33,10 @@ struct BackendScreens {
   kv::Button* openLeaderboard = nullptr;        // the menu's two buttons
   kv::Button* openNames = nullptr;
   kv::GameObject* indicators = nullptr;         // the connection indicators and the name
+  kv::Button* leaderboardClose = nullptr;       // what the back key presses on each screen
+  kv::Button* nameClose = nullptr;
+  kv::GameObject* offlineNotice = nullptr;      // hidden until the start-up chain fails
+  kv::Button* offlineOk = nullptr;
 };
 
 // The task chain of an event from data/events/<name>.json:

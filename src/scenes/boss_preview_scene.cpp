@@ -133,6 +133,9 @@ BossPreviewScene BuildBossPreview(kv::World& world, const BossPreviewChoice& cho
   scene.mode = managers->add_component<SandboxMode>();
   scene.mode->startLives = scene.match.content.startLives;
   scene.mode->bossHealthModifier = 1.8f;
+  scene.mode->title = choice.kind == BossPreviewChoice::Kind::Campaign ? "Boss " + std::to_string(choice.number)
+                      : choice.kind == BossPreviewChoice::Kind::Daily  ? "Daily Boss"
+                                                                       : "Random Boss";
   auto* director = managers->add_component<BossPreviewDirector>();
   director->choice = choice;
   director->roster = scene.roster;

@@ -1,16 +1,18 @@
 #include "scenes/game_scenes.h"
 
-#include <algorithm>
 #include <vector>
 
-#include "engine/drawable.h"
+#include "backend/WeeklyReward.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "scenes/backend_screens.h"
 #include "scenes/boss_preview_scene.h"
+#include "scenes/main/main_parts.h"
 #include "scenes/main_scene.h"
 #include "scenes/sandbox_scene.h"
+#include "modes/PauseWindow.h"
 #include "shell/AppOpenData.h"
+#include "shell/BackButton.h"
 
 namespace korvane {
 
@@ -22,31 +24,53 @@ class StartScene : public kv::Component {
   void start() override { world().load_scene(1); }
 };
 
-// The highest drawing layer under `root`, hidden objects included.
-int TopLayer(const kv::GameObject& root) {
-  std::vector<kv::Drawable*> drawables;
-  root.get_components_in_children(drawables, /*include_inactive=*/true);
-  int top = 0;
-  for (const kv::Drawable* d : drawables) top = std::max(top, d->sorting_layer);
-  return top;
-}
-
 // The main scene with the backend client beside it. The managers live on the
 // match canvas, which stays active through a match, so uploads keep going;
 // the menu's buttons and indicators go on the boss-fight screen, so they hide
-// with it, above everything it draws, and what they open above those. The
+// with it, above its own buttons and under its options window, and what
+// they open above those. The
 // top of the boss-fight screen holds the balances; the backend's row goes
 // under the options.
+// The back key's screens, topmost first: a press presses the button of the
+// first one shown with nothing open over it, so it closes the topmost panel.
+void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens& backend) {
+  kv::GameObject* pause = main.pauseWindow->content.get();
+  kv::GameObject* options = main.options->content.get();
+  kv::GameObject* reward = backend.weeklyReward->content.get();
+  struct Screen {
+    kv::GameObject* screen;
+    kv::Button* button;
+    std::vector<kv::GameObject*> over;
+  };
+  const std::vector<kv::GameObject*> popups = {backend.offlineNotice, reward};
+  const Screen screens[] = {
+      {backend.offlineNotice, backend.offlineOk, {}},
+      {backend.namePanel, backend.nameClose, popups},
+      {backend.leaderboardScreen, backend.leaderboardClose, popups},
+      {options, main.optionsClose, popups},
+      {pause, main.resume, {}},
+      {&main.pauseButton->game_object(), main.pauseButton, {pause}},
+  };
+  kv::GameObject* keys = world.create_object("Back Keys", main.match.canvas);
+  for (const Screen& s : screens) {
+    auto* back = keys->add_component<BackButton>();
+    back->menu = s.screen;
+    back->button = s.button;
+    for (kv::GameObject* o : s.over) back->windows.emplace_back(o);
+  }
+}
+
 void BuildMainWithBackend(kv::World& world) {
   MainScene main = BuildMain(world);
   BackendPlacement placement;
   placement.menu = main.menu;
-  placement.menuLayer = TopLayer(*main.menu) + 1;
-  placement.panelLayer = placement.menuLayer + 1;
+  placement.menuLayer = main_scene::kMenuBackendLayer;
+  placement.panelLayer = main_scene::kMenuPanelLayer;
   placement.indicatorsAt = {-330.0f, -880.0f};
   placement.leaderboardButtonAt = {-250.0f, -760.0f};
   placement.nameButtonAt = {250.0f, -760.0f};
-  BuildBackendScreens(world, main.match.canvas, DefaultDataDir(), placement);
+  const BackendScreens backend = BuildBackendScreens(world, main.match.canvas, DefaultDataDir(), placement);
+  BuildBackKeys(world, main, backend);
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ struct MainScene {
   SpaceshipManager* blueShip = nullptr;
   Modifiers* modifiers = nullptr;
   kv::GameObject* menu = nullptr;  // the boss-fight screen
+  Window* options = nullptr;
+  kv::Button* optionsClose = nullptr;
+  kv::Button* pauseButton = nullptr;
+  kv::Button* resume = nullptr;
 };
 
 // Object names the menu's and the windows' buttons carry (what a bot or a

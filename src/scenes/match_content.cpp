@@ -286,6 +286,10 @@ void RegisterProjectileTemplate(kv::World& world, const ProjectileContent& conte
     projectile->acceleration = content.acceleration;
     projectile->damage = content.damage;
     projectile->deleteOnHit = content.deleteOnHit;
+    // The players' shots make a soft sound; the bosses' stay silent, as
+    // their hits and explosions speak for them.
+    projectile->hasAudioSource = true;
+    projectile->playerAudio = "sfx_shot";
     projectile->bestPerformance = content.bestPerformance;
     projectile->projectileEffect = content.freeze ? ProjectileEffect::Freeze : ProjectileEffect::Normal;
     projectile->projectileSprites.emplace_back(renderer);

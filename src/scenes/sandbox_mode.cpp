@@ -35,7 +35,7 @@ void SandboxMode::Begin() {
     }
   }
   if (GameModeManager* modes = GameModeManager::Instance()) modes->GameModeBegin();
-  if (LevelManager* levels = LevelManager::Instance()) levels->SetLevel(1, "Sandbox");
+  if (LevelManager* levels = LevelManager::Instance()) levels->SetLevel(1, title);
   waitingForShips_ = true;
 }
 

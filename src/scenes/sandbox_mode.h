@@ -26,6 +26,8 @@ class SandboxMode : public kv::SceneSingleton<SandboxMode, GameMode> {
   bool reviveFallen = true;
   int hitsTaken = 0;
   int explosions = 0;
+  // What the level banner says.
+  std::string title = "Sandbox";
 
   // Sets the mode up (at its first frame, when the scene is complete):
   // lives, interface, ships sliding in.

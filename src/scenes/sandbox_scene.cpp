@@ -4,18 +4,20 @@
 #include "core/ColliderManager.h"
 #include "core/FlashEffect.h"
 #include "engine/box_collider.h"
+#include "engine/button.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
 #include "scenes/sandbox_mode.h"
+#include "scenes/ui/kit.h"
 
 namespace korvane {
 
 namespace {
 
 // Space: the target fires at both ships at once. B: the collision boxes
-// are outlined, or no longer.
+// are outlined, or no longer. Escape (the back key) leaves.
 class SandboxKeys : public kv::Component {
  public:
   kv::Ref<SandboxTarget> target;
@@ -25,6 +27,7 @@ class SandboxKeys : public kv::Component {
   void update() override {
     const kv::Input* input = world().service<kv::Input>();
     if (input == nullptr) return;
+    if (input->back_pressed()) world().request_quit();
     if (ColliderDebugDraw* draw = boxes.get(); draw != nullptr && input->key_down(kv::Key::B))
       draw->set_enabled(!draw->enabled());
     SandboxTarget* t = target.get();
@@ -61,6 +64,7 @@ SandboxScene BuildSandbox(kv::World& world, const std::filesystem::path& dataDir
   scene.target = target->add_component<SandboxTarget>();
   scene.target->opponentTags = {"Projectile_Player_R", "Projectile_Player_B"};
   scene.target->flash = flash;
+  scene.target->autoFire = false;  // it fires when Space is pressed, no sooner
   scene.target->projectileParent = scene.match.projectiles;
   scene.match.colliders->entityColliders.emplace_back(box);
 
@@ -74,6 +78,13 @@ SandboxScene BuildSandbox(kv::World& world, const std::filesystem::path& dataDir
   boxes->sorting_layer = 30;
   boxes->set_enabled(false);
   keys->boxes = boxes;
+
+  // The way out, and what the keys do, at the top edge above Blue's lives.
+  const ui::Kit ui(world, 30);
+  kv::World* w = &world;
+  ui.PanelButton("Exit", scene.match.canvas, {-470.0f, 745.0f}, {120.0f, 70.0f}, "EXIT", ui::kPanelEdge,
+                 [w] { w->request_quit(); }, 30.0f);
+  ui.Label("Sandbox Keys", scene.match.canvas, {0.0f, 935.0f}, "Space: fire   B: boxes   Esc: leave", 26.0f, ui::kDim);
   kv::Input::ensure(world);
   return scene;
 }

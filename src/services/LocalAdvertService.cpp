@@ -55,7 +55,8 @@ LocalAdvertService::LocalAdvertService(Options options) : options_(options) {}
 LocalAdvertService::~LocalAdvertService() = default;
 
 void LocalAdvertService::initialize(const std::string& app_id, std::function<void()> done) {
-  log_info("Adverts: local service for app {}", app_id);
+  if (!announced_) log_info("Adverts: local service for app {}", app_id);
+  announced_ = true;
   initialize_pending_ = true;
   initialize_done_ = std::move(done);
 }

@@ -69,6 +69,7 @@ class LocalAdvertService : public AdvertService {
   std::set<std::string> failing_units_;
   bool initialized_ = false;
   bool initialize_pending_ = false;
+  bool announced_ = false;  // once per run, not at every menu
   std::function<void()> initialize_done_;
   std::vector<std::weak_ptr<LocalAdvert>> adverts_;
   std::weak_ptr<LocalAdvert> showing_;

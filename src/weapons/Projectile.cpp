@@ -35,8 +35,7 @@ void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::G
   const bool isBoss = owner == ProjectileOwner::Boss;
   const MatchHooks& hooks = MatchHooks::Of(world());
 
-  if (hasAudioSource) {
-    const std::string& clip = isBoss ? bossAudio : playerAudio;
+  if (const std::string& clip = isBoss ? bossAudio : playerAudio; hasAudioSource && !clip.empty()) {
     if (hooks.playSoundWith) hooks.playSoundWith(clip, isBoss ? 0.85f : 1.0f, 1.1f);
     else if (hooks.playSound) hooks.playSound(clip);
   }

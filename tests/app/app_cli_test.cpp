@@ -1,7 +1,11 @@
 // The game binary's command line as a player or a script meets it.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -63,6 +67,57 @@ TEST_F(AppCli, HeadlessRunOfSixHundredFramesExitsCleanly) {
   ProcessResult r = run_korvane("--headless --frames 600 " + data_flag(), dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir / "data" / kv::Store::kFileName));
+}
+
+// A loopback port that accepts connections and never answers them: the
+// kernel completes the handshake, so a connection attempt shows as pending.
+struct SilentListener {
+  int fd = -1;
+  int port = 0;
+  SilentListener() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 64) != 0) return;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~SilentListener() {
+    if (fd >= 0) ::close(fd);
+  }
+  bool WasReached() const {
+    const int c = ::accept(fd, nullptr, nullptr);
+    if (c >= 0) ::close(c);
+    return c >= 0;
+  }
+};
+
+TEST_F(AppCli, AHeadlessRunWithoutABackendMakesNoRequestAndLogsNoFailure) {
+  ProcessResult quiet = run_korvane("--headless --frames 900 " + data_flag(), dir);
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("FAILED"), std::string::npos) << quiet.err;
+  EXPECT_EQ(quiet.err.find("Failed"), std::string::npos) << quiet.err;
+
+  // Given one, the run does reach it.
+  SilentListener backend;
+  ASSERT_GT(backend.port, 0);
+  ProcessResult given = run_korvane(
+      "--headless --frames 120 --backend http://127.0.0.1:" + std::to_string(backend.port) + "/ " + data_flag(), dir);
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_TRUE(backend.WasReached());
+}
+
+TEST_F(AppCli, AHeadlessRunStopsOnSigtermAndKeepsItsStore) {
+  // The run sets keys in its first frames; a flushed store is readable after.
+  const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + KORVANE_BINARY + " --headless " + data_flag() +
+                              " >/dev/null 2>&1 & pid=$!; sleep 2; kill -TERM $pid; wait $pid";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << "ended by the game, not by the signal";
+  ProcessResult dump = run_korvane("--dump-store " + data_flag(), dir);
+  EXPECT_NE(dump.out.find("startups"), std::string::npos) << dump.out;
 }
 
 TEST_F(AppCli, BadFlagsAndValuesAreOneLineAndStatusTwo) {

@@ -42,7 +42,7 @@ constexpr ClipExpectation kGameClips[] = {
     {"music_match_3", 45, 180},
     {"sting_gameover", 2, 12},       {"sfx_boss_explosion", 0.6, 3}, {"sfx_boss_hit", 0.01, 0.15},
     {"sfx_upgrade", 0.2, 1.5},       {"sfx_gameover", 0.5, 3},      {"sfx_barrier", 0.1, 1.5},
-    {"sfx_player_hit", 0.1, 0.8},
+    {"sfx_player_hit", 0.1, 0.8},    {"sfx_shot", 0.01, 0.1},
 };
 
 TEST_F(GameSounds, EveryClipExistsWithASensibleLengthAndIsHeard) {
@@ -57,6 +57,15 @@ TEST_F(GameSounds, EveryClipExistsWithASensibleLengthAndIsHeard) {
     EXPECT_LT(levels.first_sound, kAudioSampleRate / 100) << want.name << " starts late";
   }
   EXPECT_EQ(bank_->find("music_none"), nullptr);
+}
+
+// Both play many times a second in a fight; the shot is the quieter one.
+TEST_F(GameSounds, TheShotIsSofterThanABossHit) {
+  const auto shot = bank_->find("sfx_shot");
+  const auto hit = bank_->find("sfx_boss_hit");
+  ASSERT_NE(shot, nullptr);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_LT(test::to_dbfs(test::measure(shot->samples).rms), test::to_dbfs(test::measure(hit->samples).rms) - 3.0f);
 }
 
 TEST_F(GameSounds, NoClipClipsAtFullVolume) {

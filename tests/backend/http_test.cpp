@@ -62,9 +62,16 @@ class HttpTest : public ::testing::Test {
     return log_;
   }
 
-  // A raw connection, for clients that misbehave on purpose.
-  int connect_raw() {
+  // A raw connection, for clients that misbehave on purpose. Loopback takes
+  // any 127.x.y.z, so tests can play several client addresses.
+  int connect_raw(const char* from = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &local.sin_addr);
+      EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << from;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(front_->port()));
@@ -84,6 +91,49 @@ class HttpTest : public ::testing::Test {
       if (data.find("\r\n\r\n") != std::string::npos) break;
     }
     return data;
+  }
+
+  // Reads until `count` whole answers have arrived, the peer closes or the
+  // time is up; each as status and body.
+  static std::vector<std::pair<int, std::string>> read_answers(int fd, std::size_t count, int timeout_ms,
+                                                               bool* closed = nullptr) {
+    std::vector<std::pair<int, std::string>> answers;
+    std::string data;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    if (closed) *closed = false;
+    while (answers.size() < count) {
+      const auto head_end = data.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        const auto cl = data.find("Content-Length: ");
+        const std::size_t length = cl < head_end ? std::stoul(data.substr(cl + 16)) : 0;
+        if (data.size() >= head_end + 4 + length) {
+          answers.emplace_back(std::stoi(data.substr(9, 3)), data.substr(head_end + 4, length));
+          data.erase(0, head_end + 4 + length);
+          continue;
+        }
+      }
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+      pollfd p{fd, POLLIN, 0};
+      if (left < 0 || ::poll(&p, 1, left) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        if (closed) *closed = true;
+        break;
+      }
+      data.append(buf, static_cast<std::size_t>(n));
+    }
+    return answers;
+  }
+  static void send_all(int fd, const std::string& data) {
+    ASSERT_EQ(::send(fd, data.data(), data.size(), MSG_NOSIGNAL), static_cast<ssize_t>(data.size()));
+  }
+  // True when the server has hung up (or reset) the connection.
+  static bool hung_up(int fd, int timeout_ms) {
+    bool closed = false;
+    read_answers(fd, 1000, timeout_ms, &closed);
+    return closed;
   }
 
   kv::backend::test::TestDatabase db_;
@@ -156,60 +206,145 @@ TEST_F(HttpTest, RateLimitPerAddress) {
             1);
 }
 
-TEST_F(HttpTest, IdleKeepAliveConnectionsDoNotDelayANewRequest) {
+TEST_F(HttpTest, AThousandSlowOrIdleClientsDoNotDelayANewRequestFromElsewhere) {
   HttpOptions options;
   options.keep_alive_seconds = 30;
+  options.read_timeout = std::chrono::milliseconds(1500);
+  options.threads = 2;
   start(options);
-  std::vector<int> idle;
+  // Ten other addresses, a hundred connections each, three kinds of client:
+  // idle after an answer, a head that never ends, a body that never ends.
   const std::string request = "POST /g_events.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
-  for (int i = 0; i < 200; ++i) {
-    const int fd = connect_raw();
-    ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
-    ASSERT_THAT(read_some(fd, 5000), HasSubstr("200 OK"));
-    idle.push_back(fd);  // answered and held open: each keeps a worker waiting
-  }
-  httplib::Client fresh("127.0.0.1", front_->port());
-  const auto begin = std::chrono::steady_clock::now();
-  auto r = fresh.Post("/g_events.php", "", "application/x-www-form-urlencoded");
-  const auto elapsed = std::chrono::steady_clock::now() - begin;
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 200);
-  EXPECT_LT(elapsed, std::chrono::milliseconds(100));
-  for (int fd : idle) ::close(fd);
-}
-
-TEST_F(HttpTest, ASlowBodyIsCutOffByTheReadTimeout) {
-  HttpOptions options;
-  options.read_timeout = std::chrono::milliseconds(300);
-  start(options);
-  const int fd = connect_raw();
-  const std::string head =
-      "POST /u_users.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-      "Content-Length: 40\r\n\r\n";
-  ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
-  const auto begin = std::chrono::steady_clock::now();
-  bool closed = false;
-  std::string answer;
-  const std::string body = "tag=slowloris&name=Slowly";
-  for (std::size_t i = 0; i < body.size() && !closed; ++i) {
-    if (::send(fd, &body[i], 1, MSG_NOSIGNAL) < 0) closed = true;
-    // One byte a second, draining whatever the server says meanwhile,
-    // until it hangs up.
-    const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (!closed && std::chrono::steady_clock::now() < next) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      char buf[512];
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) closed = true;
-      else answer.append(buf, static_cast<std::size_t>(n));
+  const std::string slow_head = "POST /u_users.php HTTP/1.1\r\nHost: x\r\n";
+  const std::string slow_body = "POST /u_users.php HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\ntag=slow";
+  std::vector<int> idle, slow;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string from = "127.0.0." + std::to_string(2 + i % 10);
+    const int fd = connect_raw(from.c_str());
+    if (i % 3 == 0) {
+      send_all(fd, request);
+      ASSERT_EQ(read_answers(fd, 1, 5000).size(), 1u) << i;
+      idle.push_back(fd);
+    } else {
+      send_all(fd, i % 3 == 1 ? slow_head : slow_body);
+      slow.push_back(fd);
     }
   }
-  const auto elapsed = std::chrono::steady_clock::now() - begin;
+  for (int fd : slow) send_all(fd, "x");  // a little more, as a slow client does
+  std::chrono::steady_clock::duration slowest{};
+  for (int i = 0; i < 5; ++i) {
+    const int fd = connect_raw();
+    const auto begin = std::chrono::steady_clock::now();
+    send_all(fd, request);
+    const auto answers = read_answers(fd, 1, 5000);
+    slowest = std::max(slowest, std::chrono::steady_clock::now() - begin);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], std::make_pair(200, std::string("0|0|0")));
+    ::close(fd);
+  }
+  EXPECT_LT(slowest, std::chrono::milliseconds(100));
+  // The unfinished requests are cut off at the read timeout; the idle
+  // connections stay for their keep-alive time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  for (int fd : slow) EXPECT_TRUE(hung_up(fd, 1000));
+  for (int fd : idle) EXPECT_FALSE(hung_up(fd, 0));
+  for (int fd : idle) ::close(fd);
+  for (int fd : slow) ::close(fd);
+  EXPECT_EQ(players(), 0);
+}
+
+TEST_F(HttpTest, ConnectionsPerAddressAreCapped) {
+  HttpOptions options;
+  options.max_connections_per_address = 3;
+  start(options);
+  const std::string request = "POST /g_events.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(connect_raw("127.0.0.2"));
+    send_all(held.back(), request);
+    EXPECT_EQ(read_answers(held.back(), 1, 2000).size(), 1u);
+  }
+  const int extra = connect_raw("127.0.0.2");
+  ::send(extra, request.data(), request.size(), MSG_NOSIGNAL);
+  EXPECT_TRUE(hung_up(extra, 2000));
+  ::close(extra);
+  const int other = connect_raw("127.0.0.3");
+  send_all(other, request);
+  EXPECT_EQ(read_answers(other, 1, 2000).size(), 1u);
+  ::close(other);
+  // A closed connection frees its place.
+  ::close(held.back());
+  held.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int again = connect_raw("127.0.0.2");
+  send_all(again, request);
+  EXPECT_EQ(read_answers(again, 1, 2000).size(), 1u);
+  ::close(again);
+  for (int fd : held) ::close(fd);
+}
+
+TEST_F(HttpTest, APostWithoutLengthIsAnEmptyFormAnsweredAtOnce) {
+  start();
+  const int fd = connect_raw();
+  const auto begin = std::chrono::steady_clock::now();
+  send_all(fd, "POST /g_events.php HTTP/1.1\r\nHost: x\r\n\r\nPOST /g_getname.php HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto answers = read_answers(fd, 2, 5000);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], std::make_pair(200, std::string("0|0|0")));
+  EXPECT_EQ(answers[1], std::make_pair(400, std::string("ERROR")));  // an empty form has no tag
   ::close(fd);
-  EXPECT_TRUE(closed);
-  EXPECT_LT(elapsed, std::chrono::seconds(5)) << answer;
-  EXPECT_THAT(answer, ::testing::Not(HasSubstr("200 OK")));
+}
+
+TEST_F(HttpTest, PipelinedRequestsAreAnsweredInOrder) {
+  start();
+  const int fd = connect_raw();
+  auto form = [](const std::string& script, const std::string& body, const std::string& extra = "") {
+    return "POST /" + script + " HTTP/1.1\r\nHost: x\r\n" + extra +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+  };
+  // Writes (on a worker) and reads (at once from memory) mixed, in one write.
+  send_all(fd, form("u_users.php", "tag=p1&name=Piper1") + form("g_myleaderboard.php", "tag=p1&tickets=0") +
+                   form("u_tickets.php", "tag=p1&tickets=70") + form("g_myleaderboard.php", "tag=p1&tickets=0") +
+                   form("g_getname.php", "tag=p1", "Connection: close\r\n") + form("g_events.php", ""));
+  bool closed = false;
+  const auto answers = read_answers(fd, 6, 5000, &closed);
+  ASSERT_EQ(answers.size(), 5u);
+  EXPECT_EQ(answers[0].second, "OK");
+  EXPECT_EQ(answers[1].second, "1|0");
+  EXPECT_EQ(answers[2].second, "0");
+  EXPECT_EQ(answers[3].second, "1|70");
+  EXPECT_EQ(answers[4].second, "Piper1");
+  EXPECT_TRUE(closed);  // the request after "Connection: close" is not served
+  ::close(fd);
+}
+
+TEST_F(HttpTest, ARequestThatTakesTooLongToArriveIsCutOff) {
+  HttpOptions options;
+  options.read_timeout = std::chrono::milliseconds(400);
+  start(options);
+  // A byte every 100 ms, in the head or in the body: no single read waits
+  // long, the whole request does.
+  const std::string head = "POST /u_users.php HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n";
+  const std::string body = "tag=slowloris&name=Slowly";
+  const std::pair<std::string, std::size_t> cases[] = {{head, 20}, {head + body, head.size()}};
+  for (const auto& [request, fast] : cases) {
+    const int fd = connect_raw();
+    send_all(fd, request.substr(0, fast));
+    const auto begin = std::chrono::steady_clock::now();
+    bool closed = false;
+    std::vector<std::pair<int, std::string>> answers;
+    for (std::size_t i = fast; i < request.size() && !closed && answers.empty(); ++i) {
+      if (::send(fd, &request[i], 1, MSG_NOSIGNAL) < 0) break;
+      answers = read_answers(fd, 1, 100, &closed);
+    }
+    if (!closed) closed = hung_up(fd, 3000);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
+    for (const auto& a : answers) EXPECT_EQ(a.first, 408);
+    ::close(fd);
+  }
   EXPECT_EQ(players(), 0);
 }
 
@@ -354,6 +489,63 @@ TEST(ServerProgram, StartsServesTakesOperatorCommandsAndStopsCleanly) {
   EXPECT_TRUE(server.wait_for("stopped\n")) << server.output;
   EXPECT_EQ(server.wait_exit(), 0);
   EXPECT_THAT(server.output, HasSubstr("stopping on SIGTERM"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServerProgram, NoAcknowledgedUploadIsLostWhenTheServerIsKilled) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane_kill_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = "sqlite:" + (dir / "backend.sqlite").string();
+  Process server = Process::run({"--listen", "127.0.0.1:0", "--db", db, "--rate-limit", "0", "--max-raise",
+                                 "1000000", "--raises-per-minute", "0", "--threads", "2"});
+  ASSERT_TRUE(server.wait_for(" UTC)\n")) << server.output;
+  const auto at = server.output.find("listening on http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << server.output;
+  const int port = std::stoi(server.output.substr(at + 30));
+
+  // Each client raises its own player's total and remembers the last one acknowledged.
+  constexpr int clients = 16;
+  std::vector<std::int64_t> acknowledged(clients, 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&, c] {
+      httplib::Client client("127.0.0.1", port);
+      const std::string tag = "tag=kill" + std::to_string(c);
+      if (auto r = client.Post("/u_users.php", tag, "application/x-www-form-urlencoded"); !r || r->status != 200) return;
+      for (std::int64_t total = 1; !stop; ++total) {
+        auto r = client.Post("/u_tickets.php", tag + "&tickets=" + std::to_string(total),
+                             "application/x-www-form-urlencoded");
+        if (!r) return;
+        if (r->status == 200) {
+          acknowledged[c] = total;
+          ++answered;
+        }
+      }
+    });
+  }
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (answered < 2000 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GE(answered, 2000);
+  ::kill(server.pid, SIGKILL);
+  stop = true;
+  for (auto& t : threads) t.join();
+  server.wait_exit();
+
+  DatabasePool pool(db, 1);
+  for (int c = 0; c < clients; ++c) {
+    SqlRows rows;
+    pool.transact(false, [&](Transaction& tx) {
+      rows = tx.exec("SELECT tickets FROM players WHERE tag = $1", {"kill" + std::to_string(c)});
+    });
+    ASSERT_EQ(rows.size(), 1u) << c;
+    EXPECT_GT(acknowledged[c], 0) << c;
+    EXPECT_GE(rows[0].integer(0), acknowledged[c]) << c;
+    EXPECT_LE(rows[0].integer(0), acknowledged[c] + 1) << c;  // at most the one in flight
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -51,8 +51,9 @@ class ServiceTest : public ::testing::Test {
   void join(const std::string& tag, const std::string& name) {
     ASSERT_EQ(body("u_users.php", {{"tag", tag}, {"name", name}, {"ver", "1.0"}, {"platform", "android"}}), "OK");
   }
+  // A negative total sends none.
   void tickets(const std::string& tag, std::int64_t total, std::int64_t weekly = -1) {
-    body("u_tickets.php", {{"tag", tag}, {"tickets", std::to_string(total)}});
+    if (total >= 0) body("u_tickets.php", {{"tag", tag}, {"tickets", std::to_string(total)}});
     if (weekly >= 0) body("u_ticketsweekly.php", {{"tag", tag}, {"tickets", std::to_string(weekly)}});
   }
   void advance(std::int64_t seconds) {
@@ -209,6 +210,29 @@ TEST_F(ServiceTest, BoardsStayInStepWithTheDatabaseUnderConcurrentUploads) {
     EXPECT_EQ(body("g_myleaderboard.php", {{"tag", r.text(0)}, {"tickets", "0"}}),
               std::to_string(place) + "|" + std::to_string(r.integer(1)));
   }
+}
+
+TEST_F(ServiceTest, TheWeeklyCountNeverStaysAboveTheAllTimeTotal) {
+  join("tagA", "Alpha1");
+  join("tagB", "Bravo1");
+  tickets("tagB", 300, 300);
+  // Sent before any total: nothing to count it against.
+  tickets("tagA", -1, 1000);
+  EXPECT_EQ(body("g_myweekly.php", {{"tag", "tagA"}, {"tickets", "0"}}), "2|0");
+  tickets("tagA", 1000, 1000);
+  EXPECT_EQ(body("g_myweekly.php", {{"tag", "tagA"}, {"tickets", "0"}}), "1|1000");
+  // Spending lowers the total, and the week's count with it.
+  tickets("tagA", 0);
+  EXPECT_EQ(body("g_myweekly.php", {{"tag", "tagA"}, {"tickets", "0"}}), "2|0");
+  tickets("tagA", 0, 1000);
+  EXPECT_EQ(body("g_myweekly.php", {{"tag", "tagA"}, {"tickets", "0"}}), "2|0");
+  EXPECT_EQ(body("g_topweekly.php"), R"([["Bravo1",300,true],["Alpha1",0,true]])");
+  const auto row = query("SELECT tickets, weekly_tickets FROM players WHERE tag = 'tagA'");
+  EXPECT_EQ(row[0].integer(0), 0);
+  EXPECT_EQ(row[0].integer(1), 0);
+  // The next weekly upload starts from the lowered count.
+  tickets("tagA", 400, 400);
+  EXPECT_EQ(body("g_myweekly.php", {{"tag", "tagA"}, {"tickets", "0"}}), "1|400");
 }
 
 TEST_F(ServiceTest, TicketRaisesAreBoundedAndRefusalsRecorded) {

@@ -1,14 +1,17 @@
-// The server's building blocks: name rules, form decoding, reset times and
-// the order-statistic boards.
+// The server's building blocks: name rules, form decoding, request heads,
+// reset times, grouped SQLite writes and the order-statistic boards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 #include "form.h"
+#include "http_request.h"
 #include "leaderboard_index.h"
 #include "name_rules.h"
 #include "schedule.h"
+#include "test_database.h"
 
 using namespace kv;
 using namespace kv::backend;
@@ -97,6 +100,93 @@ TEST(Form, CleanTextAndIntegers) {
   }
 }
 
+TEST(HttpHead, ParsesWhatArrivedAndRefusesWhatCannotBeServed) {
+  struct Case {
+    std::string data;
+    HeadStatus status;
+    int http_status;
+  };
+  const std::string big(9000, 'a');
+  const Case cases[] = {
+      {"POST /u_users.php HTTP/1.1\r\nHost: x\r\nContent-Le", HeadStatus::incomplete, 0},
+      {"POST /u_users.php HTTP/1.1\r\nContent-Length: 5\r\n\r\n", HeadStatus::complete, 0},
+      {"\r\nPOST / HTTP/1.0\r\n\r\n", HeadStatus::complete, 0},
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", HeadStatus::refused, 400},
+      {"POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n", HeadStatus::refused, 400},
+      {"POST / HTTP/1.1\r\nContent-Length: 99999\r\n\r\n", HeadStatus::refused, 413},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n", HeadStatus::refused, 411},
+      {"POST / HTTP/1.1\r\n folded: x\r\n\r\n", HeadStatus::refused, 400},
+      {"POST / HTTP/1.1\r\nNo colon\r\n\r\n", HeadStatus::refused, 400},
+      {"POST /a b HTTP/1.1\r\n\r\n", HeadStatus::refused, 400},
+      {"POST / HTTP/2.0\r\n\r\n", HeadStatus::refused, 505},
+      {"POST / HTTP/1.1\r\nX: " + big + "\r\n\r\n", HeadStatus::refused, 431},
+      {"POST / HTTP/1.1\r\nX: " + big, HeadStatus::refused, 431},
+  };
+  for (const auto& c : cases) {
+    HttpHead head;
+    const HeadResult r = parse_head(c.data, 8192, 16384, head);
+    EXPECT_EQ(r.status, c.status) << c.data.substr(0, 80);
+    EXPECT_EQ(r.http_status, c.http_status) << c.data.substr(0, 80);
+    EXPECT_EQ(r.why.empty(), r.status != HeadStatus::refused);
+  }
+
+  HttpHead head;
+  const std::string two = "POST http://host/g_my.php?x=1 HTTP/1.0\r\nconnection: Keep-Alive\r\n"
+                          "CONTENT-TYPE: text/plain\r\nExpect: 100-continue\r\ncontent-length: 3\r\n\r\nabcPOST";
+  ASSERT_EQ(parse_head(two, 8192, 16384, head).status, HeadStatus::complete);
+  EXPECT_EQ(head.method, "POST");
+  EXPECT_EQ(head.path, "/g_my.php");
+  EXPECT_EQ(head.minor_version, 0);
+  EXPECT_TRUE(head.keep_alive);
+  EXPECT_TRUE(head.expect_continue);
+  EXPECT_EQ(head.content_type, "text/plain");
+  EXPECT_EQ(head.content_length, 3u);
+  EXPECT_EQ(two.substr(head.head_bytes, head.content_length), "abc");
+  // No length: an empty body, not one that waits for the connection to end.
+  ASSERT_EQ(parse_head("POST / HTTP/1.1\r\nConnection: close\r\n\r\n", 8192, 16384, head).status,
+            HeadStatus::complete);
+  EXPECT_EQ(head.content_length, 0u);
+  EXPECT_FALSE(head.keep_alive);
+  ASSERT_EQ(parse_head("POST / HTTP/1.0\r\n\r\n", 8192, 16384, head).status, HeadStatus::complete);
+  EXPECT_FALSE(head.keep_alive);
+}
+
+TEST(HttpBody, MultipartAndUrlEncodedForms) {
+  const std::string type = "multipart/form-data; boundary=\"XyZ\"";
+  const std::string body =
+      "preamble\r\n--XyZ\r\nContent-Disposition: form-data; name=\"tag\"\r\n\r\na\r\nb\r\n"
+      "--XyZ\r\ncontent-disposition: form-data; filename=\"f.txt\"; name=\"tickets\"\r\nContent-Type: text/plain\r\n"
+      "\r\n40\r\n--XyZ--\r\n";
+  std::string error;
+  auto form = parse_body(type, body, FormLimits{}, &error);
+  ASSERT_TRUE(form) << error;
+  ASSERT_EQ(form->size(), 2u);
+  EXPECT_EQ(*form->find("tag"), "a\r\nb");
+  EXPECT_EQ(*form->find("tickets"), "40");
+
+  const std::string part = "--XyZ\r\nContent-Disposition: form-data; name=\"tag\"\r\n\r\na\r\n";
+  const std::string refused[] = {
+      part,                                                                         // no end
+      part + part + "--XyZ--",                                                      // duplicate
+      "--XyZ\r\nContent-Disposition: form-data; filename=\"tag\"\r\n\r\na\r\n--XyZ--",  // no name
+      "--XyZ\r\nContent-Disposition: form-data; name=\"tag\"\r\n\r\n" + std::string(300, 'v') + "\r\n--XyZ--",
+      "no boundary at all",
+  };
+  for (const auto& b : refused) {
+    error.clear();
+    EXPECT_FALSE(parse_body(type, b, FormLimits{}, &error)) << b;
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_FALSE(parse_body("multipart/form-data", part + "--XyZ--", FormLimits{}, &error));  // no boundary given
+
+  form = parse_body("application/x-www-form-urlencoded; charset=utf-8", "tag=a%20b&x=", FormLimits{}, &error);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(*form->find("tag"), "a b");
+  form = parse_body("", "", FormLimits{}, &error);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->size(), 0u);
+}
+
 TEST(Schedule, NextResetsInUtc) {
   ResetSchedule s;
   const std::int64_t wednesday_noon = 1798027200;  // 2026-12-23 12:00 UTC
@@ -114,34 +204,133 @@ TEST(Schedule, NextResetsInUtc) {
   EXPECT_FALSE(s.set_weekly("monday"));
 }
 
-TEST(Leaderboard, PlacesMatchAFullSortAtAnyRank) {
-  Leaderboard board;
-  std::mt19937 rng(7);
-  std::vector<BoardKey> keys;
-  for (std::int64_t id = 1; id <= 2000; ++id) {
-    keys.push_back({static_cast<std::int64_t>(rng() % 50), static_cast<std::int64_t>(rng() % 1000), id});
-    board.upsert(keys.back());
+TEST(DatabasePool, ConcurrentWritesCommitTogetherAndAFailingOneIsUndoneAlone) {
+  kv::backend::test::TestDatabase db;
+  DatabasePool pool(db.address(), 4);
+  pool.transact(true, [](Transaction& tx) { tx.exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)"); });
+  constexpr int threads = 12, writes = 60;
+  std::atomic<int> refused{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < writes; ++i) {
+        const std::int64_t k = t * 1000 + i;
+        try {
+          pool.transact(true, [&](Transaction& tx) {
+            tx.exec("INSERT INTO t (k, v) VALUES ($1, 'kept')", {k});
+            if (i % 7 == 3) throw std::runtime_error("changed its mind");
+            if (i % 7 == 5) tx.exec("INSERT INTO t (k, v) VALUES ($1, 'twice')", {k});  // a unique violation
+          });
+        } catch (const std::exception&) {
+          ++refused;
+        }
+      }
+    });
   }
-  // Move some players, as uploads do.
-  for (int i = 0; i < 500; ++i) {
-    auto& k = keys[rng() % keys.size()];
-    k.tickets += static_cast<std::int64_t>(rng() % 20);
-    k.at = 1000 + i;
-    board.upsert(k);
+  for (auto& w : workers) w.join();
+  int expected_refused = 0;
+  for (int i = 0; i < writes; ++i) expected_refused += i % 7 == 3 || i % 7 == 5;
+  EXPECT_EQ(refused, threads * expected_refused);
+  SqlRows rows;
+  pool.transact(false, [&](Transaction& tx) { rows = tx.exec("SELECT k FROM t ORDER BY k"); });
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(threads * (writes - expected_refused)));
+  for (const auto& r : rows) {
+    const auto i = r.integer(0) % 1000;
+    EXPECT_NE(i % 7, 3) << r.integer(0);
+    EXPECT_NE(i % 7, 5) << r.integer(0);
   }
-  board.erase(keys[5].id);
-  keys.erase(keys.begin() + 5);
-  auto order = [](const BoardKey& a, const BoardKey& b) {
-    return a.tickets != b.tickets ? a.tickets > b.tickets : a.at != b.at ? a.at < b.at : a.id < b.id;
+}
+
+TEST(Boards, PlacesAndTopListsMatchAFullSortAfterLoadsAndUpdates) {
+  // Enough players for a tree of three levels, half loaded in bulk, half
+  // added one by one, then moved, renamed and unnamed as writes do.
+  struct Player {
+    std::string tag, name;
+    PlayerState state;
   };
-  std::sort(keys.begin(), keys.end(), order);
-  ASSERT_EQ(board.size(), keys.size());
-  for (std::size_t i = 0; i < keys.size(); i += 37) EXPECT_EQ(board.place_of(keys[i]), i + 1);
-  const auto top = board.top(5);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(top[i].id, keys[i].id);
-  // A key not on the board gets the place it would take.
-  EXPECT_EQ(board.place_of({keys[0].tickets + 1, 0, 999999}), 1u);
-  EXPECT_EQ(board.place_of({-1, 0, 999999}), keys.size() + 1);
+  std::mt19937 rng(7);
+  std::vector<Player> players;
+  constexpr std::int64_t week = 3;
+  for (std::int64_t id = 1; id <= 6000; ++id) {
+    Player p{"tag" + std::to_string(id * 7919), id % 5 == 0 ? "" : "N" + std::to_string(id), {}};
+    p.state = {id, {}, id % 2 == 0, static_cast<std::int64_t>(rng() % 300), static_cast<std::int64_t>(rng() % 1000),
+               static_cast<std::int64_t>(rng() % 50), static_cast<std::int64_t>(rng() % 1000),
+               week - static_cast<std::int64_t>(rng() % 2)};
+    players.push_back(p);
+  }
+  Boards boards;
+  auto with_name = [](Player& p) {
+    p.state.name = p.name;
+    return p.state;
+  };
+  for (std::size_t i = 0; i < players.size() / 2; ++i) boards.load(players[i].tag, with_name(players[i]));
+  boards.finish_loading(week);
+  for (std::size_t i = players.size() / 2; i < players.size(); ++i) {
+    boards.update(players[i].tag, with_name(players[i]), week);
+  }
+  for (int i = 0; i < 8000; ++i) {
+    Player& p = players[rng() % players.size()];
+    switch (rng() % 4) {
+      case 0: p.state.tickets = static_cast<std::int64_t>(rng() % 300); p.state.tickets_at = 1000 + i; break;
+      case 1: p.state.weekly_tickets = static_cast<std::int64_t>(rng() % 50); p.state.weekly_epoch = week; break;
+      case 2: p.name = rng() % 3 == 0 ? "" : "R" + std::to_string(i); break;
+      default: p.state.solo = !p.state.solo; break;
+    }
+    boards.update(p.tag, with_name(p), week);
+  }
+
+  for (const bool weekly : {false, true}) {
+    std::vector<const Player*> ranked;
+    for (const auto& p : players) {
+      if (!p.name.empty() && (!weekly || p.state.weekly_epoch == week)) ranked.push_back(&p);
+    }
+    auto key = [&](const Player& p) {
+      return weekly ? BoardKey{p.state.weekly_tickets, p.state.weekly_at, p.state.id}
+                    : BoardKey{p.state.tickets, p.state.tickets_at, p.state.id};
+    };
+    std::sort(ranked.begin(), ranked.end(), [&](auto* a, auto* b) { return board_order(key(*a), key(*b)); });
+    const auto kind = weekly ? Boards::Kind::weekly : Boards::Kind::all_time;
+    ASSERT_EQ(boards.size(kind), ranked.size());
+    for (std::size_t i = 0; i < ranked.size(); i += 13) EXPECT_EQ(boards.place_of(kind, key(*ranked[i])), i + 1);
+    const auto top = boards.top(kind, 11);
+    ASSERT_EQ(top.size(), 11u);
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      EXPECT_EQ(top[i].name, ranked[i]->name);
+      EXPECT_EQ(top[i].tickets, key(*ranked[i]).tickets);
+      EXPECT_EQ(top[i].solo, ranked[i]->state.solo);
+    }
+    // A key not on the board gets the place it would take.
+    EXPECT_EQ(boards.place_of(kind, {key(*ranked[0]).tickets + 1, 0, 999999}), 1u);
+    EXPECT_EQ(boards.place_of(kind, {-1, 0, 999999}), ranked.size() + 1);
+  }
+  const std::int64_t top_before = boards.top(Boards::Kind::all_time, 1)[0].tickets;
+  // Every player, named or not, is found by tag; an unknown tag is not.
+  const auto scores = boards.scores_of(players[4].tag);
+  ASSERT_TRUE(scores);
+  EXPECT_EQ(scores->id, players[4].state.id);
+  EXPECT_EQ(scores->all_time.tickets, players[4].state.tickets);
+  EXPECT_FALSE(boards.scores_of("nobody"));
+  EXPECT_EQ(boards.players(), players.size());
+
+  // Writes may report out of order: an earlier one does not undo a later one.
+  PlayerState later = with_name(players[7]), earlier = later;
+  later.tickets = 100000;
+  later.seq = 11;
+  earlier.tickets = 3;
+  earlier.seq = 10;
+  boards.update(players[7].tag, later, week);
+  boards.update(players[7].tag, earlier, week);
+  EXPECT_EQ(boards.scores_of(players[7].tag)->all_time.tickets, 100000);
+  EXPECT_EQ(boards.top(Boards::Kind::all_time, 1)[0].tickets, players[7].name.empty() ? top_before : 100000);
+
+  // A new week starts the weekly board from the counts of that week only.
+  boards.start_week(week + 1);
+  EXPECT_EQ(boards.size(Boards::Kind::weekly), 0u);
+  Player& p = players[1];
+  p.name = "Back1";
+  p.state.weekly_epoch = week + 1;
+  boards.update(p.tag, with_name(p), week + 1);
+  EXPECT_EQ(boards.top(Boards::Kind::weekly, 11).size(), 1u);
 }
 
 }  // namespace

@@ -115,6 +115,30 @@ TEST_F(LeaderboardScreen, OwnPlaceThenTopListFillsElevenRows) {
   EXPECT_EQ(rows[5]->partner2_Icons[0]->color, kNormalP);
 }
 
+TEST_F(LeaderboardScreen, PlacesNobodyHoldsAreNoRowsAndAnEmptyBoardSaysSo) {
+  screen->emptyText = Object("No Scores");
+  weekly->emptyText = Object("No Winners");
+  GoOnline();
+  // The backend fills the places nobody holds with blank names and zeros.
+  screen->RefreshLeaderboard();
+  backend.Reply("g_topleaderboard.php", R"([["P1",5,true],["",0,true],["",0,false]])");
+  Step();
+  EXPECT_TRUE(rows[0]->game_object().active_self());
+  EXPECT_FALSE(rows[1]->game_object().active_self()) << "no blank row";
+  EXPECT_FALSE(rows[2]->game_object().active_self());
+  EXPECT_FALSE(screen->emptyText->active_self());
+
+  screen->RefreshLeaderboard();
+  EXPECT_FALSE(screen->emptyText->active_self()) << "not while loading";
+  backend.Reply("g_topleaderboard.php", R"([["",0,true]])");
+  Step();
+  EXPECT_FALSE(rows[0]->game_object().active_self());
+  EXPECT_TRUE(screen->emptyText->active_self());
+
+  weekly->ManageWinners({}, 0, 0);
+  EXPECT_TRUE(weekly->emptyText->active_self()) << "no winners last week";
+}
+
 TEST_F(LeaderboardScreen, AnOwnPlaceOfErrorStopsTheChain) {
   GoOnline();
   for (const char* answer : {"ERROR", "", "7"}) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "../scenario/campaign_fixture.h"
 #include "backend/EventManager.h"
 #include "backend/GameEvent_Halloween.h"
 #include "bosses/Boss.h"
+#include "bosses/BossHealthBar.h"
 #include "bosses/BossManager.h"
 #include "core/ColliderManager.h"
 #include "economy/SpaceshipManager.h"
@@ -18,12 +20,14 @@
 #include "engine/layout_row.h"
 #include "engine/text.h"
 #include "modes/BonusLife.h"
+#include "modes/ControlsHint.h"
 #include "modes/Collectable_Disc.h"
 #include "modes/BossFightManager.h"
 #include "modes/DefeatedManager.h"
 #include "modes/DrawingLayer.h"
 #include "modes/PauseWindow.h"
 #include "modes/RecordLines.h"
+#include "modes/ResumeCountdown.h"
 #include "modes/Upgrade.h"
 #include "modes/UpgradeManager.h"
 #include "modes/Warning.h"
@@ -31,6 +35,7 @@
 #include "players/LifeManager.h"
 #include "players/Player.h"
 #include "shell/Manager.h"
+#include "weapons/Projectile.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
 
@@ -68,6 +73,13 @@ struct Campaign : CampaignWorld {
   void ClearWarning() {
     Warning::Instance()->animator->stop();
     Warning::Instance()->WarningOver();
+  }
+  // The first component of that class in the scene.
+  template <class T>
+  T* Find() {
+    for (const auto& object : world.objects())
+      if (auto* t = object->get_component<T>()) return t;
+    return nullptr;
   }
   Player* Red() { return mode->playerRed.get(); }
   Player* Blue() { return mode->playerBlue.get(); }
@@ -348,6 +360,14 @@ TEST(Upgrades, RowSpacingFollowsTheNumberOfOfferedTypes) {
   EXPECT_FLOAT_EQ(three.screen->redUpgradesParent->spacing, 8.0f);
 }
 
+TEST(Upgrades, TheCaptionsReadWithinASecondWhileTheShadeIsStillComingIn) {
+  UpgradeScreen s(false, 1);  // half a second in
+  s.Step(30);
+  for (const auto& ref : s.screen->redTexts) EXPECT_GT(ref->color.a, 0.95f);
+  for (const auto& ref : s.screen->blueTexts) EXPECT_GT(ref->color.a, 0.95f);
+  EXPECT_LT(s.screen->images.front()->color.a, 0.2f) << "the shade keeps its own pace";
+}
+
 TEST(Upgrades, CountdownPicksTheFirstShownCardAtItsLastSecond) {
   UpgradeScreen s(true, 1);
   const float before = s.Red()->game_object().transform().local_scale().x;
@@ -445,18 +465,35 @@ TEST(SpaceshipManagerStats, SpeedAndSizeLevels) {
 
 // ---- windows
 
-TEST(Windows, PauseStopsTheGameAndRestoresTheChosenSpeed) {
+// Steps through a running 3-2-1 and returns the numbers it showed, ending
+// in 0; the game must stand still until the count is over.
+std::vector<int> CountIn(Campaign& c) {
+  ResumeCountdown* count = ResumeCountdown::Instance();
+  std::vector<int> shown;
+  for (int i = 0; i < 400 && count->Running(); ++i) {
+    if (shown.empty() || shown.back() != count->Shown()) shown.push_back(count->Shown());
+    EXPECT_FLOAT_EQ(c.world.time().time_scale, 0.0f) << "held still during the count";
+    c.Step();
+  }
+  shown.push_back(count->Shown());
+  return shown;
+}
+
+TEST(Windows, PauseStopsTheGameAndPlayGoesOnAfterThreeTwoOneAtTheChosenSpeed) {
   Campaign c;
-  PauseWindow* pause = nullptr;
-  for (const auto& object : c.world.objects())
-    if (auto* p = object->get_component<PauseWindow>()) pause = p;
+  PauseWindow* pause = c.Find<PauseWindow>();
   ASSERT_NE(pause, nullptr);
+  ASSERT_NE(ResumeCountdown::Instance(), nullptr);
   pause->Appear();  // no mode chosen yet: nothing
   EXPECT_FALSE(pause->content->active_self());
 
   Manager::Instance()->gameTimescale = 1.5f;
   c.Begin(true, 1);
+  c.Step();
+  const std::vector<int> threeTwoOne = {3, 2, 1, 0};
+  EXPECT_EQ(CountIn(c), threeTwoOne) << "READY is counted in";
   EXPECT_FLOAT_EQ(c.world.time().time_scale, 1.5f);
+
   pause->Appear();
   EXPECT_TRUE(pause->content->active_self());
   EXPECT_FLOAT_EQ(c.world.time().time_scale, 0.0f);
@@ -466,9 +503,90 @@ TEST(Windows, PauseStopsTheGameAndRestoresTheChosenSpeed) {
   pause->Disappear();
   c.Step(30);
   EXPECT_FALSE(pause->content->active_self());
+  EXPECT_EQ(c.mode->controls->sortingOrder, 140);
+  EXPECT_TRUE(Manager::Instance()->isPaused) << "still paused while counting";
+  c.Step(30);
+  pause->Appear();  // paused again in the middle of the count
+  EXPECT_FALSE(ResumeCountdown::Instance()->Running());
+  EXPECT_FLOAT_EQ(c.world.time().time_scale, 0.0f);
+  c.Step(30);
+  pause->Disappear();
+  c.Step(30);
+  EXPECT_EQ(CountIn(c), threeTwoOne) << "RESUME counts from 3 again";
   EXPECT_FLOAT_EQ(c.world.time().time_scale, 1.5f);
   EXPECT_FALSE(Manager::Instance()->isPaused);
-  EXPECT_EQ(c.mode->controls->sortingOrder, 140);
+}
+
+TEST(Feedback, TheBossHealthBarFollowsTheDamageInTheBossColourAndGoesWithTheBoss) {
+  Campaign c;
+  BossHealthBar* bar = c.Find<BossHealthBar>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->sides.size(), 2u) << "one bar per player";
+  c.Begin(false, 1);
+  c.UntilBoss();
+  c.Calm();
+  Boss* boss = BossManager::Instance()->currentBosses.front().get();
+  ASSERT_NE(boss, nullptr);
+  c.Step();
+  EXPECT_FLOAT_EQ(bar->Fraction(), 1.0f);
+  for (const BossHealthBar::Side& side : bar->sides) EXPECT_TRUE(side.root->active_self());
+
+  const float full = boss->maxHealth;
+  while (boss->health > full * 0.5f) boss->GetHit(static_cast<Projectile*>(nullptr));
+  c.Step();
+  for (const BossHealthBar::Side& side : bar->sides) {
+    EXPECT_NEAR(side.fill->fill_amount, boss->health / full, 1e-5f);
+    EXPECT_FLOAT_EQ(side.fill->color.r, boss->projectileColor.r);
+    EXPECT_FLOAT_EQ(side.fill->color.g, boss->projectileColor.g);
+    EXPECT_FLOAT_EQ(side.fill->color.b, boss->projectileColor.b);
+  }
+  while (boss->health > 0.0f) boss->GetHit(static_cast<Projectile*>(nullptr));
+  c.Step();
+  EXPECT_FLOAT_EQ(bar->Fraction(), 0.0f);
+  for (const BossHealthBar::Side& side : bar->sides) EXPECT_FALSE(side.root->active_self()) << "no boss, no bar";
+}
+
+TEST(Feedback, TheControlsHintShowsOnANewPlayersFirstLevelOnly) {
+  const auto hintOf = [](Campaign& c) { return c.Find<ControlsHint>(); };
+  {
+    Campaign c;
+    ControlsHint* hint = hintOf(c);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->red->active_self()) << "not in the menu";
+    c.Begin(false, 1);
+    c.Step(2);
+    EXPECT_TRUE(hint->red->active_self());
+    EXPECT_TRUE(hint->blue->active_self());
+    EXPECT_EQ(hint->red->get_component<kv::Text>()->text, "\u2190/\u2192 or A/D");
+    EXPECT_EQ(hint->blue->get_component<kv::Text>()->text, "J/L");
+    c.UntilBoss();
+    EXPECT_TRUE(hint->red->active_self()) << "through the first fight";
+    c.mode->LevelDefeated();
+    c.Step();
+    EXPECT_FALSE(hint->red->active_self()) << "gone once the first level is won";
+    EXPECT_FALSE(hint->blue->active_self());
+    EXPECT_EQ(c.store().get_int(ControlsHint::kSeenKey), 1);
+    // The upgrade screen picks a card by itself when nobody does.
+    for (int i = 0; i < 3000 && c.mode->currentLevel == 1; ++i) c.Step();
+    ASSERT_EQ(c.mode->currentLevel, 2);
+    c.Step(200);
+    EXPECT_FALSE(hint->red->active_self()) << "and stays gone";
+  }
+  {
+    Campaign solo;  // a new player alone: Red's hint only
+    solo.Begin(true, 1);
+    solo.Step(2);
+    EXPECT_TRUE(hintOf(solo)->red->active_self());
+    EXPECT_FALSE(hintOf(solo)->blue->active_self());
+  }
+  {
+    Campaign played;  // a player with a match behind them
+    played.store().set_int("bossFight_Plays", 1);
+    played.Begin(false, 1);
+    played.Step(2);
+    EXPECT_FALSE(hintOf(played)->red->active_self());
+    EXPECT_FALSE(hintOf(played)->blue->active_self());
+  }
 }
 
 TEST(Windows, WarningFacesItsPlayerAndIgnoresRepeatsWhileComingIn) {

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "backend/BackendTransport.h"
 #include "engine/draw_list.h"
 #include "engine/drawable.h"
 #include "engine/drawing_setup.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/world.h"
+#include "modes/Window.h"
 #include "scenes/game_scenes.h"
 
 namespace {
@@ -62,6 +67,107 @@ TEST(MainScene, BackendWindowsAndButtonsDrawAboveTheBossFightScreen) {
   ASSERT_NE(leaderboardButton, nullptr) << "the backend's buttons live on the boss-fight screen";
   ASSERT_GE(firstButton, 0);
   EXPECT_GT(firstButton, menuPanel) << "the leaderboard button is not hidden under the menu's panel";
+}
+
+// The main scene with the backend, offline and quiet, stepped frame by frame.
+struct Menu {
+  kv::World world;
+  kv::World::Scope scope{world};
+  Menu() {
+    EXPECT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
+    BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
+    korvane::RegisterGameScenes(world, {});
+    world.load_scene_now(1);
+    Step(2);
+  }
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) world.step(1.0f / 60.0f);
+  }
+  kv::GameObject* Find(const std::string& path) {  // "Parent/Child": a child of that name
+    const std::size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (const auto& o : world.objects())
+      if (o && o->name() == first)
+        return slash == std::string::npos ? o.get() : o->find_child(path.substr(slash + 1));
+    return nullptr;
+  }
+  bool Shown(const std::string& path) {
+    kv::GameObject* o = Find(path);
+    return o != nullptr && o->active_in_hierarchy();
+  }
+  void Press(const char* button) {
+    ASSERT_TRUE(kv::Input::ensure(world).press_button(button)) << button;
+    Step(60);
+  }
+  void Back() {
+    kv::Input::ensure(world).tap_key(kv::Key::Escape);
+    Step(60);
+  }
+};
+
+// What each panel is and how a player opens it.
+struct BackCase {
+  const char* panel;
+  std::function<void(Menu&)> open;
+};
+
+TEST(BackKey, EscapeClosesEachPanelOfTheMenu) {
+  const BackCase cases[] = {
+      {"Options Window/Content", [](Menu& m) { m.Press("Options"); }},
+      {"Leaderboard Screen", [](Menu& m) { m.Press("Leaderboard Button"); }},
+      {"Name Panel", [](Menu& m) { m.Press("Name Button"); }},
+      {"Offline Notification", [](Menu& m) { m.Find("Offline Notification")->get_component<Window>()->Appear(); }},
+  };
+  for (const BackCase& c : cases) {
+    Menu menu;
+    c.open(menu);
+    menu.Step(60);
+    ASSERT_TRUE(menu.Shown(c.panel)) << c.panel;
+    menu.Back();
+    EXPECT_FALSE(menu.Shown(c.panel)) << c.panel;
+    EXPECT_TRUE(menu.Shown("Boss Fight Menu")) << c.panel << ": the menu stays";
+  }
+}
+
+TEST(BackKey, EscapeClosesOnlyTheTopmostPanel) {
+  Menu menu;
+  menu.Press("Options");
+  menu.Find("Offline Notification")->get_component<Window>()->Appear();
+  menu.Step(60);
+  menu.Back();
+  EXPECT_FALSE(menu.Shown("Offline Notification"));
+  EXPECT_TRUE(menu.Shown("Options Window/Content")) << "one press, one panel";
+  menu.Back();
+  EXPECT_FALSE(menu.Shown("Options Window/Content"));
+}
+
+TEST(MainScene, TheMenusNoticesAndEventsStayOffTheMatch) {
+  Menu menu;
+  menu.Press("Normal");
+  menu.Press("Red Ready");
+  menu.Press("Blue Ready");
+  // As when the start-up chain fails or a reward arrives during the match.
+  menu.Find("Offline Notification")->get_component<Window>()->Appear();
+  menu.Find("Weekly Reward")->get_component<Window>()->Appear();
+  menu.Find("Halloween Decor")->set_active(true);
+  menu.Step(60);
+  EXPECT_FALSE(menu.Shown("Offline Notification"));
+  EXPECT_FALSE(menu.Shown("Weekly Reward"));
+  EXPECT_FALSE(menu.Shown("Halloween Decor"));
+}
+
+TEST(BackKey, EscapePausesAMatchAndResumesIt) {
+  Menu menu;
+  menu.Press("Normal");
+  menu.Press("Red Ready");
+  menu.Press("Blue Ready");
+  menu.Step(240);
+  ASSERT_FALSE(menu.Shown("Pause Window/Content"));
+  menu.Back();
+  EXPECT_TRUE(menu.Shown("Pause Window/Content"));
+  EXPECT_FLOAT_EQ(menu.world.time().time_scale, 0.0f);
+  menu.Back();
+  EXPECT_FALSE(menu.Shown("Pause Window/Content"));
 }
 
 }  // namespace

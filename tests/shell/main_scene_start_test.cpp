@@ -3,16 +3,25 @@
 // options panel being opened.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include "bosses/BossHooks.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/ProgressionBar.h"
 #include "economy/TicketManager.h"
 #include "engine/audio_service.h"
+#include "engine/input.h"
+#include "engine/store.h"
 #include "engine/text.h"
 #include "engine/drawing_setup.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "scenes/game_scenes.h"
+#include "modes/BossFightManager.h"
 #include "shell/Manager.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
@@ -102,6 +111,64 @@ TEST(GameStart, MenuShowsTheCouponProgressAndTheFewTicketsHint) {
     EXPECT_EQ(bar->dividers, 19);
     EXPECT_EQ(bar->progressText->text, k.bar) << k.tickets;
   }
+}
+
+// A game over a store file, as a restart sees it.
+struct GameOnFile : GameStart {
+  explicit GameOnFile(const std::filesystem::path& file) {
+    world.add_service(std::make_unique<kv::StoreService>(std::move(kv::Store::open(file).store)));
+  }
+  void Press(const char* name) {
+    ASSERT_TRUE(kv::Input::ensure(world).press_button(name)) << name;
+    world.step(1.0f / 60.0f);
+  }
+  bool Ticked(const char* button) {
+    kv::GameObject* menu = nullptr;
+    for (const auto& o : world.objects())
+      if (o && o->name() == "Boss Fight Menu") menu = o.get();
+    kv::GameObject* b = menu != nullptr ? menu->find_child(button) : nullptr;
+    kv::GameObject* tick = b != nullptr ? b->find_child("Tick") : nullptr;
+    return tick != nullptr && tick->active_self();
+  }
+};
+
+TEST(GameStart, TheMenusChoicesSurviveTheReloadAfterAMatchAndARestart) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("korvane-menu-choices-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / kv::Store::kFileName;
+  {
+    GameOnFile game(file);
+    game.Start();
+    EXPECT_TRUE(game.Ticked("2 Players")) << "two players at first";
+    game.Press("Last Chance");
+    ASSERT_TRUE(BossFightManager::Instance()->lastChance);
+
+    game.world.load_scene(1);  // as every end of a match does
+    for (int i = 0; i < 3; ++i) game.world.step(1.0f / 60.0f);
+    BossFightManager* mode = BossFightManager::Instance();
+    EXPECT_FALSE(mode->isSolo);
+    EXPECT_TRUE(mode->lastChance);
+    EXPECT_FALSE(mode->sharedLife);
+    EXPECT_TRUE(game.Ticked("Last Chance"));
+    EXPECT_TRUE(game.Ticked("2 Players"));
+
+    game.Press("1 Player");  // a solo game drops the two-player options
+    EXPECT_FALSE(BossFightManager::Instance()->lastChance);
+    game.store().flush();
+  }
+  {
+    GameOnFile game(file);
+    game.Start();
+    BossFightManager* mode = BossFightManager::Instance();
+    EXPECT_TRUE(mode->isSolo);
+    EXPECT_FALSE(mode->lastChance);
+    EXPECT_TRUE(game.Ticked("1 Player"));
+    EXPECT_FALSE(game.Ticked("2 Players"));
+    EXPECT_FALSE(game.Ticked("Last Chance"));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -31,12 +31,19 @@ struct Indicators {
 };
 Indicators BuildIndicators(const ui::Kit& ui, kv::GameObject* menu, glm::vec2 at);
 
-// The offline notice, shown once per installation.
-Window* BuildOfflineNotice(const ui::Kit& ui, kv::GameObject* canvas);
+// The offline notice, shown once per installation, and its OK button. It
+// belongs to the menu (`parent`), so it never covers a match.
+struct Notice {
+  Window* window = nullptr;
+  kv::Button* ok = nullptr;
+};
+Notice BuildOfflineNotice(const ui::Kit& ui, kv::GameObject* parent);
 
-WeeklyReward* BuildWeeklyReward(const ui::Kit& ui, kv::GameObject* canvas);
+// The weekly reward window, on the menu like the notice.
+WeeklyReward* BuildWeeklyReward(const ui::Kit& ui, kv::GameObject* parent);
 
 // The name panel; its bad words come from data_dir/offensive_words.txt.
+// Its close button is named "Close".
 PlayerNameSettingManager* BuildNamePanel(const ui::Kit& ui, kv::GameObject* canvas,
                                          const std::filesystem::path& data_dir);
 
@@ -51,9 +58,10 @@ Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* canvas);
 void BuildMenuButtons(const ui::Kit& ui, const BackendPlacement& placement, kv::GameObject* menu,
                       BackendScreens& screens);
 
-// The seasonal events, their decorations and task panels, and the manager
-// that tells which one runs.
-EventManager* BuildEvents(const ui::Kit& ui, kv::GameObject* canvas, const std::filesystem::path& data_dir);
+// The seasonal events and the manager that tells which one runs, on the
+// canvas; their decorations and task panels on the menu.
+EventManager* BuildEvents(const ui::Kit& ui, kv::GameObject* canvas, kv::GameObject* menu,
+                          const std::filesystem::path& data_dir);
 
 std::string ReadFile(const std::filesystem::path& file);
 

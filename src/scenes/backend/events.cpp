@@ -25,36 +25,42 @@ struct EventLook {
 
 // The parts a seasonal event shows while it runs: its background, its banner,
 // a panel per task and the line shown once every task is done.
+// The decorations hang under the menu, so they hide with it during a match;
+// the events themselves stay on the canvas and keep counting.
+// Under the difficulty buttons: the banner above the options button, the
+// task in the free band between it and the leaderboard and name buttons.
+constexpr float kBannerY = -415;
+constexpr float kTaskY = -645;
+
 template <class Event>
-void BuildEventDecor(const ui::Kit& ui, kv::GameObject* canvas, kv::GameObject* object, Event* event,
-                     const EventLook& look) {
+void BuildEventDecor(const ui::Kit& ui, kv::GameObject* menu, Event* event, const EventLook& look) {
   event->background =
-      &ui.On(kEventFieldLayer).Box(look.field, canvas, {0, 0}, {1080, 1920}, look.fieldColour)->game_object();
-  kv::GameObject* decor = ui.Node(object, look.decor);
-  ui.Label("Banner", decor, {0, 640}, look.banner, 64, look.bannerColour);
+      &ui.On(kEventFieldLayer).Box(look.field, menu, {0, 0}, {1080, 1920}, look.fieldColour)->game_object();
+  kv::GameObject* decor = ui.Node(menu, look.decor);
+  ui.Label("Banner", decor, {0, kBannerY}, look.banner, 44, look.bannerColour);
   for (std::size_t i = 0; i < event->eventTasks.size(); ++i) {
     EventTask& task = event->eventTasks[i];
-    kv::GameObject* panel = ui.Node(decor, "Task " + std::to_string(i + 1), {0, -700});
-    ui.Box("Back", panel, {0, 0}, {900, 100}, ui::kPanel.with_alpha(0.85f));
+    kv::GameObject* panel = ui.Node(decor, "Task " + std::to_string(i + 1), {0, kTaskY});
+    ui.Box("Back", panel, {0, 0}, {900, 100}, ui::kPanel);
     task.task_Text = ui.Label("Text", panel, {0, 0}, "", 44, ui::kWhite);
     task.taskObject = panel;
     panel->set_active(false);
   }
   event->allCompleted =
-      &ui.Label("All Completed", decor, {0, -700}, "Event completed! Ship and background unlocked", 40, ui::kGreen)
+      &ui.Label("All Completed", decor, {0, kTaskY}, "Event completed! Ship and background unlocked", 40, ui::kGreen)
            ->game_object();
   event->eventObject = decor;
 }
 
-void BuildHalloween(const ui::Kit& ui, kv::GameObject* canvas, kv::GameObject* root,
+void BuildHalloween(const ui::Kit& ui, kv::GameObject* menu, kv::GameObject* root,
                     const std::filesystem::path& data_dir) {
   kv::GameObject* o = ui.Node(root, "Halloween Event");
   auto* halloween = o->add_component<GameEvent_Halloween>();
   halloween->eventTasks = LoadEventTasks(data_dir / "events" / "halloween.json");
-  BuildEventDecor(ui, canvas, o, halloween,
+  BuildEventDecor(ui, menu, halloween,
                   {"Halloween Background", "Halloween Decor", ui::kHalloweenField, "HALLOWEEN EVENT", ui::kHalloweenBanner});
-  halloween->bat = &ui.Box("Bat", o, {-380, 560}, {80, 40}, ui::kHalloweenBat)->game_object();
-  halloween->ghost = &ui.Box("Ghost", o, {380, 520}, {70, 90}, ui::kHalloweenGhost)->game_object();
+  halloween->bat = &ui.Box("Bat", menu, {-380, 560}, {80, 40}, ui::kHalloweenBat)->game_object();
+  halloween->ghost = &ui.Box("Ghost", menu, {380, 520}, {70, 90}, ui::kHalloweenGhost)->game_object();
 }
 
 kv::GameObject* BuildSnowfall(const ui::Kit& ui, kv::GameObject* parent) {
@@ -78,7 +84,7 @@ kv::GameObject* BuildSnowfall(const ui::Kit& ui, kv::GameObject* parent) {
   return snow;
 }
 
-void BuildChristmas(const ui::Kit& ui, kv::GameObject* canvas, kv::GameObject* root,
+void BuildChristmas(const ui::Kit& ui, kv::GameObject* menu, kv::GameObject* root,
                     const std::filesystem::path& data_dir) {
   kv::GameObject* o = ui.Node(root, "Christmas Event");
   auto* christmas = o->add_component<GameEvent_Christmas>();
@@ -88,28 +94,30 @@ void BuildChristmas(const ui::Kit& ui, kv::GameObject* canvas, kv::GameObject* r
     throw ContentError((data_dir / "events" / "christmas.json").string() +
                        ": $.tasks[0].key: expected \"event_christmas2022_snowballs\"");
   christmas->eventTasks = std::move(tasks);
-  BuildEventDecor(ui, canvas, o, christmas,
+  BuildEventDecor(ui, menu, christmas,
                   {"Christmas Background", "Christmas Decor", ui::kChristmasField, "CHRISTMAS EVENT", ui::kChristmasBanner});
   christmas->rewardsFor2021Completionist =
-      &ui.Label("Badge 2021", o, {0, 580}, "2021 completionist", 34, ui::kTicket)->game_object();
-  christmas->snowfall = BuildSnowfall(ui, o);
+      &ui.Label("Badge 2021", menu, {0, kBannerY - 38}, "2021 completionist", 26, ui::kTicket)->game_object();
+  christmas->snowfall = BuildSnowfall(ui, menu);
 }
 
-void BuildDoubleTickets(const ui::Kit& ui, kv::GameObject* root) {
+void BuildDoubleTickets(const ui::Kit& ui, kv::GameObject* menu, kv::GameObject* root) {
   kv::GameObject* o = ui.Node(root, "Double Tickets Event");
   auto* doubleTickets = o->add_component<GameEvent_DoubleTicketsOnline>();
-  kv::GameObject* banner = &ui.Label("Banner", o, {0, 640}, "DOUBLE TICKETS ONLINE!", 56, ui::kTicket)->game_object();
+  kv::GameObject* banner =
+      &ui.Label("Double Tickets Banner", menu, {0, kBannerY}, "DOUBLE TICKETS ONLINE!", 44, ui::kTicket)->game_object();
   banner->set_active(false);
   doubleTickets->eventObject.push_back(banner);
 }
 
 }  // namespace
 
-EventManager* BuildEvents(const ui::Kit& ui, kv::GameObject* canvas, const std::filesystem::path& data_dir) {
+EventManager* BuildEvents(const ui::Kit& ui, kv::GameObject* canvas, kv::GameObject* menu,
+                          const std::filesystem::path& data_dir) {
   kv::GameObject* root = ui.Node(canvas, "Events", {0, 0});
-  BuildHalloween(ui, canvas, root, data_dir);
-  BuildChristmas(ui, canvas, root, data_dir);
-  BuildDoubleTickets(ui, root);
+  BuildHalloween(ui, menu, root, data_dir);
+  BuildChristmas(ui, menu, root, data_dir);
+  BuildDoubleTickets(ui, menu, root);
   return root->add_component<EventManager>();
 }
 

@@ -27,7 +27,7 @@ void SetPlaceColours(Screen* screen) {
 LeaderboardPlayer* BuildRow(const ui::Kit& ui, kv::GameObject* parent, int index, float y) {
   kv::GameObject* o = ui.Node(parent, "Row " + std::to_string(index + 1), {0, y});
   auto* row = o->add_component<LeaderboardPlayer>();
-  ui.Box("Back", o, {0, 0}, {900, 96}, ui::kPanelEdge.with_alpha(0.5f));
+  ui.Box("Back", o, {0, 0}, {900, 96}, ui::kPanelEdge);
   kv::Image* outline = ui.Box("Your Outline", o, {0, 0}, {900, 96}, ui::kBlueLight.with_alpha(0.3f));
   row->yourOutline = &outline->game_object();
   outline->game_object().set_active(false);
@@ -45,6 +45,7 @@ LeaderboardPlayer* BuildRow(const ui::Kit& ui, kv::GameObject* parent, int index
   row->partner2_Icons.push_back(ui.Box("Ship 2", duo, {14, -10}, {30, 30}, ui::kWhite));
   solo->set_active(false);
   duo->set_active(false);
+  o->set_active(false);  // until a player holds the place
   return row;
 }
 
@@ -77,6 +78,8 @@ LeaderboardWeeklyManager* BuildWeeklyWinners(const ui::Kit& ui, kv::GameObject* 
   kv::GameObject* winnerRows = top.Node(stats, "Winner Rows", {0, 0});
   for (int i = 0; i < 3; ++i) BuildRow(top, winnerRows, i, 80.0f - 104.0f * static_cast<float>(i));
   weekly->listParent = winnerRows;
+  weekly->emptyText = &top.Label("No Winners", stats, {0, -20}, "No winners last week", 44, ui::kDim)->game_object();
+  weekly->emptyText->set_active(false);
   weekly->dailyStats = stats;
   stats->set_active(false);
   return weekly;
@@ -88,7 +91,7 @@ Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* canvas) {
   kv::GameObject* screen = ui.Node(canvas, "Leaderboard Screen", {0, 0});
   auto* board = screen->add_component<LeaderboardManager>();
   SetPlaceColours(board);
-  ui.Box("Back", screen, {0, 0}, {1080, 1920}, ui::kPanel.with_alpha(0.97f), true);
+  ui.Box("Back", screen, {0, 0}, {1080, 1920}, ui::kPanel, true);
   ui.Label("Title", screen, {0, 790}, "Leaderboard", 72, ui::kBlueLight);
   board->allTimeButton = ui.PanelButton("All Time", screen, {-240, 680}, {440, 100}, "ALL TIME", ui::kPanelEdge,
                                         ui::Calls(board, &LeaderboardManager::OpenAllTime));
@@ -100,6 +103,8 @@ Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* canvas) {
   for (int i = 0; i < LeaderboardManager::kMaxRows; ++i) BuildRow(ui, rows, i, 560.0f - 104.0f * static_cast<float>(i));
   board->listParent = rows;
   board->refreshingObject = &ui.Label("Refreshing", screen, {0, 300}, "Loading...", 52, ui::kDim)->game_object();
+  board->emptyText = &ui.Label("No Scores", screen, {0, 300}, "No scores yet", 52, ui::kDim)->game_object();
+  board->emptyText->set_active(false);
   BuildOwnPlace(ui, screen, board);
   board->refreshButton = ui.PanelButton("Refresh", screen, {-240, -770}, {380, 100}, "REFRESH", ui::kPanelEdge,
                                         ui::Calls(board, &LeaderboardManager::RefreshLeaderboard));

@@ -3,6 +3,7 @@
 #include "engine/image.h"
 #include "engine/input_field.h"
 #include "engine/world.h"
+#include "name_rules.h"
 #include "scenes/backend/backend_parts.h"
 #include "scenes/match_content.h"
 
@@ -32,7 +33,7 @@ void BuildNameField(const ui::Kit& ui, kv::GameObject* group, PlayerNameSettingM
   input->text_component = ui.Label("Text", &field->game_object(), {0, 0}, "", 56);
   input->placeholder_component = ui.Label("Placeholder", &field->game_object(), {0, 0}, "type a name", 56, ui::kDim);
   input->content_type = kv::ContentType::Standard;
-  input->character_limit = 20;
+  input->character_limit = static_cast<int>(kv::NameRules::max_length);
   names->inputfield = input;
   const std::function<void()> entered = ui::Calls(names, &PlayerNameSettingManager::EnteredName);
   input->on_value_changed += [entered](const std::string&) { entered(); };
@@ -53,14 +54,17 @@ PlayerNameSettingManager* BuildNamePanel(const ui::Kit& ui, kv::GameObject* canv
   auto* names = namePanel->add_component<PlayerNameSettingManager>();
   names->badwords = ReadFile(data_dir / "offensive_words.txt");
   if (names->badwords.empty()) throw ContentError((data_dir / "offensive_words.txt").string() + ": cannot be read");
+  ui.Dimmer(namePanel);
   ui.Box("Back", namePanel, {0, 0}, {960, 900}, ui::kPanel, true);
   ui.Label("Title", namePanel, {0, 360}, "Your name", 72, ui::kBlueLight);
   names->displayedPlayername = ui.Label("Current", namePanel, {0, 270}, "", 52, ui::kWhite);
   kv::GameObject* normalGroup = ui.Node(namePanel, "Normal Group");
   kv::GameObject* changedGroup = ui.Node(namePanel, "Changed Name Group");
-  ui.Label("Text", changedGroup, {0, 60},
-           "You changed your name this week.\nA new name can be chosen after the weekly reset.", 40, ui::kDim,
-           kv::HAlign::Center, {860, 200});
+  // Wrapped in the panel: as one line it ran off the window's edges.
+  kv::Text* changed = ui.Label("Text", changedGroup, {0, 60},
+                               "You changed your name this week. A new name can be chosen after the weekly reset.",
+                               40, ui::kDim, kv::HAlign::Center, {820, 240});
+  changed->wrap = true;
   changedGroup->set_active(false);
   names->normalGroup = normalGroup;
   names->changedNameGroup = changedGroup;

@@ -6,9 +6,10 @@
 
 namespace korvane::backend_screens {
 
-Window* BuildOfflineNotice(const ui::Kit& ui, kv::GameObject* canvas) {
+Notice BuildOfflineNotice(const ui::Kit& ui, kv::GameObject* parent) {
   const ui::Kit top = ui.On(ui.layer() + 10);
-  kv::GameObject* offline = ui.Node(canvas, "Offline Notification", {0, 0});
+  kv::GameObject* offline = ui.Node(parent, "Offline Notification", {0, 0});
+  top.Dimmer(offline);
   top.Box("Back", offline, {0, 0}, {860, 420}, ui::kPanel);
   top.Label("Text", offline, {0, 60},
             "You seem to be offline.\nThe game works without the internet;\nleaderboards wait for a connection.", 40,
@@ -20,13 +21,14 @@ Window* BuildOfflineNotice(const ui::Kit& ui, kv::GameObject* canvas) {
   ok->on_click.add_listener(ui::Calls(window, &Window::Disappear));
   Window::AddWindowStates(*offline->add_component<kv::Animator>());
   offline->set_active(false);
-  return window;
+  return {window, ok};
 }
 
-WeeklyReward* BuildWeeklyReward(const ui::Kit& ui, kv::GameObject* canvas) {
+WeeklyReward* BuildWeeklyReward(const ui::Kit& ui, kv::GameObject* parent) {
   const ui::Kit top = ui.On(ui.layer() + 10);
-  kv::GameObject* rewardWindow = ui.Node(canvas, "Weekly Reward", {0, 0});
+  kv::GameObject* rewardWindow = ui.Node(parent, "Weekly Reward", {0, 0});
   auto* reward = rewardWindow->add_component<WeeklyReward>();
+  top.Dimmer(rewardWindow);
   top.Box("Back", rewardWindow, {0, 0}, {860, 560}, ui::kPanel);
   top.Label("Title", rewardWindow, {0, 200}, "Weekly reward!", 72, ui::kBlueLight);
   top.Label("Text", rewardWindow, {0, 110}, "You were among last week's best.", 40, ui::kWhite);

@@ -10,6 +10,7 @@
 #include "modes/Warning.h"
 #include "scenes/main/main_parts.h"
 #include "shell/Manager.h"
+#include "shell/Prefs.h"
 
 namespace korvane::main_scene {
 
@@ -63,6 +64,13 @@ void BuildBalances(const ui::Kit& ui, kv::GameObject* menu, const Shell& shell) 
   BuildCouponProgress(ui, menu, shell);
 }
 
+// Keeps the menu's choices as they stand after a press, forced changes included.
+void Remember(const BossFightManager& mode) {
+  Prefs::SetInt(kMenuSoloKey, mode.isSolo ? 1 : 0);
+  Prefs::SetInt(kMenuSharedLifeKey, mode.sharedLife ? 1 : 0);
+  Prefs::SetInt(kMenuLastChanceKey, mode.lastChance ? 1 : 0);
+}
+
 // One or two players; the tick marks the choice, two players at first.
 void BuildPlayerChoice(const ui::Kit& ui, kv::GameObject* menu, BossFightManager* mode) {
   const ui::Kit buttonLayer = ui.On(kMenuLayer + 1);
@@ -71,13 +79,16 @@ void BuildPlayerChoice(const ui::Kit& ui, kv::GameObject* menu, BossFightManager
                                        ui::kRed, nullptr);
   kv::Button* two = buttonLayer.Button(menu, buttons::kTwoPlayers, {220.0f, 380.0f}, {380.0f, 130.0f}, "2 PLAYERS",
                                        ui::kBlue, nullptr);
-  kv::GameObject* oneTick = tickLayer.Tick(&one->game_object(), {150.0f, 40.0f});
-  kv::GameObject* twoTick = tickLayer.Tick(&two->game_object(), {150.0f, 40.0f});
+  kv::GameObject* oneTick = tickLayer.Tick(&one->game_object());
+  kv::GameObject* twoTick = tickLayer.Tick(&two->game_object());
   twoTick->set_active(true);
   kv::Ref<BossFightManager> modeRef = mode;
   kv::Ref<kv::GameObject> oneRef = oneTick, twoRef = twoTick;
   auto players = [modeRef, oneRef, twoRef](bool soloGame) {
-    if (BossFightManager* m = modeRef.get()) m->SetPlayers(soloGame);
+    if (BossFightManager* m = modeRef.get()) {
+      m->SetPlayers(soloGame);
+      Remember(*m);
+    }
     if (kv::GameObject* o = oneRef.get()) o->set_active(soloGame);
     if (kv::GameObject* o = twoRef.get()) o->set_active(!soloGame);
   };
@@ -96,6 +107,7 @@ std::function<void()> TwoPlayerOption(BossFightManager* mode, void (BossFightMan
       return;
     }
     (m->*toggle)(false);
+    Remember(*m);
   };
 }
 
@@ -105,10 +117,10 @@ void BuildLivesOptions(const ui::Kit& ui, kv::GameObject* menu, BossFightManager
   kv::Button* shared = buttonLayer.Button(menu, buttons::kSharedLife, {-220.0f, 200.0f}, {380.0f, 110.0f},
                                           "SHARED LIFE", ui::kPanel,
                                           TwoPlayerOption(mode, &BossFightManager::ToggleSharedLife));
-  mode->sharedLifeToggle = tickLayer.Tick(&shared->game_object(), {150.0f, 30.0f});
+  mode->sharedLifeToggle = tickLayer.Tick(&shared->game_object());
   kv::Button* last = buttonLayer.Button(menu, buttons::kLastChance, {220.0f, 200.0f}, {380.0f, 110.0f}, "LAST CHANCE",
                                         ui::kPanel, TwoPlayerOption(mode, &BossFightManager::ToggleLastChance));
-  mode->lastChanceToggle = tickLayer.Tick(&last->game_object(), {150.0f, 30.0f});
+  mode->lastChanceToggle = tickLayer.Tick(&last->game_object());
 }
 
 // A difficulty starts the fight: the menu hides and the selection opens.

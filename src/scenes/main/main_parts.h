@@ -19,6 +19,11 @@ enum Layer : int {
   kEndLayer = 330,
   kPauseLayer = 350,
   kMenuLayer = 400,
+  // The backend's menu buttons sit just above the menu's own (400-402), the
+  // options window above every button, and the backend's panels above it.
+  kMenuBackendLayer = 403,
+  kOptionsLayer = 420,
+  kMenuPanelLayer = 430,
   kWarningLayer = 450,
 };
 
@@ -52,7 +57,8 @@ void BuildLastChanceMarks(const ui::Kit& ui, kv::GameObject* windows, BossFightM
 // The upgrade cards of both players between levels.
 void BuildUpgradeScreen(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
 
-// The pause window and the pause button.
+// The pause window, the pause button, the 3-2-1 before play goes on and a
+// new player's controls hint.
 void BuildPause(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
 
 // The victory and defeat screens.
@@ -70,8 +76,14 @@ BossFightInfo* BuildBossFightMenu(const ui::Kit& ui, MainScene& scene, const She
 // the options themselves live on the shell's object.
 void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 
+// The stored keys of the menu's last choices, so that a match or a restart
+// brings the players back to the same set-up.
+inline constexpr const char* kMenuSoloKey = "menu_solo";
+inline constexpr const char* kMenuSharedLifeKey = "menu_sharedlife";
+inline constexpr const char* kMenuLastChanceKey = "menu_lastchance";
+
 // The object whose start selects the first ship on both players once every
-// component has started.
+// component has started, and restores the menu's last choices.
 kv::GameObject* BuildStart(kv::World& world, MainScene& scene);
 
 }  // namespace korvane::main_scene

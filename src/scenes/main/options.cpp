@@ -19,17 +19,18 @@ constexpr std::array<SpeedChoice, 3> kSpeeds = {{{"Speed 1", "x1"}, {"Speed 2", 
 // An option's button in the window's list, with the tick that shows it on.
 kv::GameObject* AddToggle(const ui::Kit& ui, const ui::WindowParts<Window>& window, const char* name,
                           const char* caption, float y, std::function<void()> action) {
-  kv::Button* b = ui.On(kMenuLayer + 11).Button(window.content, name, {0.0f, y}, {640.0f, 110.0f}, caption, ui::kPanel,
+  kv::Button* b = ui.On(kOptionsLayer + 1).Button(window.content, name, {0.0f, y}, {640.0f, 110.0f}, caption, ui::kPanel,
                                                 std::move(action));
   window.window->buttons.emplace_back(b);
-  return ui.On(kMenuLayer + 12).Tick(&b->game_object(), {280.0f, 30.0f});
+  return ui.On(kOptionsLayer + 2).Tick(&b->game_object());
 }
 
 }  // namespace
 
 void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
-  const ui::Kit panel = ui.On(kMenuLayer + 10);
-  const ui::WindowParts<Window> window = panel.MakeWindow(scene.menu, "Options Window", {0.0f, -200.0f});
+  const ui::Kit panel = ui.On(kOptionsLayer);
+  const ui::WindowParts<Window> window = panel.MakeWindow(scene.menu, "Options Window", {0.0f, -250.0f});
+  panel.Dimmer(window.content);
   panel.Panel(window.content, {860.0f, 1100.0f}, ui::kPanel, "");
   panel.Caption(window.content, "OPTIONS", 70.0f, ui::kGold, {0.0f, 470.0f});
   panel.Caption(window.content, "GAME SPEED", 34.0f, ui::kWhite, {0.0f, 370.0f});
@@ -39,12 +40,12 @@ void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
   scene.modifiers = modifiers;
   for (int level = 1; level <= 3; ++level) {
     const SpeedChoice& speed = kSpeeds[static_cast<std::size_t>(level - 1)];
-    kv::Button* b = ui.On(kMenuLayer + 11).Button(window.content, speed.name,
+    kv::Button* b = ui.On(kOptionsLayer + 1).Button(window.content, speed.name,
                                                   {(static_cast<float>(level) - 2.0f) * 250.0f, 270.0f},
                                                   {220.0f, 110.0f}, speed.caption, ui::kBlue,
                                                   ui::Calls(modifiers, &Modifiers::SetSpeedLevel, level));
     modifiers->speedLevelToggles[static_cast<std::size_t>(level - 1)] =
-        ui.On(kMenuLayer + 12).Tick(&b->game_object(), {85.0f, 35.0f});
+        ui.On(kOptionsLayer + 2).Tick(&b->game_object());
     window.window->buttons.emplace_back(b);
   }
   modifiers->playerSwitchToggle = AddToggle(ui, window, "Player Switch", "PLAYER SWITCH", 120.0f,
@@ -55,9 +56,11 @@ void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
       AddToggle(ui, window, "Vibrate", "VIBRATION", -140.0f, ui::Calls(modifiers, &Modifiers::ToggleVibrate));
   auto* mute = shell.app->add_component<SoundManager>();
   mute->muted = AddToggle(ui, window, "Mute", "MUTE", -270.0f, ui::Calls(mute, &SoundManager::Toggle));
-  window.window->buttons.emplace_back(ui.On(kMenuLayer + 11).Button(window.content, buttons::kOptionsClose,
-                                                                     {0.0f, -430.0f}, {420.0f, 110.0f}, "CLOSE",
-                                                                     ui::kRed, ui::Calls(window.window, &Window::Disappear)));
+  scene.options = window.window;
+  scene.optionsClose = ui.On(kOptionsLayer + 1).Button(window.content, buttons::kOptionsClose, {0.0f, -430.0f},
+                                                       {420.0f, 110.0f}, "CLOSE", ui::kRed,
+                                                       ui::Calls(window.window, &Window::Disappear));
+  window.window->buttons.emplace_back(scene.optionsClose);
   ui.On(kMenuLayer + 1).Button(scene.menu, buttons::kOptions, {0.0f, -520.0f}, {420.0f, 110.0f}, "OPTIONS", ui::kPanel,
                                ui::Calls(window.window, &Window::Appear));
 }

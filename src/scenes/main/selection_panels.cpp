@@ -24,7 +24,10 @@ kv::Animator* BuildSelectionPanel(const ui::Kit& ui, kv::GameObject* parent, boo
   ui.Caption(panel, "WEAPON", 40.0f, color, {150.0f, 150.0f});
   kv::GameObject* shipEntry = ui.Node(panel, side + " Ship 1", {-150.0f, 30.0f});
   entries.Panel(shipEntry, {200.0f, 160.0f}, color.with_alpha(0.35f), "button");
-  icons.Panel(ui.Node(shipEntry, "Icon"), {110.0f, 100.0f}, ui::kWhite, isRed ? "ship_red" : "ship_blue");
+  // Blue's sprite already faces down the arena; in the turned panel it is
+  // turned back, so that each player sees their ship nose first, as it flies.
+  icons.Panel(ui.Node(shipEntry, "Icon", {0.0f, 0.0f}, isRed ? 0.0f : 180.0f), {110.0f, 100.0f}, ui::kWhite,
+              isRed ? "ship_red" : "ship_blue");
   ui.Caption(panel, "speed 3  size 3", 26.0f, ui::kWhite, {-150.0f, -80.0f});
   kv::GameObject* weaponEntry = ui.Node(panel, side + " Weapon 1", {150.0f, 30.0f});
   entries.Panel(weaponEntry, {200.0f, 160.0f}, color.with_alpha(0.35f), "button");

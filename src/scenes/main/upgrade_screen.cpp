@@ -41,7 +41,11 @@ Upgrade* BuildCard(const ui::Kit& ui, kv::GameObject* row, const std::string& si
   captions.Caption(card, text.caption, 22.0f, ui::kWhite, {0.0f, -30.0f});
   kv::GameObject* lock = ui.Node(card, "Lock");
   ui.On(kUpgradeLayer + 3).Panel(lock, {190.0f, 260.0f}, ui::kNavy.with_alpha(0.8f), "");
-  ui.On(kUpgradeLayer + 4).Caption(lock, "LOCKED", 32.0f, ui::kGold)->order_in_layer = 6;
+  const ui::Kit lockText = ui.On(kUpgradeLayer + 4);
+  lockText.Caption(lock, "LOCKED", 32.0f, ui::kGold, {0.0f, 40.0f})->order_in_layer = 6;
+  // Why, and where to go: the warning a press of it gives.
+  lockText.Caption(lock, "Unlock in", 24.0f, ui::kWhite, {0.0f, -15.0f})->order_in_layer = 6;
+  lockText.Caption(lock, "the Shop", 24.0f, ui::kWhite, {0.0f, -45.0f})->order_in_layer = 6;
   kv::GameObject* effectObject = ui.Node(card, "Effect");
   auto* upgrade = card->add_component<Upgrade>();
   upgrade->upgradeType = text.type;
@@ -64,9 +68,13 @@ void BuildUpgradeSide(const ui::Kit& ui, kv::GameObject* parent, UpgradeManager&
 
   // The captions fade in with the window.
   kv::GameObject* texts = ui.Node(half, side + " Captions");
+  // No navy outline: while they fade in, an outline would darken them to
+  // black on the navy shade.
   kv::Text* title = captions.Caption(texts, "CHOOSE AN UPGRADE", 54.0f,
                                      (isRed ? ui::kRedLight : ui::kBlueLight).with_alpha(0.0f), {0.0f, 230.0f});
-  kv::Text* time = captions.Caption(texts, "", 64.0f, ui::kWhite.with_alpha(0.0f), {0.0f, -240.0f});
+  // Above the title, towards the middle: under the cards it sat on the ship.
+  kv::Text* time = captions.Caption(texts, "", 64.0f, ui::kWhite.with_alpha(0.0f), {0.0f, 320.0f});
+  for (kv::Text* t : {title, time}) t->outline_width = 0.0f;
   (isRed ? manager.redTexts : manager.blueTexts) = {title, time};
   (isRed ? manager.timeRed : manager.timeBlue) = time;
   (isRed ? manager.redTextsParent : manager.blueTextsParent) = texts;

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "bosses/BossHealthBar.h"
 #include "engine/animation_clip.h"
 #include "engine/animator.h"
 #include "engine/button.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr const char* kBannerClip = "Match Level Display";
 constexpr int kLevelDots = 10;
 constexpr float kLifeScale = 9.0f;
+constexpr float kDotsY = -800.0f;
+constexpr float kHealthBarY = -775.0f;
+constexpr glm::vec2 kHealthBarSize{420.0f, 10.0f};
 
 // The banner pops in, stands, and fades away.
 const kv::AnimationClip& BannerClip(kv::World& world) {
@@ -78,6 +82,22 @@ void BuildBanner(const ui::Kit& ui, kv::GameObject* parent, const char* name, gl
   animator->add_state("Display", &BannerClip(ui.world()));
 }
 
+// A slim bar of what is left of the bosses by each player's level dots,
+// Blue's turned to face Blue.
+void BuildBossHealthBars(const ui::Kit& ui, kv::GameObject* parent) {
+  auto* bar = parent->add_component<BossHealthBar>();
+  for (bool red : {true, false}) {
+    kv::GameObject* root = ui.Node(parent, red ? "Boss Health Red" : "Boss Health Blue",
+                                   {0.0f, red ? kHealthBarY : -kHealthBarY}, red ? 0.0f : 180.0f);
+    ui.Panel(root, kHealthBarSize + glm::vec2(6.0f, 6.0f), ui::kNavy.with_alpha(0.8f), "");
+    kv::Image* fill = ui.On(ui.layer() + 1).Panel(ui.Node(root, "Fill"), kHealthBarSize, kv::Color::white(), "");
+    fill->fill_method = kv::FillMethod::Horizontal;
+    fill->fill_origin = kv::FillOrigin::Left;
+    root->set_active(false);
+    bar->sides.push_back({root, fill});
+  }
+}
+
 kv::GameObject* LifeImage(kv::World& w, kv::GameObject* parent, const char* name) {
   kv::GameObject* icon = w.create_object(name, parent);
   icon->transform().set_local_scale({kLifeScale, kLifeScale, 1.0f});
@@ -131,15 +151,18 @@ InterfaceParts BuildPlayerInterface(kv::World& world, MatchScene& scene) {
   BuildBanner(text, scene.interface, "Level Banner Red", {0.0f, -260.0f}, 0.0f, ui::kRedLight, p.redText,
               p.redAnimator);
 
-  p.dotRow = ui.Node(scene.interface, "Level Dots", {0.0f, -745.0f});
+  // Under Red's engine flames, just above the lives.
+  p.dotRow = ui.Node(scene.interface, "Level Dots", {0.0f, kDotsY});
   p.dotRow->add_component<kv::LayoutRow>()->spacing = 14.0f;
   for (int i = 0; i < kLevelDots; ++i)
     p.dots.emplace_back(
         ui.Panel(ui.Node(p.dotRow, "Dot " + std::to_string(i + 1)), {20.0f, 20.0f}, kv::Color(1, 1, 1, 0.2f), "banner_dot"));
   p.dotRow->set_active(false);
-  p.endlessRow = ui.Node(scene.interface, "Endless Level", {0.0f, -745.0f});
+  p.endlessRow = ui.Node(scene.interface, "Endless Level", {0.0f, kDotsY});
   p.endlessText = text.Outlined(p.endlessRow, "1", 40.0f, ui::kWhite, 4.0f);
   p.endlessRow->set_active(false);
+
+  BuildBossHealthBars(ui, scene.interface);
 
   p.countdown = world.create_object("Switch Countdown", scene.interface);
   p.switchRed = text.Outlined(ui.Node(p.countdown, "Countdown Red", {-470.0f, -760.0f}), "", 44.0f, ui::kWhite, 4.0f);

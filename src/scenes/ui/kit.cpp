@@ -107,11 +107,28 @@ kv::Button* Kit::PanelButton(const std::string& name, kv::GameObject* parent, gl
   return button;
 }
 
-kv::GameObject* Kit::Tick(kv::GameObject* button, glm::vec2 at) const {
-  kv::GameObject* tick = Node(button, "Tick", at);
-  On(layer_ + 1).Panel(tick, {36.0f, 36.0f}, kGold, "");
+kv::GameObject* Kit::Tick(kv::GameObject* button) const {
+  const kv::Image* face = button->get_component<kv::Image>();
+  const glm::vec2 size = face != nullptr ? face->size : glm::vec2(100.0f, 100.0f);
+  kv::GameObject* tick = Node(button, "Tick");
+  const Kit top = On(layer_ + 1);
+  // The whole button lights up, with a gold rim, so the choice reads at a glance.
+  top.Panel(tick, size, kGold.with_alpha(0.22f), "button");
+  constexpr float kRim = 8.0f;
+  const glm::vec2 half = size * 0.5f;
+  top.Box("Top", tick, {0.0f, half.y - kRim * 0.5f}, {size.x, kRim}, kGold);
+  top.Box("Bottom", tick, {0.0f, -half.y + kRim * 0.5f}, {size.x, kRim}, kGold);
+  top.Box("Left", tick, {-half.x + kRim * 0.5f, 0.0f}, {kRim, size.y}, kGold);
+  top.Box("Right", tick, {half.x - kRim * 0.5f, 0.0f}, {kRim, size.y}, kGold);
   tick->set_active(false);
   return tick;
+}
+
+kv::Image* Kit::Dimmer(kv::GameObject* parent) const {
+  // Wider than any screen, so it covers the canvas wherever the panel sits.
+  kv::Image* dim = Box("Dimmer", parent, {0.0f, 0.0f}, {4000.0f, 6000.0f}, kNavy.with_alpha(0.72f), true);
+  dim->order_in_layer = -10;
+  return dim;
 }
 
 kv::Animator* Kit::AddWindowGroup(kv::GameObject* object) const {

@@ -77,8 +77,11 @@ class Kit {
   kv::Button* PanelButton(const std::string& name, kv::GameObject* parent, glm::vec2 at, glm::vec2 size,
                           std::string caption, kv::Color color, std::function<void()> action,
                           float captionSize = 0.0f) const;
-  // A tick one layer up, shown while an option is on; starts hidden.
-  kv::GameObject* Tick(kv::GameObject* button, glm::vec2 at) const;
+  // One layer up, lights the whole button while its option is on; starts hidden.
+  kv::GameObject* Tick(kv::GameObject* button) const;
+  // A shade over everything behind a panel that also takes its touches;
+  // make it the panel's first child.
+  kv::Image* Dimmer(kv::GameObject* parent) const;
 
   // An animated window: a group with the window clips, and a content object
   // that stays hidden until it appears.
