@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "allocation_counter.h"
+#include "sprite_field.h"
 
 #include <SDL.h>
 
@@ -11,33 +12,13 @@
 #include <new>
 
 #include "engine/draw_list.h"
-#include "engine/drawing_setup.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
 
 namespace {
 
-// 2,000 ship sprites at 2 units per pixel in four layers, in 40 groups of 50
-// siblings, turned a little each so no two quads share a shape.
-void populate(kv::World& world) {
-  kv::World::Scope scope(world);
-  if (!kv::install_drawing(world, KORVANE_DATA_DIR).empty()) std::abort();
-  kv::Random& random = world.random();
-  for (int g = 0; g < 40; ++g) {
-    kv::GameObject* group = world.create_object("group");
-    for (int i = 0; i < 50; ++i) {
-      kv::GameObject* o = world.create_object("sprite", group);
-      o->transform().set_local_position(glm::vec2{random.range(-520.0f, 520.0f), random.range(-940.0f, 940.0f)});
-      o->transform().set_local_angle(random.range(0.0f, 360.0f));
-      auto* s = o->add_component<kv::SpriteRenderer>();
-      s->sprite = (i % 2 == 0) ? "ship_red" : "ship_blue";
-      s->units_per_pixel = 2;
-      s->sorting_layer = random.range(0, 4);
-      s->order_in_layer = random.range(0, 10);
-    }
-  }
-}
+void populate(kv::World& world) { kv::bench::populate_sprite_field(world); }
 
 void BM_CollectAndSort2000Sprites(benchmark::State& state) {
   kv::World world;

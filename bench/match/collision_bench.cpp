@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "allocation_counter.h"
+#include "compare.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -131,4 +132,8 @@ BENCHMARK(BM_FrameOfFiveHundredShots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return kv::bench::run_and_compare(argc, argv,
+                                    {{"BM_ScanFiveHundredShots/0", "BM_BareScanFiveHundredShots/0", 3.0},
+                                     {"BM_ScanFiveHundredShots/1", "BM_BareScanFiveHundredShots/1", 3.0}});
+}

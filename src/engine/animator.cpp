@@ -153,7 +153,7 @@ void Animator::apply_pose() const {
           group->alpha = a;
         } else {
           for (const auto& c : game_object().components())
-            if (auto* d = dynamic_cast<Drawable*>(c.get())) d->color.a = a;
+            if (auto* d = c->as<Drawable>()) d->color.a = a;
         }
         break;
       }

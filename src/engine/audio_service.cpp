@@ -43,14 +43,19 @@ void AudioService::end_frame(World& world) {
     output_update_(seconds);
     return;
   }
-  // With nothing pulling, mix into a scratch buffer and drop it, so playing
-  // voices advance in real time and end.
+  // With nothing pulling, move the voices on in real time so they end.
   pending_frames_ += seconds * kAudioSampleRate;
   const int channels = mixer_->channels();
-  scratch_.resize(static_cast<std::size_t>(kPumpChunkFrames * channels));
+  mixed_.clear();
   while (pending_frames_ >= 1.0) {
     const int frames = static_cast<int>(std::min<double>(kPumpChunkFrames, std::floor(pending_frames_)));
-    mixer_->mix(scratch_.data(), frames);
+    if (keep_mix_) {
+      const std::size_t at = mixed_.size();
+      mixed_.resize(at + static_cast<std::size_t>(frames * channels));
+      mixer_->mix(mixed_.data() + at, frames);
+    } else {
+      mixer_->advance(frames);
+    }
     pending_frames_ -= frames;
   }
 }

@@ -16,7 +16,8 @@ namespace kv {
 // The sound of a world: its mixer, the bank of synthesized clips and the
 // output that pulls from the mixer. Without an output (headless runs, tests)
 // the service advances the mixer by each frame's real time at the end of the
-// frame, so voices end exactly as they would with a sound card.
+// frame, so voices end as they would with a sound card; it computes no
+// samples unless asked to keep the mixed output.
 //
 // Install in main():
 //   std::string error = kv::AudioService::install(world, data_dir);
@@ -43,6 +44,11 @@ class AudioService : public Service {
 
   void end_frame(World& world) override;
 
+  // Without an output: mix for real and keep what the last frame mixed
+  // (interleaved, mixer().channels() per frame), for tests that listen.
+  void keep_headless_mix(bool keep) { keep_mix_ = keep; }
+  const std::vector<float>& headless_mix() const { return mixed_; }
+
   // The world's audio; a world without one gets a silent mixer with an empty
   // bank on first use.
   static AudioService& Of(World& world);
@@ -55,8 +61,9 @@ class AudioService : public Service {
   SoundBank bank_;
   std::shared_ptr<void> output_;
   std::function<void(double)> output_update_;
-  std::vector<float> scratch_;
+  std::vector<float> mixed_;
   double pending_frames_ = 0;
+  bool keep_mix_ = false;
 };
 
 }  // namespace kv

@@ -6,7 +6,7 @@
 
 namespace kv {
 
-Bounds BoxCollider::bounds() const {
+Bounds BoxCollider::recompute_bounds(std::uint32_t version) const {
   const glm::mat4& m = transform().local_to_world();
   const glm::vec2 lo = offset - size * 0.5f;
   const glm::vec2 hi = offset + size * 0.5f;
@@ -17,6 +17,10 @@ Bounds BoxCollider::bounds() const {
     b.min = i == 0 ? w : glm::min(b.min, w);
     b.max = i == 0 ? w : glm::max(b.max, w);
   }
+  cached_ = b;
+  cached_version_ = version;
+  cached_size_ = size;
+  cached_offset_ = offset;
   return b;
 }
 

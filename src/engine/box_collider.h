@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include <glm/vec2.hpp>
 
 #include "engine/component.h"
+#include "engine/transform.h"
 
 namespace kv {
 
@@ -39,12 +43,27 @@ class BoxCollider : public Component {
   glm::vec2 size{1.0f, 1.0f};
   glm::vec2 offset{0.0f};
 
-  Bounds bounds() const;
+  // Kept until the transform, size or offset changes.
+  Bounds bounds() const {
+    const std::uint32_t version = transform().world_version();
+    // Size and offset compared as bits: two integer compares, not four float ones.
+    if (version == cached_version_ && std::memcmp(&size, &cached_size_, sizeof size) == 0 &&
+        std::memcmp(&offset, &cached_offset_, sizeof offset) == 0)
+      return cached_;
+    return recompute_bounds(version);
+  }
   bool overlaps(const BoxCollider& other) const { return bounds().intersects(other.bounds()); }
   ColliderDistance distance(const BoxCollider& other) const { return distance(*this, other); }
 
   static ColliderDistance distance(const BoxCollider& a, const BoxCollider& b);
   static ColliderDistance distance(const Bounds& a, const Bounds& b);
+
+ private:
+  Bounds recompute_bounds(std::uint32_t version) const;
+  mutable Bounds cached_;
+  mutable glm::vec2 cached_size_{0.0f};
+  mutable glm::vec2 cached_offset_{0.0f};
+  mutable std::uint32_t cached_version_ = 0;  // transforms count from 1
 };
 
 }  // namespace kv

@@ -1,13 +1,39 @@
 #include "engine/component.h"
 
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/game_object.h"
 #include "engine/world.h"
 
 namespace kv {
 
+namespace detail {
+
+namespace {
+int g_query_ids = 0;
+}  // namespace
+
+void ComponentClass::remember(int query, std::int32_t offset) {
+  const auto at = static_cast<std::size_t>(query);
+  if (at >= offsets.size()) offsets.resize(at + 1, kUnknown);
+  offsets[at] = offset;
+}
+
+int next_query_id() { return g_query_ids++; }
+
+ComponentClass* class_of(const std::type_info& type) {
+  static std::unordered_map<std::type_index, std::unique_ptr<ComponentClass>> classes;
+  auto& entry = classes[std::type_index(type)];
+  if (!entry) entry = std::make_unique<ComponentClass>();
+  return entry.get();
+}
+
+}  // namespace detail
+
 Component::~Component() = default;
 
-Transform& Component::transform() const { return game_object_->transform(); }
 
 bool Component::is_active_and_enabled() const {
   return enabled_ && !dead_ && game_object_->active_in_hierarchy();

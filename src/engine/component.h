@@ -1,6 +1,11 @@
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/ref.h"
@@ -10,6 +15,39 @@ namespace kv {
 
 class GameObject;
 class Transform;
+
+namespace detail {
+
+// What get_component<T> knows about one concrete component class: where its
+// T part sits, for every T asked of it so far. The first question about a
+// class answers with a dynamic_cast; every later one reads this table. For a
+// given most-derived class every base sits at a fixed offset, so the answer
+// holds for all its objects. Game-thread only, like the world itself.
+struct ComponentClass {
+  static constexpr std::int32_t kUnknown = INT32_MIN;
+  static constexpr std::int32_t kNotA = INT32_MIN + 1;
+  std::vector<std::int32_t> offsets;  // by query id
+
+  std::int32_t offset(int query) const {
+    return static_cast<std::size_t>(query) < offsets.size() ? offsets[static_cast<std::size_t>(query)] : kUnknown;
+  }
+  void remember(int query, std::int32_t offset);
+};
+
+int next_query_id();
+template <class T>
+int query_id() {
+  static const int id = next_query_id();
+  return id;
+}
+ComponentClass* class_of(const std::type_info& type);
+template <class T>
+ComponentClass* class_for() {
+  static ComponentClass* const cls = class_of(typeid(T));
+  return cls;
+}
+
+}  // namespace detail
 
 // Base of every behaviour attached to a game object.
 //
@@ -36,7 +74,7 @@ class Component : public Object {
   ~Component() override;
 
   GameObject& game_object() const { return *game_object_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool enabled);
@@ -50,6 +88,28 @@ class Component : public Object {
 
   // Convenience lookups on the owning object.
   template <class T> T* get_component() const;
+
+  // This component as a T (a base or a sibling base of its class), or null;
+  // what dynamic_cast<T*> answers, without RTTI after the first question.
+  template <class T>
+  T* as() {
+    using U = std::remove_cv_t<T>;
+    if (class_ == nullptr) return dynamic_cast<U*>(this);
+    const int query = detail::query_id<U>();
+    std::int32_t offset = class_->offset(query);
+    if (offset == detail::ComponentClass::kUnknown) {
+      U* cast = dynamic_cast<U*>(this);
+      offset = cast == nullptr ? detail::ComponentClass::kNotA
+                               : static_cast<std::int32_t>(reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(this));
+      class_->remember(query, offset);
+    }
+    if (offset == detail::ComponentClass::kNotA) return nullptr;
+    return reinterpret_cast<U*>(reinterpret_cast<char*>(this) + offset);
+  }
+  template <class T>
+  const T* as() const {
+    return const_cast<Component*>(this)->as<T>();
+  }
 
  protected:
   Component() = default;
@@ -72,7 +132,8 @@ class Component : public Object {
 
   void refresh_enabled_state();
 
-  GameObject* game_object_ = nullptr;
+  // The flags first: they fill the tail of Object, in the same cache line as
+  // the pointers the update walk reads.
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -80,6 +141,14 @@ class Component : public Object {
   bool start_queued_ = false;
   bool awake_queued_ = false;  // created inside a build scope, awake() pending
   bool dead_ = false;          // refused by claim_instance(); no lifecycle calls
+  GameObject* game_object_ = nullptr;
+  Transform* transform_ = nullptr;
+  detail::ComponentClass* class_ = nullptr;  // set when attached
+  // Slots in the world's lists, so removal touches only this component.
+  std::uint32_t update_slot_ = 0;
+  std::uint32_t start_slot_ = 0;
+  std::uint32_t awake_slot_ = 0;
+  std::uint32_t routine_count_ = 0;  // unfinished timed routines it owns
 };
 
 }  // namespace kv

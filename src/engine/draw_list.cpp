@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <typeinfo>
 
 #include "engine/canvas_group.h"
 #include "engine/drawable.h"
@@ -14,6 +13,12 @@
 namespace kv {
 
 namespace {
+
+// A local point through the drawable's matrix, projected onto x-y; written
+// out because the general product of a matrix and a vector costs a call.
+inline glm::vec2 project(const glm::mat4& m, glm::vec2 p) {
+  return {m[0][0] * p.x + m[1][0] * p.y + m[3][0], m[0][1] * p.x + m[1][1] * p.y + m[3][1]};
+}
 
 // A convex polygon with UVs on the stack; clipping a quad by the four sides
 // of a rectangle can never need more than eight corners.
@@ -66,22 +71,18 @@ void walk(GameObject* object, float alpha, bool interactable, bool blocks, std::
   for (const auto& c : object->components()) {
     Component* comp = c.get();
     if (comp->is_destroying() || !comp->enabled()) continue;
-    if (auto* d = dynamic_cast<Drawable*>(comp)) {
-      out.push_back({d, d->sorting_layer, d->order_in_layer, order++, 1.0f, true, true});
+    if (auto* d = comp->as<Drawable>()) {
+      out.push_back({d, d->sorting_layer, d->order_in_layer, order++, 1.0f, true, true, &object->transform()});
       continue;
     }
-    // Exact types: these are not meant to be derived from, and typeid is far
-    // cheaper than a failed dynamic_cast per object per frame.
-    const std::type_info& type = typeid(*comp);
-    if (type == typeid(CanvasGroup)) {
-      const auto* group = static_cast<const CanvasGroup*>(comp);
+    if (const auto* group = comp->as<CanvasGroup>()) {
       alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
       interactable = interactable && group->interactable;
       blocks = blocks && group->blocks_raycasts;
-    } else if (type == typeid(LayoutRow)) {
-      static_cast<LayoutRow*>(comp)->apply();
-    } else if (masks != nullptr && type == typeid(SpriteMask)) {
-      masks->push_back(static_cast<const SpriteMask*>(comp));
+    } else if (auto* row = comp->as<LayoutRow>()) {
+      row->apply();
+    } else if (masks != nullptr) {
+      if (const auto* mask = comp->as<SpriteMask>()) masks->push_back(mask);
     }
   }
   for (std::size_t i = first_item; i < out.size(); ++i) {
@@ -107,9 +108,9 @@ Rect mask_rect(const SpriteMask& mask, const SpriteSource* sprites) {
   const glm::vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
   Rect r{{1e30f, 1e30f}, {-1e30f, -1e30f}};
   for (const auto& c : corners) {
-    const glm::vec4 w = m * glm::vec4(c, 0.0f, 1.0f);
-    r.min = glm::min(r.min, glm::vec2(w));
-    r.max = glm::max(r.max, glm::vec2(w));
+    const glm::vec2 w = project(m, c);
+    r.min = glm::min(r.min, w);
+    r.max = glm::max(r.max, w);
   }
   return r;
 }
@@ -120,13 +121,22 @@ bool item_less(const DrawItem& a, const DrawItem& b) {
   return a.hierarchy_order < b.hierarchy_order;
 }
 
+// The three sort fields packed into one number that sorts the same, when
+// layer and order fit in 16 bits each (they always do in practice).
+bool fits_key(int v) { return v >= -0x8000 && v < 0x8000; }
+std::uint64_t sort_key(const DrawItem& item) {
+  return (static_cast<std::uint64_t>(item.sorting_layer + 0x8000) << 48) |
+         (static_cast<std::uint64_t>(item.order_in_layer + 0x8000) << 32) | item.hierarchy_order;
+}
+
+
 }  // namespace
 
 // ---------------------------------------------------------------- DrawBuilder
 
 void DrawBuilder::quad(TextureRef texture, const glm::vec2 local[4], const glm::vec2 uv[4], const Color& color) {
   glm::vec2 world[4];
-  for (int i = 0; i < 4; ++i) world[i] = glm::vec2(matrix_ * glm::vec4(local[i], 0.0f, 1.0f));
+  for (int i = 0; i < 4; ++i) world[i] = project(matrix_, local[i]);
   emit_polygon(texture, world, uv, 4, color);
 }
 
@@ -135,7 +145,7 @@ void DrawBuilder::fan(TextureRef texture, const glm::vec2* local, const glm::vec
   if (count < 3) return;
   count = std::min(count, 16);
   glm::vec2 world[16];
-  for (int i = 0; i < count; ++i) world[i] = glm::vec2(matrix_ * glm::vec4(local[i], 0.0f, 1.0f));
+  for (int i = 0; i < count; ++i) world[i] = project(matrix_, local[i]);
   // NOTE: a fan may be star-shaped rather than convex (a radial fill past
   // half a turn), so it is triangulated around its first point and never
   // clipped by masks; only sprite renderers are masked.
@@ -169,12 +179,19 @@ void DrawBuilder::emit_polygon(TextureRef texture, const glm::vec2* world, const
       list.has_batch_ = true;
     }
     DrawBatch& batch = list.batches_.back();
-    const int base = static_cast<int>(list.vertices_.size() - batch.first_vertex);
-    for (int i = 0; i < n; ++i) list.vertices_.push_back({p[i], t[i], color});
+    const std::size_t first_vertex = list.vertices_.size();
+    const int base = static_cast<int>(first_vertex - batch.first_vertex);
+    // Grown once and written in place: no capacity check per element.
+    list.vertices_.resize(first_vertex + static_cast<std::size_t>(n));
+    DrawVertex* v = list.vertices_.data() + first_vertex;
+    for (int i = 0; i < n; ++i) v[i] = {p[i], t[i], color};
+    const std::size_t first_index = list.indices_.size();
+    list.indices_.resize(first_index + static_cast<std::size_t>(3 * (n - 2)));
+    int* x = list.indices_.data() + first_index;
     for (int i = 1; i + 1 < n; ++i) {
-      list.indices_.push_back(base);
-      list.indices_.push_back(base + i);
-      list.indices_.push_back(base + i + 1);
+      *x++ = base;
+      *x++ = base + i;
+      *x++ = base + i + 1;
     }
     batch.index_count += static_cast<std::uint32_t>(3 * (n - 2));
     batch.vertex_count += static_cast<std::uint32_t>(n);
@@ -238,7 +255,24 @@ void DrawList::collect(World& world, std::vector<DrawItem>& out, std::vector<con
   std::uint32_t order = 0;
   for (const auto& object : world.objects())
     if (object && object->parent() == nullptr) walk(object.get(), 1.0f, true, true, order, out, masks);
-  std::sort(out.begin(), out.end(), item_less);
+  const bool packed = std::all_of(out.begin(), out.end(), [](const DrawItem& item) {
+    return fits_key(item.sorting_layer) && fits_key(item.order_in_layer);
+  });
+  if (!packed) {
+    std::sort(out.begin(), out.end(), item_less);
+    return;
+  }
+  // Sort the packed keys alone, then move the items into their order: the
+  // low half of a key is the item's hierarchy order, which is its index here.
+  thread_local std::vector<std::uint64_t> keys;
+  thread_local std::vector<DrawItem> sorted;
+  keys.clear();
+  for (const DrawItem& item : out) keys.push_back(sort_key(item));
+  std::sort(keys.begin(), keys.end());
+  sorted.clear();
+  for (std::uint64_t key : keys) sorted.push_back(out[static_cast<std::uint32_t>(key)]);
+  // Copied back rather than swapped, so the caller's buffer stays its own.
+  std::copy(sorted.begin(), sorted.end(), out.begin());
 }
 
 void DrawList::build(World& world, const SpriteSource* sprites, RenderBackend* backend) {
@@ -256,11 +290,20 @@ void DrawList::build(World& world, const SpriteSource* sprites, RenderBackend* b
   builder.list_ = this;
   builder.sprites_ = sprites;
   builder.backend_ = backend;
-  for (const DrawItem& item : items_) {
+  // Sorting scatters the items over memory; fetch a few ahead of their turn.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (i + kAhead < items_.size()) {
+      const DrawItem& later = items_[i + kAhead];
+      __builtin_prefetch(later.drawable);
+      __builtin_prefetch(later.transform);
+      __builtin_prefetch(reinterpret_cast<const char*>(later.transform) + 64);
+    }
+    const DrawItem& item = items_[i];
     item_vertex_start_.push_back(static_cast<std::uint32_t>(vertices_.size()));
     builder.matrix_ = item.drawable->transform().local_to_world();
     builder.interaction_ = MaskInteraction::None;
-    if (const auto* sr = dynamic_cast<const SpriteRenderer*>(item.drawable)) {
+    if (const auto* sr = item.drawable->as<SpriteRenderer>()) {
       builder.interaction_ = sr->mask_interaction;
       if (builder.interaction_ != MaskInteraction::None) {
         for (std::size_t m = 0; m < masks_.size(); ++m)

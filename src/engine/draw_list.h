@@ -37,6 +37,7 @@ struct DrawItem {
   float alpha = 1.0f;        // product of the enclosing CanvasGroups
   bool interactable = true;  // false below a non-interactable group
   bool blocks_raycasts = true;
+  const Transform* transform = nullptr;  // the drawable's, read ahead of the build
 };
 
 // A run of triangles with one texture, in drawing order. Its vertices are

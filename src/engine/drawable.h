@@ -2,6 +2,7 @@
 
 #include "engine/color.h"
 #include "engine/component.h"
+#include "engine/sprite_source.h"
 
 namespace kv {
 

@@ -79,9 +79,11 @@ GameObject* GameObject::find_child(std::string_view name) const {
   return nullptr;
 }
 
-void GameObject::attach(std::unique_ptr<Component> component) {
+void GameObject::attach(std::unique_ptr<Component> component, detail::ComponentClass* cls) {
   Component* c = component.get();
   c->game_object_ = this;
+  c->class_ = cls;
+  c->transform_ = &transform_;
   components_.push_back(std::move(component));
   world().component_attached(c);
   c->refresh_enabled_state();

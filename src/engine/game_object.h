@@ -22,7 +22,14 @@ class GameObject : public Object {
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
   void set_tag(std::string tag) { tag_ = std::move(tag); }
-  bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+  bool compare_tag(std::string_view tag) const {
+    // Lengths first: most tags asked about differ in length from the tag held.
+    if (tag_.size() != tag.size()) return false;
+    // Tags are short; a byte loop beats a call to memcmp.
+    for (std::size_t i = 0; i < tag.size(); ++i)
+      if (tag_[i] != tag[i]) return false;
+    return true;
+  }
   int layer() const { return layer_; }
   void set_layer(int layer) { layer_ = layer; }
 
@@ -49,13 +56,14 @@ class GameObject : public Object {
   T* add_component(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
-    attach(std::move(owned));
+    attach(std::move(owned), detail::class_for<T>());
     return raw;
   }
   template <class T>
   T* get_component() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->is_destroying()) return t;
+      if (!c->is_destroying())
+        if (T* t = c->template as<T>()) return t;
     return nullptr;
   }
   template <class T>
@@ -70,7 +78,7 @@ class GameObject : public Object {
   template <class T>
   void get_components_in_children(std::vector<T*>& out, bool include_inactive = false) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = c->template as<T>()) out.push_back(t);
     for (GameObject* child : children_)
       if (include_inactive || child->active_self_) child->get_components_in_children(out, include_inactive);
   }
@@ -79,9 +87,9 @@ class GameObject : public Object {
  private:
   friend class World;
   friend class Transform;
-  GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+  GameObject(std::string name) : name_(std::move(name)), transform_(*this) { is_game_object_ = true; }
 
-  void attach(std::unique_ptr<Component> component);
+  void attach(std::unique_ptr<Component> component, detail::ComponentClass* cls);
   void refresh_hierarchy_state(bool parent_active);
   void detach_from_parent();
 
@@ -93,6 +101,7 @@ class GameObject : public Object {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint32_t object_slot_ = 0;  // in the world's creation-order list
   Transform transform_;
 };
 

@@ -48,7 +48,7 @@ void Image::build(DrawBuilder& out, float alpha) const {
     if (RenderBackend* backend = out.backend()) backend->use_pixel_texture(*texture);
     tex = {TextureRef::Kind::Pixel, texture->id()};
   } else if (!sprite.empty()) {
-    rect = out.sprite(sprite, frame);
+    rect = lookup_.find(out.sprites(), sprite, frame);
     if (rect != nullptr) {
       tex = {TextureRef::Kind::Atlas, 0};
       uv_min = rect->uv_min;

@@ -44,6 +44,9 @@ class Image : public Drawable {
   // The four corners in the arena plane (projected, counter-clockwise from the
   // bottom-left of the local rect); what touches are hit-tested against.
   void world_corners(glm::vec2 out[4]) const;
+
+ private:
+  mutable SpriteLookup lookup_;
 };
 
 }  // namespace kv

@@ -32,11 +32,11 @@ bool inside_quad(const glm::vec2 q[4], glm::vec2 p) {
 
 bool hits(const Drawable& d, glm::vec2 p) {
   glm::vec2 q[4];
-  if (const auto* image = dynamic_cast<const Image*>(&d)) {
+  if (const auto* image = d.as<Image>()) {
     image->world_corners(q);
     return inside_quad(q, p);
   }
-  if (const auto* text = dynamic_cast<const Text*>(&d)) {
+  if (const auto* text = d.as<Text>()) {
     const glm::vec2 lo{-text->pivot.x * text->size.x, -text->pivot.y * text->size.y};
     const glm::vec2 hi = lo + text->size;
     const glm::mat4& m = text->transform().local_to_world();

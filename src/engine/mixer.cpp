@@ -231,12 +231,19 @@ void Mixer::mix_voice(std::uint32_t index, float* sum, int frames) {
     const float gain = voice.volume * std::min(1.0f, voice.pitch * 20.0f);
     const double step = voice.pitch;
     double position = voice.position;
+    // Advancing only: a chunk that does not reach the end moves in one step.
+    if (sum == nullptr && position + step * frames < length) {
+      voice.position = position + step * frames;
+      return;
+    }
     for (int k = 0; k < frames; ++k) {
-      const auto i = static_cast<std::uint32_t>(position);
-      const float frac = static_cast<float>(position - i);
-      const float a = samples[i];
-      const float b = i + 1 < length ? samples[i + 1] : (loop ? samples[0] : 0.0f);
-      sum[k] += (a + (b - a) * frac) * gain;
+      if (sum != nullptr) {
+        const auto i = static_cast<std::uint32_t>(position);
+        const float frac = static_cast<float>(position - i);
+        const float a = samples[i];
+        const float b = i + 1 < length ? samples[i + 1] : (loop ? samples[0] : 0.0f);
+        sum[k] += (a + (b - a) * frac) * gain;
+      }
       position += step;
       if (position >= length) {
         if (!loop) {
@@ -265,7 +272,7 @@ void Mixer::mix_voice(std::uint32_t index, float* sum, int frames) {
         return;
       }
     }
-    sum[k] += (a + (b - a) * frac) * gain;
+    if (sum != nullptr) sum[k] += (a + (b - a) * frac) * gain;
     voice.position += voice.pitch;
     if (voice.position >= length) {
       if (!loop) {
@@ -275,6 +282,20 @@ void Mixer::mix_voice(std::uint32_t index, float* sum, int frames) {
       voice.position = std::fmod(voice.position, static_cast<double>(length));
     }
   }
+}
+
+void Mixer::advance(int frames) {
+  Command command;
+  while (queue_.pop(command)) apply(command);
+  // Chunks as in mix(), so glides and fades take the same course.
+  while (frames > 0) {
+    const int n = std::min(frames, kChunkFrames);
+    for (std::uint32_t i = 0; i < voices_.size(); ++i) {
+      if (voices_[i].active) mix_voice(i, nullptr, n);
+    }
+    frames -= n;
+  }
+  master_ = master_target_.load(std::memory_order_relaxed);
 }
 
 void Mixer::mix(float* out, int frames) {

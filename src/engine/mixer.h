@@ -77,6 +77,10 @@ class Mixer {
 
   // Audio thread: writes frames * channels() samples.
   void mix(float* out, int frames);
+  // Audio thread, when nobody listens: moves every voice on by `frames` as
+  // mix() would (to within a sample), ending those that run out, without
+  // computing any output.
+  void advance(int frames);
 
  private:
   enum class CommandType : std::uint8_t { Play, Stop, StopAll };
@@ -129,7 +133,7 @@ class Mixer {
   void send(const Command& command);
   void apply(const Command& command);
   void end_voice(std::uint32_t index);
-  void mix_voice(std::uint32_t index, float* sum, int frames);
+  void mix_voice(std::uint32_t index, float* sum, int frames);  // sum null: advance only
 
   int channels_;
   std::vector<Slot> slots_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace kv {
 
@@ -14,6 +15,28 @@ struct Handle {
   bool operator==(const Handle&) const = default;
 };
 
+class Object;
+
+// The slots behind the handles of one world. A slot's generation is never 0,
+// so a default handle never resolves.
+class HandleTable {
+ public:
+  Object* resolve(Handle handle) const {
+    if (handle.index >= entries_.size()) return nullptr;
+    const Entry& e = entries_[handle.index];
+    return e.generation == handle.generation ? e.object : nullptr;
+  }
+
+ private:
+  friend class World;
+  struct Entry {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+  };
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> free_;
+};
+
 // Common base of everything a Ref<T> can point at: game objects and components.
 class Object {
  public:
@@ -24,15 +47,19 @@ class Object {
 
   World& world() const { return *world_; }
   Handle handle() const { return handle_; }
+  const HandleTable* handle_table() const { return handles_; }
   // True from the destroy request until the end-of-frame flush removes it.
   bool is_destroying() const { return destroying_; }
+  bool is_game_object() const { return is_game_object_; }
 
  private:
   friend class World;
   friend class GameObject;
   World* world_ = nullptr;
+  const HandleTable* handles_ = nullptr;
   Handle handle_{};
   bool destroying_ = false;
+  bool is_game_object_ = false;
 };
 
 }  // namespace kv

@@ -73,7 +73,7 @@ void ParticleEmitter::build(DrawBuilder& out, float alpha) const {
   TextureRef tex;
   glm::vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
   if (!sprite.empty()) {
-    const SpriteRect* rect = out.sprite(sprite, 0);
+    const SpriteRect* rect = lookup_.find(out.sprites(), sprite, 0);
     if (rect == nullptr) return;
     tex = {TextureRef::Kind::Atlas, 0};
     uv[0] = {rect->uv_min.x, rect->uv_max.y};

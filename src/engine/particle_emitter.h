@@ -65,6 +65,7 @@ class ParticleEmitter : public Drawable {
   void update() override;
 
  private:
+  mutable SpriteLookup lookup_;
   std::vector<Particle> particles_;
   bool playing_ = false;
   float burst_timer_ = 0;

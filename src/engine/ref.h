@@ -6,9 +6,6 @@
 
 namespace kv {
 
-// Returns the live object behind a handle, or null. Defined in world.cpp.
-Object* resolve_handle(const World* world, Handle handle);
-
 // A weak handle to a game object or component. It reads as empty once the
 // object has been destroyed (after the end-of-frame flush), and never points
 // at an object that later reuses the same slot.
@@ -19,7 +16,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* object) {  // NOLINT: implicit from a pointer reads naturally
     if (object != nullptr) {
-      world_ = &static_cast<const Object*>(object)->world();
+      table_ = static_cast<const Object*>(object)->handle_table();
       handle_ = static_cast<const Object*>(object)->handle();
     }
   }
@@ -27,18 +24,18 @@ class Ref {
   Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const {
-    if (world_ == nullptr) return nullptr;
-    return static_cast<T*>(resolve_handle(world_, handle_));
+    if (table_ == nullptr) return nullptr;
+    return static_cast<T*>(table_->resolve(handle_));
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& other) const { return get() == other.get(); }
   bool operator==(const T* other) const { return get() == other; }
-  void reset() { world_ = nullptr; handle_ = {}; }
+  void reset() { table_ = nullptr; handle_ = {}; }
 
  private:
-  const World* world_ = nullptr;
+  const HandleTable* table_ = nullptr;
   Handle handle_{};
 };
 

@@ -17,7 +17,7 @@ void SpriteRenderer::build(DrawBuilder& out, float alpha) const {
     width_px = static_cast<float>(texture->width());
     height_px = static_cast<float>(texture->height());
   } else {
-    const SpriteRect* rect = out.sprite(sprite, frame);
+    const SpriteRect* rect = lookup_.find(out.sprites(), sprite, frame);
     if (rect == nullptr || rect->width <= 0 || rect->height <= 0) return;
     tex = {TextureRef::Kind::Atlas, 0};
     uv_min = rect->uv_min;

@@ -37,6 +37,9 @@ class SpriteRenderer : public Drawable {
   }
 
   void build(DrawBuilder& out, float alpha) const override;
+
+ private:
+  mutable SpriteLookup lookup_;
 };
 
 }  // namespace kv

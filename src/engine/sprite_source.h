@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <glm/vec2.hpp>
@@ -39,6 +40,33 @@ class SpriteSource {
   virtual int atlas_height() const = 0;
   // Changes whenever the atlas or the rects change, so cached lookups refresh.
   virtual std::uint64_t version() const = 0;
+};
+
+// Remembers what a name and frame resolved to, so a drawable that shows the
+// same sprite frame after frame looks it up by name only when the name, the
+// frame or the source changes.
+class SpriteLookup {
+ public:
+  const SpriteRect* find(const SpriteSource* source, const std::string& name, int frame) {
+    if (source != source_ || frame != frame_ || name != name_ || (source != nullptr && source->version() != version_))
+      resolve(source, name, frame);
+    return rect_;
+  }
+
+ private:
+  void resolve(const SpriteSource* source, const std::string& name, int frame) {
+    source_ = source;
+    version_ = source != nullptr ? source->version() : 0;
+    name_ = name;
+    frame_ = frame;
+    rect_ = source != nullptr && !name.empty() ? source->find(name, frame) : nullptr;
+  }
+
+  const SpriteSource* source_ = nullptr;
+  std::uint64_t version_ = 0;
+  std::string name_;
+  int frame_ = 0;
+  const SpriteRect* rect_ = nullptr;
 };
 
 }  // namespace kv

@@ -6,27 +6,30 @@
 
 namespace kv {
 
-void Transform::mark_dirty() {
-  if (dirty_) return;  // the subtree below a dirty node is dirty already
+void Transform::mark_subtree_dirty() {
   dirty_ = true;
   for (GameObject* child : owner_->children()) child->transform().mark_dirty();
 }
 
-void Transform::set_local_position(const glm::vec3& p) {
-  local_position_ = p;
-  dirty_ = false;
+void Transform::set_local_rotation(const glm::quat& q) {
+  const glm::quat n = glm::normalize(q);
+  if (n == local_rotation_) return;
+  local_rotation_ = n;
   mark_dirty();
 }
 
-void Transform::set_local_rotation(const glm::quat& q) {
-  local_rotation_ = glm::normalize(q);
-  dirty_ = false;
+void Transform::set_local_angle(float degrees) {
+  // One sine and cosine of the half angle, instead of the general product.
+  const float half = glm::radians(degrees) * 0.5f;
+  const glm::quat q{std::cos(half), 0.0f, 0.0f, std::sin(half)};
+  if (q == local_rotation_) return;
+  local_rotation_ = q;
   mark_dirty();
 }
 
 void Transform::set_local_scale(const glm::vec3& s) {
+  if (s == local_scale_) return;
   local_scale_ = s;
-  dirty_ = false;
   mark_dirty();
 }
 
@@ -62,15 +65,19 @@ glm::vec3 Transform::quat_to_euler(const glm::quat& q) {
 glm::vec3 Transform::local_euler() const { return quat_to_euler(local_rotation_); }
 void Transform::set_local_euler(const glm::vec3& degrees) { set_local_rotation(euler_to_quat(degrees)); }
 
-const glm::mat4& Transform::local_to_world() const {
-  if (dirty_) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                      glm::scale(glm::mat4(1.0f), local_scale_);
-    GameObject* parent = owner_->parent();
-    world_matrix_ = parent != nullptr ? parent->transform().local_to_world() * local : local;
-    dirty_ = false;
-  }
-  return world_matrix_;
+void Transform::recompute() const {
+  // translate * rotate * scale, written out: the rotation's columns scaled,
+  // the position as the last column.
+  const glm::mat3 r = glm::mat3_cast(local_rotation_);
+  glm::mat4 local;
+  local[0] = glm::vec4(r[0] * local_scale_.x, 0.0f);
+  local[1] = glm::vec4(r[1] * local_scale_.y, 0.0f);
+  local[2] = glm::vec4(r[2] * local_scale_.z, 0.0f);
+  local[3] = glm::vec4(local_position_, 1.0f);
+  GameObject* parent = owner_->parent();
+  world_matrix_ = parent != nullptr ? parent->transform().local_to_world() * local : local;
+  dirty_ = false;
+  ++world_version_;
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(local_to_world()[3]); }

@@ -6,11 +6,8 @@
 namespace kv {
 
 namespace {
-thread_local World* g_current = nullptr;
 int g_singleton_ids = 0;
 }  // namespace
-
-Object* resolve_handle(const World* world, Handle handle) { return world->resolve(handle); }
 
 World::World() {
   // Sized once so steady frames never grow these.
@@ -24,14 +21,36 @@ World::~World() {
   Scope scope(*this);
   clear_scene();
   routines_.clear();
-  services_order_.clear();
-  services_.clear();
+  // Later services may lean on earlier ones; release them newest first.
+  while (!services_.empty()) {
+    std::unique_ptr<Service> last = std::move(services_.back());
+    services_.pop_back();
+    for (Service*& slot : service_slots_)
+      if (slot == last.get()) slot = nullptr;
+    last.reset();
+  }
 }
 
-World* World::current() { return g_current; }
+std::size_t World::next_service_id() {
+  static std::size_t ids = 0;
+  return ids++;
+}
 
-World::Scope::Scope(World& world) : previous_(g_current) { g_current = &world; }
-World::Scope::~Scope() { g_current = previous_; }
+void World::put_service(Service*& slot, std::unique_ptr<Service> service) {
+  // A second service of a class replaces the first in its place in the order.
+  if (slot != nullptr)
+    for (auto& owned : services_)
+      if (owned.get() == slot) {
+        slot = service.get();
+        owned = std::move(service);
+        return;
+      }
+  slot = service.get();
+  services_.push_back(std::move(service));
+}
+
+World::Scope::Scope(World& world) : previous_(current_) { current_ = &world; }
+World::Scope::~Scope() { current_ = previous_; }
 
 World::BuildScope::BuildScope(World& world) : world_(world) { ++world_.building_depth_; }
 
@@ -49,12 +68,6 @@ World::BuildScope::~BuildScope() {
 
 int World::next_singleton_type_id() { return g_singleton_ids++; }
 
-Component* World::singleton(int type_id) const {
-  if (type_id < 0 || static_cast<std::size_t>(type_id) >= singletons_.size()) return nullptr;
-  Component* c = singletons_[static_cast<std::size_t>(type_id)].get();
-  return c != nullptr && !c->dead_ ? c : nullptr;
-}
-
 void World::set_singleton(int type_id, Component* component) {
   if (static_cast<std::size_t>(type_id) >= singletons_.size()) singletons_.resize(static_cast<std::size_t>(type_id) + 1);
   singletons_[static_cast<std::size_t>(type_id)] = Ref<Component>(component);
@@ -63,32 +76,30 @@ void World::set_singleton(int type_id, Component* component) {
 // ---- handles
 
 Handle World::register_object(Object* object) {
+  auto& entries = handles_.entries_;
   std::uint32_t index;
-  if (!free_slots_.empty()) {
-    index = free_slots_.back();
-    free_slots_.pop_back();
+  if (!handles_.free_.empty()) {
+    index = handles_.free_.back();
+    handles_.free_.pop_back();
   } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back(nullptr);
-    generations_.push_back(1);
+    index = static_cast<std::uint32_t>(entries.size());
+    entries.emplace_back();
   }
-  slots_[index] = object;
+  entries[index].object = object;
   object->world_ = this;
-  object->handle_ = Handle{index, generations_[index]};
+  object->handles_ = &handles_;
+  object->handle_ = Handle{index, entries[index].generation};
   return object->handle_;
 }
 
 void World::unregister_object(Object* object) {
   const Handle h = object->handle_;
-  if (h.generation == 0 || h.index >= slots_.size() || slots_[h.index] != object) return;
-  slots_[h.index] = nullptr;
-  if (++generations_[h.index] == 0) generations_[h.index] = 1;
-  free_slots_.push_back(h.index);
-}
-
-Object* World::resolve(Handle handle) const {
-  if (handle.generation == 0 || handle.index >= slots_.size()) return nullptr;
-  return generations_[handle.index] == handle.generation ? slots_[handle.index] : nullptr;
+  auto& entries = handles_.entries_;
+  if (h.generation == 0 || h.index >= entries.size() || entries[h.index].object != object) return;
+  HandleTable::Entry& e = entries[h.index];
+  e.object = nullptr;
+  if (++e.generation == 0) e.generation = 1;
+  handles_.free_.push_back(h.index);
 }
 
 // ---- objects
@@ -97,6 +108,7 @@ GameObject* World::create_object(std::string name, GameObject* parent) {
   auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* raw = object.get();
   register_object(raw);
+  raw->object_slot_ = static_cast<std::uint32_t>(objects_.size());
   objects_.push_back(std::move(object));
   if (parent != nullptr) {
     raw->parent_ = parent;
@@ -108,18 +120,21 @@ GameObject* World::create_object(std::string name, GameObject* parent) {
 
 void World::component_attached(Component* component) {
   register_object(component);
+  component->update_slot_ = static_cast<std::uint32_t>(components_.size());
   components_.push_back(component);
 }
 
 void World::queue_start(Component* component) {
   if (component->start_queued_) return;
   component->start_queued_ = true;
+  component->start_slot_ = static_cast<std::uint32_t>(start_queue_.size());
   start_queue_.push_back(component);
 }
 
 void World::queue_awake(Component* component) {
   if (component->awake_queued_) return;
   component->awake_queued_ = true;
+  component->awake_slot_ = static_cast<std::uint32_t>(pending_awake_.size());
   pending_awake_.push_back(component);
 }
 
@@ -169,18 +184,38 @@ void World::flush_destroyed() {
   for (std::size_t i = 0; i < destroy_queue_.size(); ++i) {
     Object* target = resolve(destroy_queue_[i]);
     if (target == nullptr) continue;
-    if (auto* object = dynamic_cast<GameObject*>(target)) {
-      destroy_now(object);
-    } else if (auto* component = dynamic_cast<Component*>(target)) {
-      destroy_component_now(component);
+    if (target->is_game_object_) {
+      destroy_now(static_cast<GameObject*>(target));
+    } else {
+      destroy_component_now(static_cast<Component*>(target));
     }
   }
   destroy_queue_.clear();
-  if (components_dirty_) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-    components_dirty_ = false;
+  compact();
+}
+
+void World::compact() {
+  if (component_holes_ * 2 > components_.size() && component_holes_ >= 64) {
+    std::erase(components_, nullptr);
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->update_slot_ = static_cast<std::uint32_t>(i);
+    component_holes_ = 0;
   }
+  if (object_holes_ * 2 > objects_.size() && object_holes_ >= 64) {
+    std::erase(objects_, nullptr);
+    for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->object_slot_ = static_cast<std::uint32_t>(i);
+    object_holes_ = 0;
+  }
+}
+
+void World::forget_component(Component* c) {
+  stop_routines_of(c);  // on_destroy may have started one
+  components_[c->update_slot_] = nullptr;
+  ++component_holes_;
+  if (c->start_queued_) start_queue_[c->start_slot_] = nullptr;
+  if (c->awake_queued_) pending_awake_[c->awake_slot_] = nullptr;
+  c->start_queued_ = false;
+  c->awake_queued_ = false;
+  unregister_object(c);
 }
 
 void World::destroy_component_now(Component* c) {
@@ -190,71 +225,62 @@ void World::destroy_component_now(Component* c) {
     c->on_disable();
   }
   if (c->awoken_ && !c->dead_) c->on_destroy();
-  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
-  std::replace(start_queue_.begin(), start_queue_.end(), c, static_cast<Component*>(nullptr));
-  std::replace(pending_awake_.begin(), pending_awake_.end(), c, static_cast<Component*>(nullptr));
-  components_dirty_ = true;
-  unregister_object(c);
+  forget_component(c);
   auto& list = c->game_object_->components_;
   list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
 }
 
 void World::destroy_now(GameObject* object) {
   // Depth-first: disable everything of the subtree, then on_destroy, then free.
-  std::vector<GameObject*> subtree;
+  // Index loops throughout: the callbacks may add components.
+  std::vector<GameObject*>& subtree = subtree_scratch_;
+  const std::size_t base = subtree.size();
   subtree.push_back(object);
-  for (std::size_t i = 0; i < subtree.size(); ++i)
+  for (std::size_t i = base; i < subtree.size(); ++i)
     for (GameObject* child : subtree[i]->children_) subtree.push_back(child);
+  const std::size_t end = subtree.size();
 
-  for (GameObject* o : subtree) {
+  for (std::size_t k = base; k < end; ++k) {
+    GameObject* o = subtree[k];
     o->destroying_ = true;
-    for (auto& c : o->components_) {
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
       c->destroying_ = true;
-      stop_routines_of(c.get());
+      stop_routines_of(c);
       if (c->live_) {
         c->live_ = false;
         c->on_disable();
       }
     }
   }
-  for (GameObject* o : subtree)
+  for (std::size_t k = base; k < end; ++k) {
+    GameObject* o = subtree[k];
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       if (c->awoken_ && !c->dead_) c->on_destroy();
     }
+  }
 
   object->detach_from_parent();
-  for (GameObject* o : subtree) {
-    for (auto& c : o->components_) {
-      Component* raw = c.get();
-      stop_routines_of(raw);  // on_destroy may have started one
-      for (auto& slot : components_)
-        if (slot == raw) slot = nullptr;
-      for (auto& slot : start_queue_)
-        if (slot == raw) slot = nullptr;
-      for (auto& slot : pending_awake_)
-        if (slot == raw) slot = nullptr;
-      unregister_object(raw);
-    }
+  for (std::size_t k = base; k < end; ++k) {
+    GameObject* o = subtree[k];
+    for (std::size_t i = 0; i < o->components_.size(); ++i) forget_component(o->components_[i].get());
     unregister_object(o);
   }
   // Free children before parents so no destructor sees a dangling parent.
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    GameObject* o = *it;
+  for (std::size_t k = end; k-- > base;) {
+    GameObject* o = subtree[k];
     o->children_.clear();
     o->parent_ = nullptr;
-    for (auto& slot : objects_)
-      if (slot.get() == o) {
-        slot.reset();
-        break;
-      }
+    objects_[o->object_slot_].reset();
+    ++object_holes_;
   }
-  components_dirty_ = true;
+  subtree.resize(base);
 }
 
 void World::clear_scene() {
   for (auto& state : routines_) {
-    if (!state->finished && state->root) state->root.destroy();
+    release_routine(*state);
     state->finished = true;
   }
   routines_.clear();
@@ -267,6 +293,8 @@ void World::clear_scene() {
   in_frame_ = true;
   flush_destroyed();
   in_frame_ = was_in_frame;
+  for (Component* c : start_queue_)
+    if (c != nullptr) c->start_queued_ = false;
   start_queue_.clear();
 }
 
@@ -335,6 +363,7 @@ RoutineHandle World::start_routine(const Component* owner, Routine routine) {
   state->id = next_routine_id_++;
   state->world = this;
   state->owner = owner;
+  if (owner != nullptr) ++const_cast<Component*>(owner)->routine_count_;
   state->root = h;
   state->leaf = h;
   h.promise().state = state.get();
@@ -351,10 +380,17 @@ void World::resume(RoutineState& state) {
   state.leaf.resume();
   state.running = false;
   if ((state.finished || state.cancelled) && state.root) {
-    state.root.destroy();
-    state.root = {};
+    release_routine(state);
     state.finished = true;
   }
+}
+
+void World::release_routine(RoutineState& state) {
+  if (!state.root) return;
+  state.root.destroy();
+  state.root = {};
+  if (state.owner != nullptr) --const_cast<Component*>(static_cast<const Component*>(state.owner))->routine_count_;
+  state.owner = nullptr;
 }
 
 void World::stop_routine(RoutineHandle handle) {
@@ -364,8 +400,7 @@ void World::stop_routine(RoutineHandle handle) {
     if (s->running) {
       s->cancelled = true;
     } else {
-      s->root.destroy();
-      s->root = {};
+      release_routine(*s);
       s->finished = true;
     }
     return;
@@ -373,15 +408,20 @@ void World::stop_routine(RoutineHandle handle) {
 }
 
 void World::stop_routines_of(const Component* owner) {
+  if (owner == nullptr || owner->routine_count_ == 0) return;
   for (auto& s : routines_) {
     if (s->owner != owner || s->finished) continue;
     if (s->running) {
+      // It ends when it next returns to the scheduler; by then its owner may
+      // be gone, so it no longer counts as the owner's.
       s->cancelled = true;
+      --const_cast<Component*>(owner)->routine_count_;
+      s->owner = nullptr;
     } else {
-      s->root.destroy();
-      s->root = {};
+      release_routine(*s);
       s->finished = true;
     }
+    if (owner->routine_count_ == 0) return;
   }
 }
 
@@ -432,7 +472,7 @@ void World::step(float unscaled_delta_seconds) {
   time_.unscaled_time += dt;
   ++time_.frame_count;
 
-  for (Service* s : services_order_) s->poll(*this);
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->poll(*this);
 
   run_starts();
   // Components created during update() start next frame; index loop on purpose.
@@ -454,7 +494,7 @@ void World::step(float unscaled_delta_seconds) {
     load_scene_now(index);
     in_frame_ = true;
   }
-  for (Service* s : services_order_) s->end_frame(*this);
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->end_frame(*this);
   in_frame_ = false;
 }
 

@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -32,6 +31,52 @@ class Service {
   virtual void end_frame(World&) {}
 };
 
+// The live objects of a world in creation order. Iterates like the vector of
+// owners it wraps, skipping the places of objects destroyed since the list
+// was last compacted.
+class ObjectList {
+ public:
+  using Slots = std::vector<std::unique_ptr<GameObject>>;
+  class iterator {
+   public:
+    using value_type = std::unique_ptr<GameObject>;
+    using reference = const value_type&;
+    using pointer = const value_type*;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    iterator() = default;
+    iterator(Slots::const_iterator at, Slots::const_iterator end) : at_(at), end_(end) { skip(); }
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return &*at_; }
+    iterator& operator++() {
+      ++at_;
+      skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    void skip() {
+      while (at_ != end_ && *at_ == nullptr) ++at_;
+    }
+    Slots::const_iterator at_{}, end_{};
+  };
+  ObjectList(const Slots& slots, std::size_t live) : slots_(&slots), live_(live) {}
+  iterator begin() const { return {slots_->begin(), slots_->end()}; }
+  iterator end() const { return {slots_->end(), slots_->end()}; }
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
+
+ private:
+  const Slots* slots_;
+  std::size_t live_;
+};
+
 using SceneBuilder = std::function<void(World&)>;
 // Builds a template's object under a parent; the world names the copy.
 using TemplateBuilder = std::function<GameObject*(World&, GameObject* parent)>;
@@ -53,7 +98,7 @@ class World {
   World& operator=(const World&) = delete;
 
   // The world whose frame is running, or the one made current by a Scope.
-  static World* current();
+  static World* current() { return current_; }
   class Scope {
    public:
     explicit Scope(World& world);
@@ -72,9 +117,9 @@ class World {
   // First active object with this name, in creation order.
   GameObject* find(std::string_view name) const;
   std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
-  std::size_t object_count() const { return objects_.size(); }
-  std::size_t component_count() const { return components_.size(); }
-  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  std::size_t object_count() const { return objects_.size() - object_holes_; }
+  std::size_t component_count() const { return components_.size() - component_holes_; }
+  ObjectList objects() const { return {objects_, object_count()}; }
   // Objects without a parent, in creation order.
   std::vector<GameObject*> roots() const;
 
@@ -115,21 +160,26 @@ class World {
   Random& random() { return random_; }
 
   // ---- scene singletons, keyed by a per-class id
-  Component* singleton(int type_id) const;
+  Component* singleton(int type_id) const {
+    if (type_id < 0 || static_cast<std::size_t>(type_id) >= singletons_.size()) return nullptr;
+    Component* c = singletons_[static_cast<std::size_t>(type_id)].get();
+    return c != nullptr && !c->dead_ ? c : nullptr;
+  }
   void set_singleton(int type_id, Component* component);
   static int next_singleton_type_id();
 
   // ---- services
   template <class T>
   T* service() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const std::size_t id = service_id<T>();
+    return id < service_slots_.size() ? static_cast<T*>(service_slots_[id]) : nullptr;
   }
   template <class T>
   T& add_service(std::unique_ptr<T> service) {
     T& ref = *service;
-    services_order_.push_back(service.get());
-    services_[std::type_index(typeid(T))] = std::move(service);
+    const std::size_t id = service_id<T>();
+    if (id >= service_slots_.size()) service_slots_.resize(id + 1, nullptr);
+    put_service(service_slots_[id], std::move(service));
     return ref;
   }
 
@@ -143,11 +193,13 @@ class World {
   void request_quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
-  Object* resolve(Handle handle) const;
+  Object* resolve(Handle handle) const { return handles_.resolve(handle); }
 
  private:
   friend class GameObject;
   friend class Component;
+
+  static constinit inline thread_local World* current_ = nullptr;
 
   Handle register_object(Object* object);
   void unregister_object(Object* object);
@@ -159,6 +211,9 @@ class World {
   void flush_destroyed();
   void destroy_now(GameObject* object);
   void destroy_component_now(Component* component);
+  void forget_component(Component* component);
+  void compact();
+  void release_routine(RoutineState& state);
   void clear_scene();
   void resume(RoutineState& state);
 
@@ -166,15 +221,17 @@ class World {
   Random random_;
 
   // Slot table behind every Handle.
-  std::vector<Object*> slots_;
-  std::vector<std::uint32_t> generations_;
-  std::vector<std::uint32_t> free_slots_;
+  HandleTable handles_;
 
+  // Removal leaves a hole in these; they are compacted once holes outnumber
+  // the living, so a removal costs the same however many objects there are.
   std::vector<std::unique_ptr<GameObject>> objects_;  // every object, creation order
   std::vector<Component*> components_;        // update order; null where removed
+  std::size_t object_holes_ = 0;
+  std::size_t component_holes_ = 0;
   std::vector<Component*> start_queue_;
   std::vector<Handle> destroy_queue_;
-  bool components_dirty_ = false;
+  std::vector<GameObject*> subtree_scratch_;
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
   std::uint64_t next_routine_id_ = 1;
@@ -186,8 +243,16 @@ class World {
   std::uint64_t scene_loads_ = 0;
 
   std::vector<Ref<Component>> singletons_;
-  std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
-  std::vector<Service*> services_order_;
+  // A small number per service class, so service<T>() is an index.
+  static std::size_t next_service_id();
+  template <class T>
+  static std::size_t service_id() {
+    static const std::size_t id = next_service_id();
+    return id;
+  }
+  void put_service(Service*& slot, std::unique_ptr<Service> service);
+  std::vector<Service*> service_slots_;
+  std::vector<std::unique_ptr<Service>> services_;  // in the order added
   int building_depth_ = 0;
   std::vector<Component*> pending_awake_;
   std::vector<Component*> scratch_;

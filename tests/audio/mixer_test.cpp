@@ -126,6 +126,62 @@ TEST_P(MixerPitch, ClipLastsItsLengthOverPitch) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MixerPitch, testing::Values(0.5f, 1.0f, 2.0f, 1.5f));
 
+// Frames until the voice ends, moving the mixer on in steps of `chunk`.
+template <class Step>
+int frames_until_ended(Mixer& mixer, VoiceHandle voice, int chunk, Step step) {
+  int frames = 0;
+  while (mixer.is_playing(voice) && frames < 480000) {
+    step(chunk);
+    frames += chunk;
+  }
+  return frames;
+}
+
+TEST(Mixer, AdvancingWithoutOutputEndsVoicesWhenMixingWould) {
+  struct Case {
+    const char* what;
+    float pitch;
+    bool glide;  // a pitch change mid-way, so the voice glides
+    bool stop;   // stopped mid-way, so it fades
+  };
+  const Case cases[] = {
+      {"steady", 1.0f, false, false},
+      {"fast", 1.5f, false, false},
+      {"gliding", 0.75f, true, false},
+      {"stopped", 1.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int ended[2] = {};
+    for (int advance = 0; advance < 2; ++advance) {
+      Mixer mixer(2);
+      const VoiceHandle voice = mixer.play(constant_clip(9000, 0.5f), {.pitch = c.pitch});
+      std::vector<float> out(2 * 64 * 20);
+      auto step = [&](int frames) {
+        if (advance) {
+          mixer.advance(frames);
+        } else {
+          mixer.mix(out.data(), frames);
+        }
+      };
+      step(64 * 20);
+      if (c.glide) mixer.set_pitch(voice, 2.0f);
+      if (c.stop) mixer.stop(voice);
+      ended[advance] = frames_until_ended(mixer, voice, 1, step);
+    }
+    EXPECT_NEAR(ended[1], ended[0], 1) << "advance and mix end the voice on the same frame, give or take one";
+  }
+}
+
+TEST(Mixer, AdvancingFreesTheSlotsOfEndedVoices) {
+  Mixer mixer(1, 1);
+  const VoiceHandle first = mixer.play(constant_clip(100, 0.5f));
+  EXPECT_FALSE(mixer.play(constant_clip(100, 0.5f)).valid()) << "the only voice is busy";
+  mixer.advance(100);
+  EXPECT_FALSE(mixer.is_playing(first));
+  EXPECT_TRUE(mixer.play(constant_clip(100, 0.5f)).valid());
+}
+
 TEST(Mixer, HalfPitchInterpolatesBetweenSamples) {
   Mixer mixer(1);
   mixer.play(ramp_clip(100), {.pitch = 0.5f});

@@ -138,6 +138,10 @@ TEST(BossContentFiles, BadBossFilesNameTheFileAndThePath) {
   const Case cases[] = {
       {"/health", nullptr, "/health: expected a value (required)"},
       {"/health", -5, "/health: expected a number above 0"},
+      {"/health", 1e308, "/health: expected a number from -1000000 to 1000000"},
+      {"/explosionFrames", 4000000000LL, "/explosionFrames: expected an integer from -1000000 to 1000000"},
+      {"/weaponDefs/w/sequences/0/projectiles/0/position", json::array({0, -1e300}),
+       "/projectiles/0/position/1: expected a number from -1000000 to 1000000"},
       {"/cracks", json::array({"a", "b", "c", "d", "e"}), "/cracks: expected 3 or 4 crack sprites"},
       {"/fireGroup2", json::array({"f"}), "/fireGroup2: expected two fire overlays"},
       {"/colour", "red", "/colour: expected no such field"},
@@ -216,7 +220,7 @@ TEST(BossContentFiles, CrossFileNamesAreChecked) {
 TEST(BossContentFiles, MissingFolderIsAnError) {
   std::string error;
   EXPECT_FALSE(BossContent::Load("/nonexistent-korvane", &error));
-  EXPECT_EQ(error, "bosses/roster.json: /: expected a readable file");
+  EXPECT_EQ(error, "/nonexistent-korvane/bosses/roster.json: /: expected a readable file");
 }
 
 // A syntax error and a number too large to hold are both refusals, not throws.
@@ -228,7 +232,7 @@ TEST(BossContentFiles, UnreadableJsonIsAnError) {
     std::ofstream(root / "bosses" / "roster.json") << text;
     std::string error;
     EXPECT_FALSE(BossContent::Load(root, &error)) << text;
-    EXPECT_EQ(error.rfind("bosses/roster.json: /: expected valid JSON (", 0), 0u) << error;
+    EXPECT_EQ(error.rfind((root / "bosses" / "roster.json").string() + ": /: expected valid JSON (", 0), 0u) << error;
   }
   std::filesystem::remove_all(root);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/box_collider.h"
 #include "engine/world.h"
@@ -45,6 +46,39 @@ TEST(BoxColliderTest, BoundsFollowTheWorldTransformProjectedOntoThePlane) {
   EXPECT_EQ(box->bounds().center(), glm::vec2(130, 20));
   EXPECT_EQ(box->bounds().size(), glm::vec2(80, 20));
   EXPECT_EQ(box->bounds().extents(), glm::vec2(40, 10));
+}
+
+TEST(BoxColliderTest, KeptBoundsFollowEveryChangeThatMovesTheBox) {
+  World world;
+  World::Scope scope(world);
+  GameObject* parent = world.create_object("parent");
+  GameObject* o = world.create_object("box", parent);
+  BoxCollider* box = o->add_component<BoxCollider>();
+  box->size = {10, 10};
+  ASSERT_EQ(box->bounds().center(), glm::vec2(0, 0));
+
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    glm::vec2 centre, size;
+  };
+  const Case cases[] = {
+      {"own move", [&] { o->transform().set_local_position(glm::vec2{10, 0}); }, {10, 0}, {10, 10}},
+      {"parent's move", [&] { parent->transform().set_local_position(glm::vec2{0, 20}); }, {10, 20}, {10, 10}},
+      {"parent's scale", [&] { parent->transform().set_local_scale(2); }, {20, 20}, {20, 20}},
+      {"size", [&] { box->size = {5, 10}; }, {20, 20}, {10, 20}},
+      {"offset", [&] { box->offset = {1, 0}; }, {22, 20}, {10, 20}},
+      {"turn", [&] { o->transform().set_local_angle(90); }, {20, 22}, {20, 10}},
+  };
+  for (const Case& c : cases) {
+    c.apply();
+    SCOPED_TRACE(c.change);
+    const Bounds b = box->bounds();
+    EXPECT_NEAR(b.center().x, c.centre.x, 1e-3f);
+    EXPECT_NEAR(b.center().y, c.centre.y, 1e-3f);
+    EXPECT_NEAR(b.size().x, c.size.x, 1e-3f);
+    EXPECT_NEAR(b.size().y, c.size.y, 1e-3f);
+  }
 }
 
 TEST(BoxColliderTest, DistanceIsTheGapOrTheNegativeDepth) {

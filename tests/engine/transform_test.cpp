@@ -58,3 +58,33 @@ TEST(Transform, ReparentingCanKeepTheWorldPose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Transform, AngleAboutZMatchesTheEulerTurnAndOnlyAChangeRecomputesTheMatrix) {
+  World world;
+  auto* parent = world.create_object("p");
+  auto* child = world.create_object("c", parent);
+  kv::Transform& t = child->transform();
+  for (float degrees : {0.0f, 30.0f, -135.0f, 270.0f, 719.0f}) {
+    t.set_local_angle(degrees);
+    const glm::quat by_angle = t.local_rotation();
+    t.set_local_euler({0, 0, degrees});
+    const glm::quat by_euler = t.local_rotation();
+    SCOPED_TRACE(degrees);
+    EXPECT_NEAR(glm::abs(glm::dot(by_angle, by_euler)), 1.0f, 1e-6f);
+  }
+
+  const std::uint32_t settled = t.world_version();
+  t.set_local_position(t.local_position());
+  t.set_local_rotation(t.local_rotation());
+  t.set_local_scale(t.local_scale());
+  EXPECT_EQ(t.world_version(), settled) << "setting what is already there changes nothing";
+  parent->transform().set_local_position(glm::vec3(5, 0, 0));
+  EXPECT_NE(t.world_version(), settled) << "a parent's move reaches the child";
+  expect_near(t.position(), {5, 0, 0});
+  const std::uint32_t moved = t.world_version();
+  EXPECT_EQ(t.world_version(), moved) << "reading twice recomputes once";
+}
+
+}  // namespace

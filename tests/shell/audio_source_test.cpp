@@ -116,6 +116,18 @@ TEST(AudioService, BadContentIsReported) {
   EXPECT_NE(kv::AudioService::install(world, missing), "");
 }
 
+TEST_F(AudioSourceTest, HeadlessFramesMixOnlyWhenAskedToKeepTheOutput) {
+  kv::AudioService& audio = kv::AudioService::Of(world);
+  kv::AudioSource* source = MakeSource(1.0f);
+  source->play();
+  world.step(0.05f);
+  EXPECT_TRUE(audio.headless_mix().empty()) << "nobody listens, so nothing is mixed";
+  audio.keep_headless_mix(true);
+  world.step(0.05f);
+  ASSERT_EQ(audio.headless_mix().size(), static_cast<std::size_t>(0.05 * kv::kAudioSampleRate) * 2);
+  EXPECT_FLOAT_EQ(audio.headless_mix().back(), 0.5f) << "the clip's level, in both channels";
+}
+
 TEST(AudioService, OutputIsUpdatedEveryFrameWithRealTime) {
   kv::World world;
   kv::World::Scope scope(world);

@@ -91,8 +91,6 @@ AudioDevice::AudioDevice(Mixer& mixer, int buffer_frames)
     SDL_PauseAudioDevice(device_, 0);
   } else {
     log_warn("Audio off: {}", failure);
-    scratch_.resize(static_cast<std::size_t>(buffer_frames_) *
-                    static_cast<std::size_t>(mixer.channels()));
   }
 }
 
@@ -110,7 +108,7 @@ void AudioDevice::update(double seconds) {
   pending_frames_ += std::clamp(seconds, 0.0, 1.0) * kAudioSampleRate;
   while (pending_frames_ >= 1) {
     const int frames = std::min(buffer_frames_, static_cast<int>(pending_frames_));
-    mixer_.mix(scratch_.data(), frames);
+    mixer_.advance(frames);
     pending_frames_ -= frames;
   }
 }

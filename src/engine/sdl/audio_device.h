@@ -43,7 +43,6 @@ class AudioDevice {
   int buffer_frames_;
   std::string driver_;
   double pending_frames_ = 0;
-  std::vector<float> scratch_;
 };
 
 }  // namespace kv::sdl

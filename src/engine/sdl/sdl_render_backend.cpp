@@ -107,10 +107,18 @@ void SdlRenderBackend::draw_triangles(TextureRef ref, std::span<const DrawVertex
   if (texture == nullptr && ref.kind != TextureRef::Kind::None) return;
   scratch_.resize(vertices.size());
   const float half_w = kCanvasWidth * 0.5f, half_h = kCanvasHeight * 0.5f;
+  // Runs of vertices share a colour (a sprite's four, most of a frame's);
+  // convert it once per run.
+  Color last = vertices[0].color;
+  SDL_Color converted = to_sdl(last);
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const DrawVertex& v = vertices[i];
+    if (!(v.color == last)) {
+      last = v.color;
+      converted = to_sdl(last);
+    }
     scratch_[i].position = {origin_.x + (v.position.x + half_w) * scale_, origin_.y + (half_h - v.position.y) * scale_};
-    scratch_[i].color = to_sdl(v.color);
+    scratch_[i].color = converted;
     scratch_[i].tex_coord = {v.uv.x, v.uv.y};
   }
   SDL_RenderGeometry(renderer_, texture, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
