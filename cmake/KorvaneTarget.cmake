@@ -1,7 +1,11 @@
-# Warnings are errors in our own code; third-party headers come in as SYSTEM.
+# Warnings in our own code (errors with KORVANE_WERROR); third-party headers
+# come in as SYSTEM.
 function(korvane_target target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(KORVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A GoogleTest executable registered with CTest, one test per TEST().

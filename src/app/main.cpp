@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include "app/app_options.h"
+#include "app/content_files.h"
 #include "backend/BackendTransport.h"
 #include "engine/audio_service.h"
 #include "engine/device.h"
@@ -25,17 +26,12 @@
 #include "engine/world.h"
 #include "bot/Autoplay.h"
 #include "scenes/game_scenes.h"
+#include "scenes/match_content.h"
 #include "shell/Manager.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
-
-std::filesystem::path content_directory() {
-  // An installed game would set KORVANE_CONTENT; the build tree uses the sources' data/.
-  if (const char* env = std::getenv("KORVANE_CONTENT"); env != nullptr && *env != '\0') return env;
-  return KORVANE_DATA_DIR_DEFAULT;
-}
 
 // SIGTERM or SIGINT in a headless run: the frame loop stops after the frame
 // it is in, so the store is flushed on the way out. The window has SDL's.
@@ -65,6 +61,11 @@ int main(int argc, char** argv) {
     return parsed.exit_code;
   }
   const kv::app::AppOptions& options = parsed.options;
+  // Every value is checked before anything is opened or created.
+  korvane::SceneChoice choice;
+  choice.sandbox = options.sandbox;
+  choice.bossPreview = options.boss_preview;
+  if (std::string why = korvane::CheckSceneChoice(choice); !why.empty()) return fail(why);
   // From the start, so that a signal while the content loads ends the run
   // at its first frame as well.
   if (options.headless) install_stop_signals();
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
     kv::dump_store(*readable.store, std::cout);
     return 0;
   }
+  // A broken installation is reported before the player's data is touched.
+  const std::filesystem::path content_dir = korvane::DefaultDataDir();
+  if (const std::vector<std::string> missing = kv::app::check_content_files(content_dir); !missing.empty()) {
+    for (const std::string& e : missing) std::fprintf(stderr, "korvane: %s\n", e.c_str());
+    return kUsageError;
+  }
   kv::StoreOpenResult opened = kv::Store::open(store_file);
   if (!opened) return fail(opened.error);
 
@@ -118,14 +125,14 @@ int main(int argc, char** argv) {
   world.add_service(std::make_unique<kv::SettingsService>(settings));
   if (no_backend) BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
   // Sprites, interface animations and input; content errors name their file.
-  const std::vector<std::string> content_errors = kv::install_drawing(world, content_directory());
+  const std::vector<std::string> content_errors = kv::install_drawing(world, content_dir);
   if (!content_errors.empty()) {
     for (const std::string& e : content_errors) std::fprintf(stderr, "korvane: %s\n", e.c_str());
     return kUsageError;
   }
 
   // Sound is synthesized at start; only the window plays it on a device.
-  if (std::string error = kv::AudioService::install(world, content_directory()); !error.empty()) return fail(error);
+  if (std::string error = kv::AudioService::install(world, content_dir); !error.empty()) return fail(error);
   if (!options.headless) {
     kv::AudioService& audio = kv::AudioService::Of(world);
     auto speaker = std::make_shared<kv::sdl::AudioDevice>(audio.mixer());
@@ -133,10 +140,6 @@ int main(int argc, char** argv) {
   }
   Manager::RunOnStart(world);
 
-  korvane::SceneChoice choice;
-  choice.sandbox = options.sandbox;
-  choice.bossPreview = options.boss_preview;
-  if (std::string why = korvane::CheckSceneChoice(choice); !why.empty()) return fail(why);
   korvane::RegisterGameScenes(world, choice);
   if (!options.autoplay.empty()) {
     AutoplayConfig autoplay;

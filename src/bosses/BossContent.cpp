@@ -1,6 +1,7 @@
 #include "bosses/BossContent.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -48,13 +49,23 @@ class Node {
     return value_->size();
   }
 
+  // No number of a boss (health, speeds, positions in canvas units, times)
+  // comes near this; beyond it a value such as 1e308 would play on as
+  // infinity or wrap round as an integer.
+  static constexpr double kLimit = 1000000;
+
   float Float() const {
     if (!value_->is_number()) Fail("a number");
-    return value_->get<float>();
+    const double v = value_->get<double>();
+    if (!(v >= -kLimit && v <= kLimit)) Fail("a number from -1000000 to 1000000");
+    return static_cast<float>(v);
   }
   int Int() const {
     if (!value_->is_number_integer()) Fail("an integer");
-    return value_->get<int>();
+    const bool huge = value_->is_number_unsigned() && value_->get<std::uint64_t>() > static_cast<std::uint64_t>(kLimit);
+    const std::int64_t v = huge ? static_cast<std::int64_t>(kLimit) + 1 : value_->get<std::int64_t>();
+    if (v < -kLimit || v > kLimit) Fail("an integer from -1000000 to 1000000");
+    return static_cast<int>(v);
   }
   bool Bool() const {
     if (!value_->is_boolean()) Fail("true or false");
@@ -72,7 +83,7 @@ class Node {
   glm::vec2 Vec2() const {
     if (!value_->is_array() || value_->size() != 2 || !(*value_)[0].is_number() || !(*value_)[1].is_number())
       Fail("[x, y]");
-    return {(*value_)[0].get<float>(), (*value_)[1].get<float>()};
+    return {Index(0).Float(), Index(1).Float()};
   }
   kv::Color Colour() const {
     auto c = kv::Color::parse_hex(String());
@@ -583,20 +594,20 @@ std::optional<BossContent> BossContent::Load(const std::filesystem::path& dataDi
     std::string e;
     auto rethrow = [&] { throw ContentError(e); };
     {
-      json j = ReadFile(root / "roster.json", "bosses/roster.json");
-      auto r = ParseRoster(j, "bosses/roster.json", &e);
+      json j = ReadFile(root / "roster.json", (root / "roster.json").string());
+      auto r = ParseRoster(j, (root / "roster.json").string(), &e);
       if (!r) rethrow();
       c.roster = std::move(*r);
     }
     {
-      json j = ReadFile(root / "projectiles.json", "bosses/projectiles.json");
-      auto p = ParseProjectiles(j, "bosses/projectiles.json", &e);
+      json j = ReadFile(root / "projectiles.json", (root / "projectiles.json").string());
+      auto p = ParseProjectiles(j, (root / "projectiles.json").string(), &e);
       if (!p) rethrow();
       c.projectiles = std::move(*p);
     }
     {
-      json j = ReadFile(root / "special_attacks.json", "bosses/special_attacks.json");
-      auto s = ParseSpecialAttacks(j, "bosses/special_attacks.json", &e);
+      json j = ReadFile(root / "special_attacks.json", (root / "special_attacks.json").string());
+      auto s = ParseSpecialAttacks(j, (root / "special_attacks.json").string(), &e);
       if (!s) rethrow();
       c.specialAttacks = std::move(*s);
     }
@@ -605,10 +616,10 @@ std::optional<BossContent> BossContent::Load(const std::filesystem::path& dataDi
       std::error_code ec;
       for (const auto& entry : fs::directory_iterator(root / folder, ec))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
-      if (ec) throw ContentError("bosses/" + std::string(folder) + ": /: expected a folder of boss files");
+      if (ec) throw ContentError((root / folder).string() + ": /: expected a folder of boss files");
       std::sort(files.begin(), files.end());
       for (const auto& path : files) {
-        const std::string shown = "bosses/" + std::string(folder) + "/" + path.filename().string();
+        const std::string shown = path.string();
         json j = ReadFile(path, shown);
         auto b = ParseBoss(j, shown, &e);
         if (!b) rethrow();
@@ -621,8 +632,8 @@ std::optional<BossContent> BossContent::Load(const std::filesystem::path& dataDi
       }
     }
     {
-      json j = ReadFile(root / "random.json", "bosses/random.json");
-      auto r = ParseRandomBoss(j, "bosses/random.json", &e);
+      json j = ReadFile(root / "random.json", (root / "random.json").string());
+      auto r = ParseRandomBoss(j, (root / "random.json").string(), &e);
       if (!r) rethrow();
       r->base.key = "random";
       c.random = std::move(*r);

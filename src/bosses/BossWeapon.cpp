@@ -165,8 +165,11 @@ void BossWeapon::SpawnProjectile(ProjectilePosition& entry, float speed, float s
         isSource = true;
       }
     }
-    shot->Setup(ProjectileOwner::Boss, isSource ? ProjectileMovement::Central : movement, origin, position.y,
-                boss->projectileColor, false, speed, spiralSpeed);
+    // NOTE: the side of the boss, not the arena's middle, decides up or down:
+    // a boss standing off the middle (the double boss at y +-100) otherwise
+    // fires part of Red's forward shots at Blue and part of Blue's at Red.
+    shot->Setup(ProjectileOwner::Boss, isSource ? ProjectileMovement::Central : movement, origin,
+                position.y - bossPosition.y, boss->projectileColor, false, speed, spiralSpeed);
     if (movement == ProjectileMovement::JoinedSpiral && !isSource)
       object->transform().set_local_scale(glm::vec3(1.0f));
     if (entry.position.x == 0.0f && entry.position.y <= 0.0f) TurnHalfAboutVertical(object->transform());

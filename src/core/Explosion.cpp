@@ -1,5 +1,7 @@
 #include "core/Explosion.h"
 
+#include <algorithm>
+
 #include "core/Entity.h"
 #include "core/MatchHooks.h"
 #include "core/MatchMath.h"
@@ -26,10 +28,41 @@ void Explosion::start() {
 void Explosion::update() {
   if (!startShockwave) return;
   if (kv::GameObject* ring = shockwave.get()) {
-    const glm::vec3 s = match::Lerp(ring->transform().local_scale(), glm::vec3(1.5f),
-                                    world().time().delta_time * shockWaveSpeed);
+    const float dt = world().time().delta_time;
+    const glm::vec3 s = match::Lerp(ring->transform().local_scale(), glm::vec3(1.5f), dt * shockWaveSpeed);
     ring->transform().set_local_scale(s);
+    // The ring fades over its clip, so that it is gone when the clip ends.
+    ringElapsed_ += dt;
+    if (auto* sprite = ring->get_component<kv::SpriteRenderer>())
+      sprite->color.a = ringAlpha_ * std::max(0.0f, 1.0f - ringElapsed_ / ringLength_);
   }
+}
+
+void Explosion::StartShockwave(kv::GameObject* ring, float length) {
+  EndShockwave();
+  if (ring == nullptr) return;
+  ring->transform().set_local_scale({0.0f, 0.0f, 1.0f});
+  shockwave = ring;
+  startShockwave = true;
+  ringElapsed_ = 0.0f;
+  ringLength_ = std::max(length, 0.01f);
+  if (auto* sprite = ring->get_component<kv::SpriteRenderer>()) ringAlpha_ = sprite->color.a;
+}
+
+void Explosion::EndShockwave() {
+  if (!startShockwave) return;
+  startShockwave = false;
+  kv::GameObject* ring = shockwave.get();
+  if (ring == nullptr) return;
+  ring->transform().set_local_scale({0.0f, 0.0f, 1.0f});
+  if (auto* sprite = ring->get_component<kv::SpriteRenderer>()) sprite->color.a = ringAlpha_;
+}
+
+float Explosion::PlayerClipLength() const {
+  const std::size_t count = explosionSprites.size();
+  if (count < 3) return 0.0f;
+  // Frames 2, 4, 6, ... each for explosionSpeed / count.
+  return explosionSpeed * static_cast<float>((count - 1) / 2) / static_cast<float>(count);
 }
 
 void Explosion::Show(kv::SpriteRenderer* renderer, const SpriteFrame& frame) {
@@ -68,11 +101,7 @@ void Explosion::ExplodePlayer(Entity* entity) {
     if (kv::GameObject* ring = playerShockwave.get()) ring->transform().set_local_position(at);
   }
   transform().set_local_scale({700.0f, 700.0f, 1.0f});
-  if (kv::GameObject* ring = playerShockwave.get()) {
-    ring->transform().set_local_scale({0.0f, 0.0f, 1.0f});
-    shockwave = ring;
-    startShockwave = true;
-  }
+  StartShockwave(playerShockwave.get(), PlayerClipLength());
   if (sequence_) stop_routine(sequence_);
   sequence_ = start_routine(PlayerSequence());
   Vibrate();
@@ -96,6 +125,7 @@ kv::Routine Explosion::PlayerSequence() {
   }
   sequence_ = {};
   ExplosionOver();
+  EndShockwave();
 }
 
 void Explosion::ExplodeBoss(Entity* entity) {
@@ -106,11 +136,7 @@ void Explosion::ExplodeBoss(Entity* entity) {
   entity->game_object().set_parent(game_object().parent(), true);
   if (kv::Animator* heat = heatwave.get()) heat->transform().set_position(entity->transform().position());
   transform().set_local_scale({1000.0f, 1000.0f, 1.0f});
-  if (kv::GameObject* ring = bossShockwave.get()) {
-    ring->transform().set_local_scale({0.0f, 0.0f, 1.0f});
-    shockwave = ring;
-    startShockwave = true;
-  }
+  StartShockwave(bossShockwave.get(), explosionSpeed);
   if (kv::Animator* heat = heatwave.get()) heat->play("Heatwave");
   if (sequence_) stop_routine(sequence_);
   sequence_ = start_routine(BossSequence(entity->useExplode1));
@@ -143,5 +169,6 @@ kv::Routine Explosion::BossSequence(bool first) {
   routineRunning = false;
   sequence_ = {};
   ExplosionOver();
+  EndShockwave();
   if (!first && renderer != nullptr) renderer->set_enabled(false);
 }

@@ -35,6 +35,8 @@ class Explosion : public kv::SceneSingleton<Explosion> {
   void ExplodeBoss(Entity* entity);
   void ExplodeSpecialAttack();
   void ExplosionOver();
+  // Hides the growing ring; runs when the clip that started it ends.
+  void EndShockwave();
 
  protected:
   bool claim_instance() override;
@@ -47,5 +49,10 @@ class Explosion : public kv::SceneSingleton<Explosion> {
   void Show(kv::SpriteRenderer* renderer, const SpriteFrame& frame);
   void Vibrate();
   void FinishInterruptedBoss();
+  void StartShockwave(kv::GameObject* ring, float length);
+  float PlayerClipLength() const;
   kv::RoutineHandle sequence_;
+  float ringAlpha_ = 1.0f;
+  float ringElapsed_ = 0.0f;
+  float ringLength_ = 1.0f;
 };

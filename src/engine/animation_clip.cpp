@@ -38,15 +38,25 @@ void check_keys(const json& object, const std::string& path, std::initializer_li
   }
 }
 
-float number(const json& j, const std::string& path) {
+// Clips are interface motion: a few seconds long, moving within a few
+// canvases. Anything beyond is a mistake (1e308 would play on as infinity).
+constexpr double kMaxDuration = 600;
+constexpr double kMaxValue = 100000;
+
+float number(const json& j, const std::string& path, double min = -kMaxValue, double max = kMaxValue) {
   if (!j.is_number()) throw ParseError{path, "a number, found " + describe(j)};
-  return j.get<float>();
+  const double v = j.get<double>();
+  if (!(v >= min && v <= max)) {
+    throw ParseError{path, "a number from " + std::to_string(static_cast<long long>(min)) + " to " +
+                               std::to_string(static_cast<long long>(max))};
+  }
+  return static_cast<float>(v);
 }
 
 glm::vec3 value_of(const json& j, const std::string& path, AnimatedProperty property, bool& two) {
   two = false;
   if (j.is_number()) {
-    const float v = j.get<float>();
+    const float v = number(j, path);
     switch (property) {
       case AnimatedProperty::Scale: return glm::vec3(v);
       case AnimatedProperty::Rotation: return {0, 0, v};
@@ -76,7 +86,7 @@ AnimationClip parse_clip(const json& root, std::string_view file) {
     clip.name = std::filesystem::path(std::string(file)).stem().string();
   }
   if (!root.contains("duration")) throw ParseError{"$.duration", "a duration in seconds (missing)"};
-  clip.duration = number(root["duration"], "$.duration");
+  clip.duration = number(root["duration"], "$.duration", -kMaxDuration, kMaxDuration);
   if (!(clip.duration > 0)) throw ParseError{"$.duration", "a duration greater than 0"};
   if (root.contains("loop")) {
     if (!root["loop"].is_boolean()) throw ParseError{"$.loop", "true or false, found " + describe(root["loop"])};

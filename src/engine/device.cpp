@@ -14,6 +14,7 @@
 #include <random>
 
 #include "engine/log.h"
+#include "engine/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -22,8 +23,8 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kIdDigits = 32;
+constexpr std::string_view kTemporaryMarker = ".tmp-";
 
-std::string quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
 
 bool valid_id(std::string_view id) {
   if (id.size() != kIdDigits) return false;
@@ -63,7 +64,7 @@ ReadOutcome read_id(const fs::path& file, DeviceIdResult& result) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return ReadOutcome::Missing;
-    result.error = "cannot read the device identifier file " + quoted(file) + ": " +
+    result.error = "cannot read the device identifier file " + quoted_path(file) + ": " +
                    std::strerror(errno);
     return ReadOutcome::Failed;
   }
@@ -84,7 +85,7 @@ ReadOutcome read_id(const fs::path& file, DeviceIdResult& result) {
     text.remove_suffix(1);
   }
   if (!valid_id(text)) {
-    result.error = "the device identifier file " + quoted(file) +
+    result.error = "the device identifier file " + quoted_path(file) +
                    " is damaged (expected 32 hexadecimal digits); it was left untouched "
                    "(delete it to create a new identifier)";
     return ReadOutcome::Failed;
@@ -97,12 +98,11 @@ ReadOutcome read_id(const fs::path& file, DeviceIdResult& result) {
 // place, so the file appears whole or not at all and an identifier that
 // another process wrote first is never replaced.
 bool write_id(const fs::path& file, const std::string& id, std::string& error) {
-  const fs::path temporary =
-      file.parent_path() / (file.filename().string() + ".tmp-" + std::to_string(::getpid()));
+  const fs::path temporary = temporary_beside(file, kTemporaryMarker);
   ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    error = "cannot create the device identifier file " + quoted(file) + ": " +
+    error = "cannot create the device identifier file " + quoted_path(file) + ": " +
             std::strerror(errno);
     return false;
   }
@@ -113,7 +113,7 @@ bool write_id(const fs::path& file, const std::string& id, std::string& error) {
   ::close(fd);
   if (!written) {
     ::unlink(temporary.c_str());
-    error = "cannot write the device identifier file " + quoted(file) + ": " +
+    error = "cannot write the device identifier file " + quoted_path(file) + ": " +
             std::strerror(write_errno);
     return false;
   }
@@ -121,7 +121,7 @@ bool write_id(const fs::path& file, const std::string& id, std::string& error) {
   const int link_errno = errno;
   ::unlink(temporary.c_str());
   if (linked != 0 && link_errno != EEXIST) {
-    error = "cannot create the device identifier file " + quoted(file) + ": " +
+    error = "cannot create the device identifier file " + quoted_path(file) + ": " +
             std::strerror(link_errno);
     return false;
   }
@@ -179,6 +179,8 @@ std::time_t to_time_t(std::chrono::system_clock::time_point when) {
 
 DeviceIdResult load_device_id(const fs::path& data_dir) {
   const fs::path file = data_dir / Device::kIdFileName;
+  // A start killed between writing its temporary and linking it leaves it.
+  remove_stale_temporaries(data_dir, std::string(Device::kIdFileName) + std::string(kTemporaryMarker));
   DeviceIdResult result;
   switch (read_id(file, result)) {
     case ReadOutcome::Ok: return result;
@@ -188,7 +190,7 @@ DeviceIdResult load_device_id(const fs::path& data_dir) {
   if (!write_id(file, random_id(), result.error)) return result;
   // Read back: when two starts race, both end with the identifier that won.
   if (read_id(file, result) == ReadOutcome::Missing) {
-    result.error = "the device identifier file " + quoted(file) + " vanished while it was created";
+    result.error = "the device identifier file " + quoted_path(file) + " vanished while it was created";
   }
   return result;
 }

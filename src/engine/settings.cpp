@@ -3,6 +3,8 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace kv {
@@ -92,6 +94,31 @@ std::string_view url_host(std::string_view address) {
   return rest.substr(0, rest.find(':'));
 }
 
+// The port text of "scheme://host:port/..."; nullopt when no port is given.
+std::optional<std::string_view> url_port(std::string_view address) {
+  const auto start = address.find("://");
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view rest = address.substr(start + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+  if (rest.starts_with('[')) rest = rest.substr(std::min(rest.size(), rest.find(']')));
+  const auto colon = rest.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  return rest.substr(colon + 1);
+}
+
+// Empty when the text is a port number in 1..65535.
+std::string check_port(std::string_view port) {
+  if (port.empty() || port.size() > 5) return "the port must be a number in 1..65535";
+  int number = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9') return "the port must be a number in 1..65535";
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number > 65535) return "the port must be a number in 1..65535";
+  return {};
+}
+
 bool is_loopback(std::string_view host) {
   const std::string h = lower(host);
   return h == "localhost" || h == "::1" || h.starts_with("127.");
@@ -104,6 +131,9 @@ std::string check_web_address(std::string_view address) {
   }
   if (has_space_or_control(address)) return "the address contains spaces or control characters";
   if (url_host(address).empty()) return "the address has no host";
+  if (const auto port = url_port(address)) {
+    if (std::string problem = check_port(*port); !problem.empty()) return problem;
+  }
   return {};
 }
 
@@ -184,14 +214,7 @@ std::string Settings::check_rooms_address(std::string_view address) {
     if (host.find(':') != std::string_view::npos) return "an IPv6 host goes in brackets: [host]:port";
   }
   if (host.empty() || has_space_or_control(host)) return "expected host:port with a host";
-  if (port.empty() || port.size() > 5) return "the port must be a number in 1..65535";
-  int number = 0;
-  for (const char c : port) {
-    if (c < '0' || c > '9') return "the port must be a number in 1..65535";
-    number = number * 10 + (c - '0');
-  }
-  if (number < 1 || number > 65535) return "the port must be a number in 1..65535";
-  return {};
+  return check_port(port);
 }
 
 std::string Settings::overlay(const Json& doc, std::string_view source) {

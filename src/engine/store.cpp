@@ -1,6 +1,8 @@
 #include "engine/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +14,7 @@
 #include <ostream>
 
 #include "engine/log.h"
+#include "engine/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -31,17 +34,49 @@ constexpr const char* kCreateTable =
     "value"  // no affinity: the storage class stays as bound
     ") WITHOUT ROWID";
 
-std::string quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
-
 std::string untouched(const fs::path& file, std::string_view what) {
-  std::string message = "store file " + quoted(file) + " ";
+  std::string message = "store file " + quoted_path(file) + " ";
   message.append(what);
   message.append("; it was left untouched (move it away to start with an empty store)");
   return message;
 }
 
+// SQLite's integrity check reports one problem per line, and there can be
+// hundreds: the message keeps the first and the count, the log one line
+// with the first ten.
 std::string corrupt(const fs::path& file, std::string_view detail) {
-  return untouched(file, "is corrupt (" + std::string(detail) + ")");
+  std::string_view first = detail;
+  constexpr std::string_view kBanner = "*** in database main ***";
+  if (first.starts_with(kBanner)) first.remove_prefix(kBanner.size());
+  while (!first.empty() && (first.front() == '\n' || first.front() == '\r' || first.front() == ' ')) {
+    first.remove_prefix(1);
+  }
+  const auto end = first.find_first_of("\r\n");
+  std::string summary(first.substr(0, end));
+  if (summary.empty()) summary = "integrity check failed";
+  if (end != std::string_view::npos && first.find_first_not_of("\r\n ", end) != std::string_view::npos) {
+    // One log line too: the first findings, then how many there were.
+    constexpr int kShown = 10;
+    std::string findings;
+    int count = 0;
+    for (std::string_view rest = first; !rest.empty();) {
+      const auto stop = rest.find_first_of("\r\n");
+      const std::string_view line = rest.substr(0, stop);
+      rest = stop == std::string_view::npos ? std::string_view{} : rest.substr(stop + 1);
+      if (line.empty()) continue;
+      if (count++ < kShown) findings.append(findings.empty() ? "" : " | ").append(line);
+    }
+    if (count > kShown) findings += " | and " + std::to_string(count - kShown) + " more";
+    log_error("store: SQLite's findings in {}: {}", quoted_path(file), findings);
+    summary += "; " + std::to_string(count) + " problems, listed in the log";
+  }
+  return untouched(file, "is corrupt (" + summary + ")");
+}
+
+// A store that SQLite cannot open or read at all, for a reason other than
+// damage (permissions, a lock, a read-only disk).
+std::string unreadable(const fs::path& file, std::string_view detail) {
+  return untouched(file, "cannot be read (" + std::string(detail) + ")");
 }
 
 // Owns one connection; closing never throws and never checkpoints a file
@@ -89,49 +124,86 @@ bool is_corruption(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
-// Makes an empty file ours. Refuses (without writing) if the file turns out
-// to hold anything, e.g. when another program created it just now.
-std::string create_store_file(const fs::path& file, bool& not_empty) {
-  not_empty = false;
-  Connection c;
-  int rc = sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
-  if (rc != SQLITE_OK) {
-    return "cannot create store file " + quoted(file) + ": " + c.message();
+// Flushes a directory's entries, so a file just renamed into it stays there
+// after a power cut.
+void sync_directory(const fs::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void remove_with_side_files(const fs::path& file) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
+}
+
+constexpr std::string_view kNewMarker = ".new-";
+
+// Builds a complete, marked store in WAL mode under a temporary name and
+// then puts it in place, so that a kill at any moment leaves either no
+// store or a whole one, never a half-made file with a hot journal.
+// replace_empty: the store file exists and is empty, and is replaced.
+std::string create_store_file(const fs::path& file, bool replace_empty) {
+  const fs::path temporary = temporary_beside(file, kNewMarker);
+  remove_with_side_files(temporary);
+  const auto failed = [&](std::string_view detail) {
+    remove_with_side_files(temporary);
+    return "cannot create store file " + quoted_path(file) + ": " + std::string(detail);
+  };
+  {
+    Connection c;
+    int rc = sqlite3_open_v2(temporary.c_str(), &c.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return failed(c.message());
+    const std::string mark = "PRAGMA application_id = " + std::to_string(Store::kApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(Store::kSchemaVersion);
+    if (exec(c.db, "PRAGMA journal_mode = WAL") != SQLITE_OK || exec(c.db, "BEGIN IMMEDIATE") != SQLITE_OK ||
+        exec(c.db, kCreateTable) != SQLITE_OK || exec(c.db, mark.c_str()) != SQLITE_OK ||
+        exec(c.db, "COMMIT") != SQLITE_OK) {
+      return failed(c.message());
+    }
+    // Closing the only connection writes the log back and removes it, so
+    // the temporary is one self-contained file.
+    rc = sqlite3_close(c.db);
+    c.db = nullptr;
+    if (rc != SQLITE_OK) return failed(sqlite3_errstr(rc));
   }
-  sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
-  rc = exec(c.db, "BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) {
-    if (is_corruption(rc)) {
-      not_empty = true;
+  if (replace_empty) {
+    std::error_code ec;
+    if (fs::file_size(file, ec) != 0 || ec) {
+      // Someone else filled it meanwhile: theirs is validated as it stands.
+      remove_with_side_files(temporary);
       return {};
     }
-    return "cannot create store file " + quoted(file) + ": " + c.message();
+    if (::rename(temporary.c_str(), file.c_str()) != 0) return failed(std::strerror(errno));
+  } else {
+    // link() never replaces: when two starts race, the first store wins and
+    // the other start opens it.
+    if (::link(temporary.c_str(), file.c_str()) != 0 && errno != EEXIST) {
+      return failed(std::strerror(errno));
+    }
+    remove_with_side_files(temporary);
   }
-  std::int64_t application_id = 0;
-  std::int64_t version = 0;
-  std::int64_t objects = 0;
-  if (query_int(c.db, "PRAGMA application_id", application_id) != SQLITE_OK ||
-      query_int(c.db, "PRAGMA user_version", version) != SQLITE_OK ||
-      query_int(c.db, "SELECT count(*) FROM sqlite_schema", objects) != SQLITE_OK ||
-      application_id != 0 || version != 0 || objects != 0) {
-    exec(c.db, "ROLLBACK");
-    not_empty = true;
-    return {};
-  }
-  const std::string mark = "PRAGMA application_id = " + std::to_string(Store::kApplicationId) +
-                           "; PRAGMA user_version = " + std::to_string(Store::kSchemaVersion);
-  if (exec(c.db, kCreateTable) != SQLITE_OK || exec(c.db, mark.c_str()) != SQLITE_OK ||
-      exec(c.db, "COMMIT") != SQLITE_OK) {
-    std::string error = "cannot create store file " + quoted(file) + ": " + c.message();
-    exec(c.db, "ROLLBACK");
-    return error;
-  }
-  // NOTE: the schema and marker are committed before WAL is switched on, so
-  // a crash in between leaves a marked store in rollback mode, which the next
-  // start switches over; never an unmarked file that we would refuse.
-  exec(c.db, "PRAGMA journal_mode = WAL");
+  sync_directory(file.parent_path());
   return {};
+}
+
+// A hot journal is the record SQLite keeps to undo a write that a crash cut
+// short. Only a connection that may write can play it back; until then a
+// read-only connection refuses the file ("attempt to write a readonly
+// database"). Playing it back restores the last committed state, so it is
+// done before anything else looks at the file.
+void roll_back_hot_journal(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file.string() + "-journal", ec)) return;
+  Connection c;
+  if (sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+  sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+  std::int64_t ignored = 0;
+  // Any read takes the shared lock, which is when SQLite rolls back.
+  const int rc = query_int(c.db, "SELECT count(*) FROM sqlite_schema", ignored);
+  if (rc == SQLITE_OK) log_info("store: {} had an unfinished write; it was rolled back", quoted_path(file));
 }
 
 // Checks, on a read-only connection, that the file is a healthy store of
@@ -140,9 +212,7 @@ std::string create_store_file(const fs::path& file, bool& not_empty) {
 std::string validate_store_file(const fs::path& file) {
   Connection c;
   int rc = sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READONLY, nullptr);
-  if (rc != SQLITE_OK) {
-    return "cannot open store file " + quoted(file) + ": " + c.message();
-  }
+  if (rc != SQLITE_OK) return unreadable(file, c.message());
   sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
   std::int64_t application_id = 0;
   rc = query_int(c.db, "PRAGMA application_id", application_id);
@@ -150,9 +220,10 @@ std::string validate_store_file(const fs::path& file) {
     return untouched(file, "is not a Korvane store (it is not an SQLite database)");
   }
   if (is_corruption(rc)) return corrupt(file, c.message());
-  if (rc != SQLITE_OK) {
-    return "cannot read store file " + quoted(file) + ": " + c.message();
+  if (rc == SQLITE_READONLY_ROLLBACK) {
+    return unreadable(file, "an unfinished write needs rolling back, which needs write access to the file and its folder");
   }
+  if (rc != SQLITE_OK) return unreadable(file, c.message());
   if (application_id != Store::kApplicationId) {
     char id[16];
     std::snprintf(id, sizeof id, "0x%08x", static_cast<unsigned>(application_id & 0xffffffff));
@@ -254,8 +325,11 @@ StoreOpenResult Store::open(const fs::path& file) {
   const fs::file_status status = fs::status(file, ec);
   const bool present = fs::exists(status);
   if (present && !fs::is_regular_file(status)) {
-    return {nullptr, "store file " + quoted(file) + " is not a regular file"};
+    return {nullptr, "store file " + quoted_path(file) + " is not a regular file"};
   }
+  remove_stale_temporaries(file.parent_path().empty() ? fs::path(".") : file.parent_path(),
+                           file.filename().string() + std::string(kNewMarker));
+  if (present) roll_back_hot_journal(file);
   const SideFiles before = side_files_of(file);
   bool fresh = !present;
   if (present) {
@@ -263,9 +337,7 @@ StoreOpenResult Store::open(const fs::path& file) {
     fresh = !ec && size == 0;
   }
   if (fresh) {
-    bool not_empty = false;
-    std::string error = create_store_file(file, not_empty);
-    if (!error.empty()) return {nullptr, std::move(error)};
+    if (std::string error = create_store_file(file, present); !error.empty()) return {nullptr, std::move(error)};
   }
   if (std::string error = validate_store_file(file); !error.empty()) {
     tidy_side_files(file, before);
@@ -276,12 +348,10 @@ StoreOpenResult Store::open(const fs::path& file) {
   store->path_ = file;
   auto db = std::make_unique<Db>();
   int rc = sqlite3_open_v2(file.c_str(), &db->db, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK) {
-    return {nullptr, "cannot open store file " + quoted(file) + ": " +
-                         (db->db ? sqlite3_errmsg(db->db) : "out of memory")};
-  }
+  if (rc != SQLITE_OK) return {nullptr, unreadable(file, db->db ? sqlite3_errmsg(db->db) : "out of memory")};
   if (sqlite3_db_readonly(db->db, "main") == 1) {
-    return {nullptr, "store file " + quoted(file) + " is read-only, so nothing could be saved"};
+    return {nullptr, "store file " + quoted_path(file) +
+                         " is read-only, so nothing could be saved (give the player write access to it and its folder)"};
   }
   sqlite3_busy_timeout(db->db, kFrameBusyTimeoutMs);
 
@@ -295,7 +365,7 @@ StoreOpenResult Store::open(const fs::path& file) {
         sqlite3_step(mode.stmt) == SQLITE_ROW) {
       const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(mode.stmt, 0));
       if (!name || std::strcmp(name, "wal") != 0) {
-        log_warn("store: {} stays in {} mode; saving is slower", quoted(file),
+        log_warn("store: {} stays in {} mode; saving is slower", quoted_path(file),
                  name ? name : "its journal");
       }
     }
@@ -315,7 +385,7 @@ StoreOpenResult Store::open(const fs::path& file) {
   for (const auto& s : statements) {
     if (sqlite3_prepare_v3(db->db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) !=
         SQLITE_OK) {
-      return {nullptr, "cannot use store file " + quoted(file) + ": " + sqlite3_errmsg(db->db)};
+      return {nullptr, unreadable(file, sqlite3_errmsg(db->db))};
     }
   }
   store->db_ = std::move(db);
@@ -363,10 +433,11 @@ std::string Store::load_rows(sqlite3* db) {
 
 StoreOpenResult Store::open_read_only(const fs::path& file) {
   std::error_code ec;
-  if (!fs::exists(file, ec)) return {nullptr, "store file " + quoted(file) + " does not exist"};
+  if (!fs::exists(file, ec)) return {nullptr, "store file " + quoted_path(file) + " does not exist"};
   if (!fs::is_regular_file(file, ec)) {
-    return {nullptr, "store file " + quoted(file) + " is not a regular file"};
+    return {nullptr, "store file " + quoted_path(file) + " is not a regular file"};
   }
+  roll_back_hot_journal(file);
   if (fs::file_size(file, ec) == 0 && !ec) return {in_memory(), {}};
   const SideFiles before = side_files_of(file);
   std::string error = validate_store_file(file);
@@ -375,7 +446,7 @@ StoreOpenResult Store::open_read_only(const fs::path& file) {
   if (error.empty()) {
     Connection c;
     if (sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      error = "cannot open store file " + quoted(file) + ": " + c.message();
+      error = unreadable(file, c.message());
     } else {
       sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
       error = store->load_rows(c.db);
@@ -534,7 +605,7 @@ bool Store::commit(bool checkpoint) {
       if (!sqlite3_get_autocommit(db.db)) db.run(db.rollback);
       if (!failing_) {
         log_error("store: could not save {} ({}); the changes are kept and saving is retried",
-                  quoted(path_), message);
+                  quoted_path(path_), message);
       }
       failing_ = true;
       return false;
@@ -545,14 +616,14 @@ bool Store::commit(bool checkpoint) {
     }
     dirty_.clear();
     ++commit_count_;
-    if (failing_) log_info("store: saving {} works again", quoted(path_));
+    if (failing_) log_info("store: saving {} works again", quoted_path(path_));
     failing_ = false;
   }
   if (checkpoint) {
     const int rc = sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                              nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      log_warn("store: could not write the log of {} back ({})", quoted(path_),
+      log_warn("store: could not write the log of {} back ({})", quoted_path(path_),
                sqlite3_errmsg(db_->db));
     }
   }
@@ -610,10 +681,10 @@ DataDirectoryResult data_directory(const fs::path& override_dir) {
   std::error_code ec;
   const bool created = fs::create_directories(dir, ec);
   if (ec) {
-    return {dir, "cannot create the data directory " + quoted(dir) + ": " + ec.message()};
+    return {dir, "cannot create the data directory " + quoted_path(dir) + ": " + ec.message()};
   }
   if (!fs::is_directory(dir, ec)) {
-    return {dir, "the data directory " + quoted(dir) + " is not a directory"};
+    return {dir, "the data directory " + quoted_path(dir) + " is not a directory"};
   }
   if (created) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   return {dir, {}};

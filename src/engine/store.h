@@ -52,10 +52,14 @@ class Store {
   static constexpr std::string_view kFileName = "korvane.store";
 
   // Opens the store file, creating it when it does not exist (or is empty).
+  // A new store is built whole under a temporary name and then moved into
+  // place. A write that a crash cut short (a hot journal) is rolled back
+  // first, as SQLite's recovery intends.
   static StoreOpenResult open(const std::filesystem::path& file);
   // Reads a store file without creating, locking or changing it (the same
-  // checks as open()); the result keeps its writes in memory. For tools
-  // such as --dump-store, which may run beside the game.
+  // checks as open()), except for rolling back a cut-short write as open()
+  // does; the result keeps its writes in memory. For tools such as
+  // --dump-store, which may run beside the game.
   static StoreOpenResult open_read_only(const std::filesystem::path& file);
   // A store without a file, for tests and tools.
   static std::unique_ptr<Store> in_memory();

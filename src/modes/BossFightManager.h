@@ -67,7 +67,7 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   int redWeaponId = 1;
   int blueWeaponId = 1;
 
-  static constexpr float kTwoPlayerHealth = 1.8f;
+  static constexpr float kTwoPlayerHealth = 1.1f;
   static constexpr float kSelectionWallWidth = 320.0f;
   static constexpr float kMatchWallWidth = 30.0f;
   static constexpr int kMatchControlsOrder = 310;

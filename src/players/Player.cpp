@@ -30,7 +30,10 @@ void Player::update() {
   if (goForward) {
     forwardVelocity = match::Lerp(forwardVelocity, 10.0f, dt * acceleration * 0.02f);
     glm::vec3 p = transform().local_position();
-    p.y += dt * speed * (isRed ? 1.0f : -1.0f) * std::abs(forwardVelocity);
+    // NOTE: by the size of the speed: Blue's speed is kept negative for its
+    // mirrored controls, and with its sign Blue flew off its own edge
+    // instead of across the arena.
+    p.y += dt * std::abs(speed) * (isRed ? 1.0f : -1.0f) * std::abs(forwardVelocity);
     transform().set_local_position(p);
     SidewaysStep(dt);
     return;

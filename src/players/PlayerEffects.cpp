@@ -84,7 +84,7 @@ void PlayerEffects::StepFlash(float dt) {
   for (auto& entry : playerSprites) {
     kv::SpriteRenderer* sprite = entry.spriteRenderer.get();
     if (sprite == nullptr) continue;
-    sprite->color = kv::Color::lerp(sprite->color, entry.defaultColor, dt * transparentSpeed * 12.0f);
+    sprite->color = kv::Color::lerp(sprite->color, entry.defaultColor, dt * flashRate);
     if (!match::NearlyEqual(sprite->color, entry.defaultColor)) done = false;
   }
   if (done) currentEffect = PlayerEffect::None;

@@ -27,8 +27,13 @@ class PlayerEffects : public kv::Component {
   PlayerEffect currentEffect = PlayerEffect::None;
   TransparentPulseState currentPulseState = TransparentPulseState::DecreaseAlpha;
   int transparentPulseAmount = 1;
-  float transparentSpeed = 1.0f;
-  float transparentTargetAlpha = 0.5f;
+  // NOTE: a hit blinks the ship deep and quick enough to read at a glance:
+  // three pulses of about 0.9 s, down to 15 %, end with the 2.8 s of
+  // invincibility, so the blink also tells when the ship can be hit again.
+  float transparentSpeed = 0.5f;
+  float transparentTargetAlpha = 0.15f;
+  // The white flash of a gained life fades at its own rate, whatever the blink's.
+  float flashRate = 12.0f;
   float alphaModifier = 1.0f;
   float lerp = 0.0f;
 

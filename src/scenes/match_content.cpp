@@ -1,6 +1,8 @@
 #include "scenes/match_content.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +20,18 @@ namespace korvane {
 namespace {
 
 using nlohmann::json;
+
+// The ranges of the content's numbers: arena lengths in canvas units (the
+// canvas is 1080 x 1920), speeds in units per second, times in seconds.
+constexpr float kMaxLength = 10000.0f;
+constexpr float kMaxSpeed = 100000.0f;
+constexpr float kMaxRate = 1000.0f;
+constexpr float kMaxSeconds = 600.0f;
+constexpr float kMaxFactor = 100.0f;
+constexpr float kMaxDamage = 1000000.0f;
+constexpr int kMaxId = 1000;
+constexpr int kMaxLives = 99;
+constexpr int kMaxFrames = 64;
 
 // Reads fields of one object, naming the JSON path of whatever is wrong.
 class Reader {
@@ -37,25 +51,37 @@ class Reader {
   }
   bool Has(const std::string& key) const { return node_.contains(key); }
 
-  float Number(const std::string& key, float fallback, bool required = false) const {
+  // Every number has a range: a value such as 1e308 is a mistake that
+  // would otherwise play on as infinity.
+  float Number(const std::string& key, float fallback, float min, float max, bool required = false) const {
     if (!node_.contains(key)) {
       if (required) Fail(At(key), "a number");
       return fallback;
     }
     const json& v = node_.at(key);
     if (!v.is_number()) Fail(At(key), "a number");
-    return v.get<float>();
+    const double n = v.get<double>();
+    if (!(n >= min && n <= max)) Fail(At(key), "a number from " + Shown(min) + " to " + Shown(max));
+    return static_cast<float>(n);
   }
-  float Positive(const std::string& key, float fallback, bool required = false) const {
-    const float v = Number(key, fallback, required);
-    if (!(v > 0.0f)) Fail(At(key), "a number above 0");
-    return v;
+  float Positive(const std::string& key, float fallback, float max, bool required = false) const {
+    if (!node_.contains(key) && !required) return fallback;
+    const json& v = node_.contains(key) ? node_.at(key) : node_;
+    if (!node_.contains(key) || !v.is_number()) Fail(At(key), "a number");
+    const double n = v.get<double>();
+    if (!(n > 0)) Fail(At(key), "a number above 0");
+    if (!(n <= max)) Fail(At(key), "a number above 0 and at most " + Shown(max));
+    return static_cast<float>(n);
   }
-  int Integer(const std::string& key, int fallback) const {
+  int Integer(const std::string& key, int fallback, int min, int max) const {
     if (!node_.contains(key)) return fallback;
     const json& v = node_.at(key);
     if (!v.is_number_integer()) Fail(At(key), "an integer");
-    return v.get<int>();
+    const std::int64_t n = v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(max)
+                               ? std::int64_t{max} + 1
+                               : v.get<std::int64_t>();
+    if (n < min || n > max) Fail(At(key), "an integer from " + std::to_string(min) + " to " + std::to_string(max));
+    return static_cast<int>(n);
   }
   bool Bool(const std::string& key, bool fallback) const {
     if (!node_.contains(key)) return fallback;
@@ -80,18 +106,18 @@ class Reader {
     }
     Fail(At(key), "a colour \"#rrggbb\" or \"#rrggbbaa\"");
   }
-  glm::vec2 Vec2(const std::string& key, glm::vec2 fallback) const {
+  glm::vec2 Vec2(const std::string& key, glm::vec2 fallback, float max) const {
     if (!node_.contains(key)) return fallback;
     const json& v = node_.at(key);
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() || v[0].get<float>() <= 0 ||
-        v[1].get<float>() <= 0)
-      Fail(At(key), "two numbers above 0");
+    auto in_range = [&](const json& n) { return n.is_number() && n.get<double>() > 0 && n.get<double>() <= max; };
+    if (!v.is_array() || v.size() != 2 || !in_range(v[0]) || !in_range(v[1]))
+      Fail(At(key), "two numbers above 0 and at most " + Shown(max));
     return {v[0].get<float>(), v[1].get<float>()};
   }
   // Keys the code does not read are mistakes (a misspelt field).
   void Only(std::initializer_list<const char*> keys) const {
-    for (const auto& [key, value] : node_.items()) {
-      (void)value;
+    for (const auto& item : node_.items()) {
+      const std::string& key = item.key();
       if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
         throw ContentError(file_ + ": " + At(key) + ": unknown key");
     }
@@ -103,6 +129,11 @@ class Reader {
     return node_.at(key);
   }
   std::string At(const std::string& key) const { return path_ + "/" + key; }
+  static std::string Shown(float limit) {
+    std::ostringstream text;
+    text << limit;
+    return text.str();
+  }
 
   const json& node_;
   std::string file_;
@@ -131,11 +162,11 @@ ShipContent ReadShip(const Reader& r) {
           "life_shadow_color", "life_background_color"});
   ShipContent ship;
   ship.sprite = r.String("sprite", true);
-  ship.speed = r.Positive("speed", ship.speed);
-  ship.acceleration = r.Positive("acceleration", ship.acceleration);
-  ship.deceleration = r.Positive("deceleration", ship.deceleration);
-  ship.box = r.Vec2("box", ship.box);
-  ship.spawnOffset = r.Number("spawn_offset", ship.spawnOffset);
+  ship.speed = r.Positive("speed", ship.speed, kMaxSpeed);
+  ship.acceleration = r.Positive("acceleration", ship.acceleration, kMaxRate);
+  ship.deceleration = r.Positive("deceleration", ship.deceleration, kMaxRate);
+  ship.box = r.Vec2("box", ship.box, kMaxLength);
+  ship.spawnOffset = r.Number("spawn_offset", ship.spawnOffset, -kMaxLength, kMaxLength);
   ship.shotColor = r.Color("shot_color", ship.shotColor);
   ship.lifeSprite = r.String("life_sprite", true);
   ship.lifeShadowColor = r.Color("life_shadow_color", ship.lifeShadowColor);
@@ -155,9 +186,9 @@ MatchContent MatchContent::Load(const std::filesystem::path& path) {
   {
     const Reader arena = r.Object("arena");
     arena.Only({"wall_x", "wall_width_match", "wall_width_selection", "border_color", "background_color"});
-    c.wallX = arena.Positive("wall_x", c.wallX, true);
-    c.wallWidthMatch = arena.Number("wall_width_match", c.wallWidthMatch);
-    c.wallWidthSelection = arena.Number("wall_width_selection", c.wallWidthSelection);
+    c.wallX = arena.Positive("wall_x", c.wallX, kMaxLength, true);
+    c.wallWidthMatch = arena.Number("wall_width_match", c.wallWidthMatch, 0, kMaxLength);
+    c.wallWidthSelection = arena.Number("wall_width_selection", c.wallWidthSelection, 0, kMaxLength);
     c.borderColor = arena.Color("border_color", c.borderColor);
     c.backgroundColor = arena.Color("background_color", c.backgroundColor);
   }
@@ -168,26 +199,25 @@ MatchContent MatchContent::Load(const std::filesystem::path& path) {
     c.blue = ReadShip(ships.Object("blue"));
   }
   c.sharedLifeSprite = r.String("shared_life_sprite", true);
-  c.invincibleLength = r.Positive("invincible_length", c.invincibleLength);
+  c.invincibleLength = r.Positive("invincible_length", c.invincibleLength, kMaxSeconds);
   {
     const Reader weapon = r.Object("default_weapon");
     weapon.Only({"id", "reload_time", "projectile"});
-    c.defaultWeapon.id = weapon.Integer("id", c.defaultWeapon.id);
-    c.defaultWeapon.reloadTime = weapon.Positive("reload_time", c.defaultWeapon.reloadTime, true);
+    c.defaultWeapon.id = weapon.Integer("id", c.defaultWeapon.id, 0, kMaxId);
+    c.defaultWeapon.reloadTime = weapon.Positive("reload_time", c.defaultWeapon.reloadTime, kMaxSeconds, true);
     c.defaultWeapon.projectile = weapon.String("projectile", true);
   }
-  c.globalReloadTime = r.Positive("global_reload_time", c.globalReloadTime);
-  c.globalReloadTimeVS = r.Positive("global_reload_time_vs", c.globalReloadTimeVS);
+  c.globalReloadTime = r.Positive("global_reload_time", c.globalReloadTime, kMaxFactor);
+  c.globalReloadTimeVS = r.Positive("global_reload_time_vs", c.globalReloadTimeVS, kMaxFactor);
   {
     const Reader explosion = r.Object("explosion");
     explosion.Only({"sprite", "speed", "shockwave_sprite", "shockwave_size"});
     c.explosionSprite = explosion.String("sprite", true);
-    c.explosionSpeed = explosion.Positive("speed", c.explosionSpeed);
+    c.explosionSpeed = explosion.Positive("speed", c.explosionSpeed, kMaxFactor);
     c.shockwaveSprite = explosion.String("shockwave_sprite", true);
-    c.shockwaveSize = explosion.Positive("shockwave_size", c.shockwaveSize);
+    c.shockwaveSize = explosion.Positive("shockwave_size", c.shockwaveSize, kMaxLength);
   }
-  c.startLives = r.Integer("start_lives", c.startLives);
-  if (c.startLives < 1) r.Fail("/start_lives", "an integer of at least 1");
+  c.startLives = r.Integer("start_lives", c.startLives, 1, kMaxLives);
   return c;
 }
 
@@ -199,11 +229,11 @@ ProjectileContent ProjectileContent::Parse(const std::string& text, const std::s
   ProjectileContent p;
   p.name = r.String("name", true);
   p.sprite = r.String("sprite", true);
-  p.size = r.Positive("size", p.size);
-  p.box = r.Vec2("box", p.box);
-  p.speed = r.Positive("speed", p.speed, true);
-  p.acceleration = r.Number("acceleration", p.acceleration);
-  p.damage = r.Number("damage", p.damage);
+  p.size = r.Positive("size", p.size, kMaxLength);
+  p.box = r.Vec2("box", p.box, kMaxLength);
+  p.speed = r.Positive("speed", p.speed, kMaxSpeed, true);
+  p.acceleration = r.Number("acceleration", p.acceleration, -kMaxRate, kMaxRate);
+  p.damage = r.Number("damage", p.damage, 0, kMaxDamage);
   p.deleteOnHit = r.Bool("delete_on_hit", p.deleteOnHit);
   p.bestPerformance = r.Bool("best_performance", p.bestPerformance);
   const std::string effect = r.String("effect", false, "Normal");
@@ -213,17 +243,15 @@ ProjectileContent ProjectileContent::Parse(const std::string& text, const std::s
     const Reader hit = r.Object("hit");
     hit.Only({"sprite", "frames", "length"});
     p.hitSprite = hit.String("sprite", true);
-    p.hitFrames = hit.Integer("frames", p.hitFrames);
-    if (p.hitFrames < 1) hit.Fail("/hit/frames", "an integer of at least 1");
-    p.hitLength = hit.Positive("length", p.hitLength);
+    p.hitFrames = hit.Integer("frames", p.hitFrames, 1, kMaxFrames);
+    p.hitLength = hit.Positive("length", p.hitLength, kMaxSeconds);
   }
   if (r.Has("shatter")) {
     const Reader shatter = r.Object("shatter");
     shatter.Only({"sprite", "frames", "length"});
     p.shatterSprite = shatter.String("sprite", true);
-    p.shatterFrames = shatter.Integer("frames", p.shatterFrames);
-    if (p.shatterFrames < 1) shatter.Fail("/shatter/frames", "an integer of at least 1");
-    p.shatterLength = shatter.Positive("length", p.shatterLength);
+    p.shatterFrames = shatter.Integer("frames", p.shatterFrames, 1, kMaxFrames);
+    p.shatterLength = shatter.Positive("length", p.shatterLength, kMaxSeconds);
   }
   // NOTE: a shot with neither a hit animation nor delete_on_hit would stand
   // dead in the arena after its first hit.
@@ -297,6 +325,7 @@ std::vector<ProjectileContent> LoadProjectileTemplates(kv::World& world, const s
 }
 
 std::filesystem::path DefaultDataDir() {
+  if (const char* moved = std::getenv("KORVANE_CONTENT"); moved != nullptr && *moved != '\0') return moved;
 #ifdef KORVANE_DATA_DIR_DEFAULT
   return KORVANE_DATA_DIR_DEFAULT;
 #else

@@ -92,8 +92,9 @@ struct ProjectileContent {
 std::vector<ProjectileContent> LoadProjectileTemplates(kv::World& world, const std::filesystem::path& dir);
 void RegisterProjectileTemplate(kv::World& world, const ProjectileContent& content);
 
-// The data folder of the source tree, where the programs find data/ when
-// run from the build.
+// The content folder: $KORVANE_CONTENT when it is set (an installed game),
+// else the data folder of the source tree, where the programs find data/
+// when run from the build.
 std::filesystem::path DefaultDataDir();
 
 }  // namespace korvane

@@ -1,10 +1,13 @@
 #include "weapons/Weapon_Default.h"
 
+#include "core/GameMode.h"
+#include "core/GameModeManager.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "players/Player.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileManager.h"
+#include "weapons/ShotFade.h"
 #include "weapons/WeaponManager.h"
 
 void Weapon_Default::Activate() { Weapon::Activate(); }
@@ -36,6 +39,8 @@ Projectile* Weapon_Default::SpawnProjectile() {
   projectile->Setup(manager->projectileOwner, ProjectileMovement::Forward, manager->ShipObject(), at.y,
                     manager->projectileColor, true, Projectile::kKeepTemplateSpeed, 1.0f);
   if (manager->isOnline) projectile->SetOnline(manager->playerOnline);
+  if (GameMode* mode = GameModeManager::Current(); mode != nullptr && !mode->IsSolo() && !manager->isVersus)
+    shot->add_component<ShotFade>()->direction = shot->transform().local_position().y < 0.0f ? 1.0f : -1.0f;
   projectile->id = currentID++;
   if (ProjectileManager* projectiles = ProjectileManager::Instance()) projectiles->AddProjectile(projectile);
   return projectile;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/content_files.h"
 #include "engine/store.h"
 
 namespace {
@@ -28,9 +29,12 @@ struct ProcessResult {
 };
 
 // Runs korvane with the arguments (already shell-quoted by the caller).
-ProcessResult run_korvane(const std::string& args, const fs::path& scratch) {
+// content: the content folder to point KORVANE_CONTENT at; empty for the
+// game's own.
+ProcessResult run_korvane(const std::string& args, const fs::path& scratch, const fs::path& content = {}) {
   const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + KORVANE_BINARY + " " + args + " >" +
+  const std::string moved = content.empty() ? "" : "KORVANE_CONTENT=" + content.string() + " ";
+  const std::string command = moved + "SDL_AUDIODRIVER=dummy " + KORVANE_BINARY + " " + args + " >" +
                               out.string() + " 2>" + err.string();
   ProcessResult run;
   const int raw = std::system(command.c_str());
@@ -118,8 +122,9 @@ TEST_F(AppCli, AHeadlessRunStopsOnSigtermAndKeepsItsStore) {
 
 TEST_F(AppCli, BadFlagsAndValuesAreOneLineAndStatusTwo) {
   const char* cases[] = {"--no-such-flag", "--frames -3", "--frames abc", "--fixed-dt 9", "--screenshot out.bmp",
-                         "--seed", "--settings /nonexistent/settings.json",
-                         "--autoplay bossfight --autoplay-skill genius", "--autoplay-skill novice"};
+                         "--seed", "--settings /nonexistent/settings.json", "--fixed-dt nan", "--backend ''",
+                         "--boss-preview 11", "--autoplay bossfight --autoplay-skill genius",
+                         "--autoplay-skill novice"};
   for (const char* args : cases) {
     ProcessResult r = run_korvane(std::string(args) + " " + data_flag(), dir);
     EXPECT_EQ(r.status, 2) << args;
@@ -164,6 +169,130 @@ TEST_F(AppCli, AMalformedSettingsFileStopsTheStartNamingTheFile) {
   ProcessResult r = run_korvane("--headless --frames 5 --settings " + settings.string() + " " + data_flag(), dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("settings.json"), std::string::npos) << r.err;
+}
+
+// Output that cannot be written is refused before the run, so a long
+// autoplay does not end in a failed write, and nothing is created first.
+TEST_F(AppCli, AnOutputIntoAMissingFolderStopsTheStartBeforeAnythingIsOpened) {
+  for (const std::string flag : {"--summary", "--screenshot"}) {
+    SCOPED_TRACE(flag);
+    const fs::path data = dir / ("data-" + flag.substr(2));
+    ProcessResult r = run_korvane("--headless --autoplay bossfight " + flag + " " + (dir / "missing" / "out.png").string() +
+                                      " --data-dir " + data.string(),
+                                  dir);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find((dir / "missing").string()), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(data)) << "checked before the data directory is made";
+  }
+}
+
+// Every number is whole or finite and in range, and every value is given.
+TEST(AppOptions, BadValuesAreRefusedWithOneLineNamingTheFlag) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* flag;  // named in the message
+  };
+  const std::string missing_folder = "/nonexistent-korvane-folder/out";
+  const Case cases[] = {
+      {{"--fixed-dt", "nan"}, "--fixed-dt"},
+      {{"--fixed-dt", "-nan"}, "--fixed-dt"},
+      {{"--fixed-dt", "inf"}, "--fixed-dt"},
+      {{"--fixed-dt", "0x1p-6"}, "--fixed-dt"},
+      {{"--fixed-dt", "0"}, "--fixed-dt"},
+      {{"--fixed-dt", "0.26"}, "--fixed-dt"},
+      {{"--fixed-dt", "1e400"}, "--fixed-dt"},
+      {{"--fixed-dt", "0.02s"}, "--fixed-dt"},
+      {{"--frames", "0"}, "--frames"},
+      {{"--frames", "1.5"}, "--frames"},
+      {{"--frames", "1e3"}, "--frames"},
+      {{"--frames", "+5"}, "--frames"},
+      {{"--frames", "1099511627777"}, "--frames"},
+      {{"--frames", "99999999999999999999999"}, "--frames"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--seed", "18446744073709551616"}, "--seed"},
+      {{"--seed", "12abc"}, "--seed"},
+      {{"--seed", " 7"}, "--seed"},
+      {{"--autoplay", "bossfight", "--players", "3"}, "--players"},
+      {{"--autoplay", "bossfight", "--players", "1.0"}, "--players"},
+      {{"--autoplay", "bossfight", "--players", "01x"}, "--players"},
+      {{"--backend", ""}, "--backend"},
+      {{"--rooms", ""}, "--rooms"},
+      {{"--data-dir", ""}, "--data-dir"},
+      {{"--boss-preview", ""}, "--boss-preview"},
+      {{"--summary", ""}, "--summary"},
+      {{"--summary", missing_folder + ".json"}, "--summary"},
+      {{"--summary", "/"}, "--summary"},
+      {{"--screenshot", missing_folder + ".png"}, "--screenshot"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "] ";
+    SCOPED_TRACE(shown);
+    const auto r = kv::app::parse_command_line(c.args);
+    EXPECT_EQ(r.exit_code, 2) << r.message;
+    EXPECT_NE(r.message.find(c.flag), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
+  }
+  // The edges of each range are accepted.
+  const auto edges = kv::app::parse_command_line({"--frames", "1099511627776", "--fixed-dt", "0.25", "--seed",
+                                                   "18446744073709551615", "--summary", "-"});
+  ASSERT_LT(edges.exit_code, 0) << edges.message;
+  EXPECT_EQ(edges.options.frames, 1099511627776L);
+  EXPECT_FLOAT_EQ(*edges.options.fixed_dt, 0.25f);
+  EXPECT_EQ(edges.options.seed, 18446744073709551615u);
+  const auto low = kv::app::parse_command_line({"--fixed-dt", "1e-4", "--seed", "0", "--frames", "1"});
+  ASSERT_LT(low.exit_code, 0) << low.message;
+  EXPECT_EQ(low.options.seed, 0u);
+}
+
+// A copy of the game's content that a test may break; KORVANE_CONTENT points
+// the game at it.
+fs::path copy_content(const fs::path& dir) {
+  const fs::path content = dir / "content";
+  fs::copy(KORVANE_DATA_DIR, content, fs::copy_options::recursive);
+  return content;
+}
+
+TEST_F(AppCli, AMissingContentFileStopsTheStartNamingIt) {
+  const fs::path content = copy_content(dir);
+  for (const char* name : {"sprites/ships.sprite", "sounds/sfx_upgrade.json", "match.json", "bosses/roster.json",
+                           "animations/window_appear.json", "projectiles/round.json"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = content / name;
+    const fs::path kept = dir / "kept";
+    fs::rename(file, kept);
+    ProcessResult r = run_korvane("--headless --frames 5 " + data_flag(), dir, content);
+    fs::rename(kept, file);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("\"" + file.string() + "\" is missing"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+TEST_F(AppCli, TheContentFolderSettingMovesAllContent) {
+  const fs::path content = copy_content(dir);
+  ASSERT_EQ(run_korvane("--headless --frames 5 " + data_flag(), dir, content).status, 0);
+  for (const char* name : {"match.json", "bosses/roster.json", "sprites/ships.sprite", "sounds/sfx_upgrade.json"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = content / name;
+    const std::string original = [&] {
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      return s.str();
+    }();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "{ broken";
+    ProcessResult r = run_korvane("--headless --frames 5 " + data_flag(), dir, content);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    EXPECT_EQ(r.status, 2) << "the copy's broken file must be the one read";
+    EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+  }
+}
+
+TEST(ContentFiles, EveryRequiredFileIsInTheGamesContent) {
+  EXPECT_EQ(kv::app::check_content_files(KORVANE_DATA_DIR), std::vector<std::string>{});
+  const auto problems = kv::app::check_content_files("/nonexistent-korvane-content");
+  EXPECT_EQ(problems.size(), kv::app::required_content_files().size());
 }
 
 TEST(AppOptions, ParsesTheValuesItWasGiven) {

@@ -37,15 +37,17 @@ TEST(BossHit, ExactlyZeroDestroysOnceAndLaterHitsChangeNothing) {
   EXPECT_EQ(m.world.find("Boss"), nullptr);
 }
 
-TEST(BossHit, EveryHitFlashes) {
+TEST(BossHit, AHitFlashesTheBossBriefly) {
   Match m;
   Boss* boss = m.AddBoss({}, 10);
   m.Step(2);
   EXPECT_FLOAT_EQ(FlashAlpha(boss), 0.0f);
   boss->GetHit(PlayerShot(m, 1));
-  EXPECT_FLOAT_EQ(FlashAlpha(boss), 1.0f);
-  m.Step(30);
-  EXPECT_LT(FlashAlpha(boss), 1.0f);
+  EXPECT_GT(FlashAlpha(boss), 0.0f);
+  m.Step(70);  // 1 / flashSpeed seconds and a little
+  EXPECT_FLOAT_EQ(FlashAlpha(boss), 0.0f);
+  boss->GetHit(PlayerShot(m, 1));
+  EXPECT_GT(FlashAlpha(boss), 0.0f) << "the next hit flashes again";
 }
 
 struct CrackCase {

@@ -1,23 +1,30 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "bosses/Boss.h"
+#include "bosses/BossContent.h"
 #include "bosses/BossManager.h"
 #include "bosses/BossMovement.h"
+#include "bosses/BossTemplates.h"
 #include "bosses/BossWeapon.h"
 #include "core/ColliderManager.h"
 #include "core/Damagable.h"
+#include "core/EarthShake.h"
 #include "core/FlashEffect.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
+#include "core/SlowMotion.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_mask.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
 #include "weapons/Projectile.h"
+#include "weapons/ProjectileManager.h"
 
 namespace boss_test {
 
@@ -152,6 +159,27 @@ inline Projectile* PlayerShot(Match& m, float damage, ProjectileEffect effect = 
   p->deleteOnHit = true;
   p->projectileEffect = effect;
   return p;
+}
+
+// The game's own boss content under data/, read once for the whole program.
+inline const BossContent& GameContent() {
+  static const BossContent content = [] {
+    std::string error;
+    auto c = BossContent::Load(KORVANE_DATA_DIR, &error);
+    if (!c) ADD_FAILURE() << error;
+    return c.value_or(BossContent{});
+  }();
+  return content;
+}
+
+// What a match of the game's real bosses needs beside the roster: slow
+// motion, the screen shake, the shot list, the boss templates.
+inline void UseGameBosses(Match& m) {
+  m.world.create_object("Effects", m.arena)->add_component<SlowMotion>();
+  m.world.create_object("Shake", m.arena)->add_component<EarthShake>();
+  m.world.create_object("Shots", m.arena)->add_component<ProjectileManager>();
+  RegisterBossTemplates(m.world, GameContent());
+  FillRoster(*m.roster, GameContent());
 }
 
 }  // namespace boss_test

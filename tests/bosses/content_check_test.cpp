@@ -5,26 +5,11 @@
 
 #include "boss_test_support.h"
 #include "bosses/Boss9.h"
-#include "bosses/BossContent.h"
 #include "bosses/BossHooks.h"
-#include "bosses/BossTemplates.h"
-#include "core/EarthShake.h"
-#include "core/SlowMotion.h"
-#include "weapons/ProjectileManager.h"
 
 namespace {
 
 using namespace boss_test;
-
-const BossContent& Content() {
-  static const BossContent content = [] {
-    std::string error;
-    auto c = BossContent::Load(KORVANE_DATA_DIR, &error);
-    if (!c) ADD_FAILURE() << error;
-    return c.value_or(BossContent{});
-  }();
-  return content;
-}
 
 enum class Kind { Campaign, Daily, Random };
 struct Choice {
@@ -49,11 +34,7 @@ class EveryBoss : public ::testing::TestWithParam<Choice> {};
 TEST_P(EveryBoss, FiresAllVariantsWithoutErrorOrLeak) {
   const Choice c = GetParam();
   Match m;
-  m.world.create_object("Effects", m.arena)->add_component<SlowMotion>();
-  m.world.create_object("Shake", m.arena)->add_component<EarthShake>();
-  m.world.create_object("Shots", m.arena)->add_component<ProjectileManager>();
-  RegisterBossTemplates(m.world, Content());
-  FillRoster(*m.roster, Content());
+  UseGameBosses(m);
   m.mode->bossHealthModifier = 1.8f;
   m.Step();
   const std::size_t baseline = m.world.object_count();

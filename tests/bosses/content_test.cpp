@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boss_test_support.h"
 #include "bosses/BossContent.h"
 
 #include <unistd.h>
@@ -15,15 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-const BossContent& Real() {
-  static const BossContent content = [] {
-    std::string error;
-    auto c = BossContent::Load(KORVANE_DATA_DIR, &error);
-    if (!c) ADD_FAILURE() << error;
-    return c.value_or(BossContent{});
-  }();
-  return content;
-}
+const BossContent& Real() { return boss_test::GameContent(); }
 
 // Every movement kind and special attack the boss's weapons use.
 void Collect(const BossDef& b, std::set<ProjectileMovement>& moves, std::set<SpecialAttack>& specials, bool& mirrored,
@@ -145,6 +138,10 @@ TEST(BossContentFiles, BadBossFilesNameTheFileAndThePath) {
   const Case cases[] = {
       {"/health", nullptr, "/health: expected a value (required)"},
       {"/health", -5, "/health: expected a number above 0"},
+      {"/health", 1e308, "/health: expected a number from -1000000 to 1000000"},
+      {"/explosionFrames", 4000000000LL, "/explosionFrames: expected an integer from -1000000 to 1000000"},
+      {"/weaponDefs/w/sequences/0/projectiles/0/position", json::array({0, -1e300}),
+       "/projectiles/0/position/1: expected a number from -1000000 to 1000000"},
       {"/cracks", json::array({"a", "b", "c", "d", "e"}), "/cracks: expected 3 or 4 crack sprites"},
       {"/fireGroup2", json::array({"f"}), "/fireGroup2: expected two fire overlays"},
       {"/colour", "red", "/colour: expected no such field"},
@@ -223,7 +220,7 @@ TEST(BossContentFiles, CrossFileNamesAreChecked) {
 TEST(BossContentFiles, MissingFolderIsAnError) {
   std::string error;
   EXPECT_FALSE(BossContent::Load("/nonexistent-korvane", &error));
-  EXPECT_EQ(error, "bosses/roster.json: /: expected a readable file");
+  EXPECT_EQ(error, "/nonexistent-korvane/bosses/roster.json: /: expected a readable file");
 }
 
 // A syntax error and a number too large to hold are both refusals, not throws.
@@ -235,7 +232,7 @@ TEST(BossContentFiles, UnreadableJsonIsAnError) {
     std::ofstream(root / "bosses" / "roster.json") << text;
     std::string error;
     EXPECT_FALSE(BossContent::Load(root, &error)) << text;
-    EXPECT_EQ(error.rfind("bosses/roster.json: /: expected valid JSON (", 0), 0u) << error;
+    EXPECT_EQ(error.rfind((root / "bosses" / "roster.json").string() + ": /: expected valid JSON (", 0), 0u) << error;
   }
   std::filesystem::remove_all(root);
 }

@@ -79,6 +79,11 @@ TEST(AnimationClipTest, MalformedFilesNameThePathAndWhatWasExpected) {
       {"{\"duration\": 1, \"events\": [{\"time\": 1}]}", "bad.json: $.events[0].operation: expected the name of an operation"},
       {"{\"duration\": 1,", "bad.json: $: expected valid JSON (syntax error at byte 16)"},
       {"{\"duration\": 1e999}", "bad.json: $: expected valid JSON (a number too large to hold)"},
+      {"{\"duration\": 1e308}", "bad.json: $.duration: expected a number from -600 to 600"},
+      {"{\"duration\": 1, \"tracks\": [{\"property\": \"scale\", \"keys\": [{\"time\": 0, \"value\": 1e308}]}]}",
+       "bad.json: $.tracks[0].keys[0].value: expected a number from -100000 to 100000"},
+      {"{\"duration\": 1, \"tracks\": [{\"property\": \"position\", \"keys\": [{\"time\": 0, \"value\": [0, -1e20]}]}]}",
+       "bad.json: $.tracks[0].keys[0].value[1]: expected a number from -100000 to 100000"},
   };
   for (const Case& c : cases) {
     std::string error;

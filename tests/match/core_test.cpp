@@ -378,9 +378,44 @@ TEST(Explosion, ShipSequenceShowsEverySecondFrameFromTheThirdAndTheRingGrows) {
   }
   EXPECT_EQ(shown, (std::vector<int>{2, 4, 6}));
   EXPECT_FALSE(e.spriteRenderer->enabled()) << "hidden when over";
-  const float ring = e.playerShockwave->transform().local_scale().x;
-  EXPECT_GT(ring, 1.4f);
-  EXPECT_LE(ring, 1.5f);
+}
+
+TEST(Explosion, TheRingGrowsFadesAndGoesWithItsClip) {
+  // Once the ring of a ship's blast stood at its full size for the rest of
+  // the level, until the next explosion took it over.
+  MatchWorld m;
+  m.PlaceShips();
+  m.Step();
+  Explosion& e = *m.scene.explosion;
+  kv::GameObject& ring = *e.playerShockwave;
+  auto* sprite = ring.get_component<kv::SpriteRenderer>();
+  const float alpha = sprite->color.a;
+  e.ExplodePlayer(m.scene.red);
+  m.Step(10);
+  EXPECT_GT(ring.transform().local_scale().x, 0.3f) << "grows";
+  EXPECT_LT(sprite->color.a, alpha) << "fades as it grows";
+  EXPECT_GT(sprite->color.a, 0.0f);
+  m.Step(20);
+  EXPECT_FALSE(e.spriteRenderer->enabled()) << "the clip is over";
+  EXPECT_FALSE(e.startShockwave);
+  EXPECT_EQ(ring.transform().local_scale(), glm::vec3(0.0f, 0.0f, 1.0f)) << "gone with the clip";
+  m.Step(600);
+  EXPECT_EQ(ring.transform().local_scale(), glm::vec3(0.0f, 0.0f, 1.0f)) << "and stays gone";
+  EXPECT_FLOAT_EQ(sprite->color.a, alpha) << "ready for the next blast";
+
+  // A boss blast on the shared explosion ends its own ring likewise, and a
+  // ship's blast that cuts it short takes the ring over cleanly.
+  auto* boss = m.world.create_object("Boss", m.scene.arena)->add_component<Entity>();
+  e.ExplodeBoss(boss);
+  m.Step(5);
+  EXPECT_GT(e.bossShockwave->transform().local_scale().x, 0.0f);
+  e.ExplodePlayer(m.scene.red);
+  EXPECT_EQ(e.bossShockwave->transform().local_scale(), glm::vec3(0.0f, 0.0f, 1.0f));
+  m.Step(90);
+  EXPECT_EQ(ring.transform().local_scale(), glm::vec3(0.0f, 0.0f, 1.0f));
+  e.ExplodeBoss(boss);
+  m.Step(90);
+  EXPECT_EQ(e.bossShockwave->transform().local_scale(), glm::vec3(0.0f, 0.0f, 1.0f));
 }
 
 TEST(Explosion, BossSequenceRemovesTheBossBehindTheSixthFrame) {
@@ -442,21 +477,34 @@ TEST(Explosion, ANewBlastBeforeTheSixthFrameRemovesTheBossItCutShort) {
   EXPECT_EQ(deleted.size(), 3u) << "nothing is removed twice";
 }
 
-TEST(FlashEffect, AHitFlashesWhiteAndFadesBack) {
+TEST(FlashEffect, AHitFlashesLightAndBriefly) {
   MatchWorld m;
   kv::GameObject* overlay = m.world.create_object("Overlay", m.scene.arena);
   auto* sprite = overlay->add_component<kv::SpriteRenderer>();
   auto* flash = overlay->add_component<FlashEffect>();
   flash->flashSprites.emplace_back(sprite);
-  flash->flashSpeed = 3.0f;
+  flash->flashSpeed = 10.0f;  // the bosses' 0.1 s
   m.Step();
   EXPECT_EQ(sprite->color, kv::Color(1, 1, 1, 0)) << "invisible until hit";
   flash->Flash();
-  EXPECT_EQ(sprite->color, kv::Color::white());
+  EXPECT_EQ(sprite->color, kv::Color(1, 1, 1, flash->flashAlpha));
+  EXPECT_LT(flash->flashAlpha, 0.6f) << "light, not an opaque white";
   m.Step();
-  EXPECT_NEAR(sprite->color.a, 1.0f - 3.0f * kDt, 1e-5f);
-  m.Step(120);
-  EXPECT_LT(sprite->color.a, 0.01f);
+  EXPECT_LT(sprite->color.a, flash->flashAlpha);
+  m.Step(6);
+  EXPECT_EQ(sprite->color.a, 0.0f) << "over within 0.1 s";
+
+  // Under fire every 0.05 s (two guns), the boss still shows its own colours
+  // most of the time.
+  int clear = 0;
+  const int frames = 240;
+  for (int f = 0; f < frames; ++f) {
+    if (f % 3 == 0) flash->Flash();
+    m.Step();
+    if (sprite->color.a <= 0.0f) ++clear;
+  }
+  EXPECT_GT(clear, frames / 3);
+  EXPECT_LT(clear, frames) << "and still flashes";
 }
 
 TEST(AutoAudioGameSpeedAdjuster, PitchFollowsTheGameSpeed) {

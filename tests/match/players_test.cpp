@@ -200,18 +200,25 @@ TEST(Player, ExplodesLeavesTheRegistryAndIsRevivedInvincible) {
   EXPECT_EQ(m.scene.colliders->entityColliders.size(), 1u);
 }
 
-TEST(Player, FlyOutRunsWithoutTheInvincibilityClock) {
+TEST(Player, FlyOutCrossesTheArenaWithoutTheInvincibilityClock) {
   MatchWorld m;
   m.PlaceShips();
   Player& red = *m.scene.red;
+  Player& blue = *m.scene.blue;
+  // The ship selection's speeds: Blue's negated for its mirrored controls.
   red.speed = 425.0f;
-  red.SetInvincible();
-  red.canMove = false;
-  red.GoForward();
+  blue.speed = -425.0f;
+  for (Player* ship : {&red, &blue}) {
+    ship->SetInvincible();
+    ship->canMove = false;
+    ship->GoForward();
+  }
   m.Step(120);
   EXPECT_FLOAT_EQ(red.invincibleTimer, red.invincibleLength);
-  EXPECT_GT(red.transform().local_position().y, -650.0f) << "Red flies up and out";
+  EXPECT_GT(red.transform().local_position().y, -650.0f) << "Red flies up, across the arena";
+  EXPECT_LT(blue.transform().local_position().y, 650.0f) << "Blue flies down, across the arena";
   EXPECT_GT(red.forwardVelocity, 0.0f);
+  EXPECT_NEAR(red.transform().local_position().y + 650.0f, 650.0f - blue.transform().local_position().y, 1e-3f);
 }
 
 TEST(KeyControls, KeysSteerRedAndTheDesktopBindingSteersBlue) {
@@ -397,8 +404,10 @@ TEST(PlayerEffects, PulsesDimTheShipAndFlashesOnlyWhenIdle) {
     }
     ++frames;
   }
-  EXPECT_NEAR(frames * kDt, 5.3f, 0.15f) << "three pulses of about 1.8 s";
-  EXPECT_NEAR(lowest, 0.5f * 0.75f, 0.03f);
+  // A deep blink that ends with the invincibility, not long after it.
+  EXPECT_LE(frames * kDt, m.scene.red->invincibleLength);
+  EXPECT_GT(frames * kDt, m.scene.red->invincibleLength - 0.4f);
+  EXPECT_NEAR(lowest, 0.15f * 0.75f, 0.03f);
   EXPECT_FLOAT_EQ(sprite->color.a, 1.0f);
 
   fx.TransparentPulse(3);

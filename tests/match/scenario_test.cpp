@@ -165,6 +165,13 @@ TEST_F(ContentFiles, ErrorsNameTheFileAndTheJsonPath) {
       {R"([1, 2])", ": /: expected an object"},
       {R"({"name": )", ": /: expected JSON"},
       {R"({"name": "X", "sprite": "s", "speed": 1e999})", ": /: expected JSON"},  // too large to hold
+      {R"({"name": "X", "sprite": "s", "speed": 1e308})", "/speed: expected a number above 0 and at most 100000"},
+      {R"({"name": "X", "sprite": "s", "speed": 4, "damage": -1})", "/damage: expected a number from 0 to"},
+      {R"({"name": "X", "sprite": "s", "speed": 4, "box": [1, 1e30]})", "/box: expected two numbers above 0 and at most"},
+      {R"({"name": "X", "sprite": "s", "speed": 4, "hit": {"sprite": "h", "frames": 4000000000}})",
+       "/hit/frames: expected an integer from 1 to 64"},
+      {R"({"name": "X", "sprite": "s", "speed": 4, "hit": {"sprite": "h", "frames": 0}})",
+       "/hit/frames: expected an integer from 1 to 64"},
   };
   for (const Case& c : cases) {
     try {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -566,6 +567,58 @@ TEST(Projectile, AfterThePlayerSwitchShotsStillFlyTowardsTheMiddle) {
   }
   EXPECT_GT(red, 0);
   EXPECT_GT(blue, 0);
+}
+
+TEST(Projectile, InATwoPlayerBossFightAPlayersShotFadesBeforeTheOtherShip) {
+  struct Case {
+    bool solo;
+    bool versus;
+    bool fades;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+    MatchWorld m;
+    m.PlaceShips();
+    m.mode->solo = c.solo;
+    m.scene.redWeapons->isVersus = c.versus;
+    m.scene.blueWeapons->isVersus = c.versus;
+    m.Step();
+    for (Weapon_Default* gun : {m.scene.redGun, m.scene.blueGun}) gun->reloadTime = 10.0f;
+    m.scene.redWeapons->AllowShoot();
+    m.scene.blueWeapons->AllowShoot();
+    m.Step();
+    m.scene.redGun->SpawnProjectile();
+    m.scene.blueGun->SpawnProjectile();
+    std::vector<kv::Ref<Projectile>> shots;
+    for (const auto& ref : ProjectileManager::Instance()->projectiles) shots.push_back(ref);
+    ASSERT_EQ(shots.size(), 2u);
+    m.scene.redWeapons->StopShoot();
+    m.scene.blueWeapons->StopShoot();
+    float faded = 1.0f;
+    float furthest = 0.0f;  // past the middle, along each shot's flight
+    for (int f = 0; f < 240; ++f) {
+      m.Step();
+      for (const auto& ref : shots) {
+        Projectile* p = ref.get();
+        if (p == nullptr) continue;
+        const float y = p->transform().local_position().y;
+        const float along = p->projectileOwner == ProjectileOwner::PlayerRed ? y : -y;
+        furthest = std::max(furthest, along);
+        if (along < 150.0f) {
+          EXPECT_FLOAT_EQ(p->projectileSprites[0]->color.a, 1.0f) << "full strength where the bosses are";
+        }
+        faded = std::min(faded, p->projectileSprites[0]->color.a);
+      }
+    }
+    const float otherShipEdge = 650.0f - 0.5f * m.scene.blue->coll->size.y;
+    if (c.fades) {
+      EXPECT_LT(furthest, otherShipEdge - 100.0f) << "gone well before the other ship";
+      EXPECT_LT(faded, 0.5f) << "faded on the way out";
+      EXPECT_FALSE(shots[0] || shots[1]);
+    } else {
+      EXPECT_GT(furthest, otherShipEdge) << (c.solo ? "solo" : "versus") << ": the shot flies on";
+      EXPECT_FLOAT_EQ(faded, 1.0f);
+    }
+  }
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(BossFight, SoloBonusLivesComeEvery10To40SecondsTowardsRed) {
 TEST(BossFight, TwoPlayerBonusLivesTravelBothWaysAndBlueOnesAreUpsideDown) {
   Campaign c;
   c.Begin(false, 1);
-  EXPECT_FLOAT_EQ(c.mode->bossHealthModifier, 1.8f);
+  EXPECT_FLOAT_EQ(c.mode->bossHealthModifier, 1.1f);
   int up = 0;
   for (int i = 0; i < 60; ++i) c.mode->SpawnBonusLife();
   for (const auto& object : c.world.objects())

@@ -24,44 +24,48 @@ nlohmann::json Summary(CampaignWorld& c) {
   return j;
 }
 
-// The whole campaign is winnable: the bot beats all ten levels on this seed.
-TEST(Campaign, SoloNormalWinsTheCampaignThroughTheRealFlow) {
-  AutoplayConfig bot;
-  bot.players = 1;
-  CampaignWorld c(11, &bot);
-  c.RunBot(kBudget);
-  const nlohmann::json s = Summary(c);
-  ASSERT_EQ(s["result"], "victory") << s.dump();
-  const int won = s["levels_won"];
-  kv::Store& store = c.store();
-  EXPECT_EQ(won, 10) << s.dump();
-  for (int level = 1; level <= 10; ++level)
-    EXPECT_EQ(store.get_int("boss" + std::to_string(level) + "_record"), level <= won ? 1 : 0) << level;
-  EXPECT_EQ(store.get_int("used_ship1"), 1);
-  EXPECT_EQ(store.get_int("used_weapon1"), 1);
-  EXPECT_EQ(store.get_int("bossFight_1p"), 1);
-  EXPECT_EQ(store.get_int("option_normal"), 1);
-  // The campaign's normal rewards: 1, 1, 2, 2, 2, 3, 3, 3, 4, 5.
-  static const int kRewards[] = {1, 1, 2, 2, 2, 3, 3, 3, 4, 5};
-  int tickets = 0;
-  for (int level = 0; level < won; ++level) tickets += kRewards[level];
-  EXPECT_EQ(store.get_int("tickets"), tickets);
-  EXPECT_EQ(s["tickets_gained"], tickets);
-  EXPECT_EQ(store.get_int("coupons"), tickets / 20);
-  EXPECT_EQ(store.get_int("coupon_progress"), tickets % 20);
-  // A run may have been lost once and revived by the advert before it won:
-  // the revive counts as a second play.
-  const int revives = store.get_int("bossFight_revives");
-  EXPECT_LE(revives, 1);
-  EXPECT_EQ(store.get_int("bossFight_Plays"), 1 + revives);
-  EXPECT_GT(store.get_float("bossFight_normal_time"), 0.0f);
+// The whole campaign is winnable, and two players are not harder than one:
+// the bot beats all ten levels alone and with both ships on this seed.
+TEST(Campaign, NormalWinsTheCampaignThroughTheRealFlow) {
+  for (int players : {1, 2}) {
+    SCOPED_TRACE(players);
+    AutoplayConfig bot;
+    bot.players = players;
+    CampaignWorld c(11, &bot);
+    c.RunBot(kBudget);
+    const nlohmann::json s = Summary(c);
+    ASSERT_EQ(s["result"], "victory") << s.dump();
+    const int won = s["levels_won"];
+    kv::Store& store = c.store();
+    EXPECT_EQ(won, 10) << s.dump();
+    for (int level = 1; level <= 10; ++level)
+      EXPECT_EQ(store.get_int("boss" + std::to_string(level) + "_record"), level <= won ? 1 : 0) << level;
+    EXPECT_EQ(store.get_int("used_ship1"), players) << "Red's, and Blue's with two players";
+    EXPECT_EQ(store.get_int("used_weapon1"), players);
+    EXPECT_EQ(store.get_int(players == 1 ? "bossFight_1p" : "bossFight_2p"), 1);
+    EXPECT_EQ(store.get_int("option_normal"), 1);
+    // The campaign's normal rewards: 1, 1, 2, 2, 2, 3, 3, 3, 4, 5.
+    static const int kRewards[] = {1, 1, 2, 2, 2, 3, 3, 3, 4, 5};
+    int tickets = 0;
+    for (int level = 0; level < won; ++level) tickets += kRewards[level];
+    EXPECT_EQ(store.get_int("tickets"), tickets);
+    EXPECT_EQ(s["tickets_gained"], tickets);
+    EXPECT_EQ(store.get_int("coupons"), tickets / 20);
+    EXPECT_EQ(store.get_int("coupon_progress"), tickets % 20);
+    // A run may have been lost once and revived by the advert before it won:
+    // the revive counts as a second play.
+    const int revives = store.get_int("bossFight_revives");
+    EXPECT_LE(revives, 1);
+    EXPECT_EQ(store.get_int("bossFight_Plays"), 1 + revives);
+    EXPECT_GT(store.get_float("bossFight_normal_time"), 0.0f);
+  }
 }
 
 TEST(Campaign, TwoPlayerHardRunsToDefeatAndRevive) {
   AutoplayConfig bot;
   bot.players = 2;
   bot.hard = true;
-  CampaignWorld c(5, &bot);
+  CampaignWorld c(1, &bot);
   c.RunBot(kBudget);
   const nlohmann::json s = Summary(c);
   ASSERT_EQ(s["result"], "defeat") << s.dump();

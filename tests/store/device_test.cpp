@@ -1,6 +1,8 @@
 #include "engine/device.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,32 @@ TEST(DeviceId, CreatedOnceAndTheSameOnEveryLaterStart) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+// The id of a process that has ended: a child that exits at once, reaped.
+pid_t ended_process_id() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(DeviceId, TemporariesOfAKilledStartAreRemovedAndALiveOnesKept) {
+  TempDir dir;
+  const auto dead = dir / ("device_id.tmp-" + std::to_string(ended_process_id()));
+  const auto live = dir / ("device_id.tmp-" + std::to_string(::getppid()));
+  const auto unrelated = dir / "device_id.tmp-notapid";
+  for (const auto& file : {dead, live, unrelated}) write_file(file, "0123");
+
+  for (int start = 0; start < 2; ++start) {  // creating the id, then reading it back
+    SCOPED_TRACE(start);
+    ASSERT_TRUE(kv::load_device_id(dir.path()));
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live)) << "another start may be writing it now";
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+    write_file(dead, "0123");
+  }
 }
 
 TEST(DeviceId, ADamagedFileIsReportedAndKept) {

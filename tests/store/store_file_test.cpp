@@ -116,6 +116,22 @@ struct RefusedCase {
   const char* reason;  // part of the message
 };
 
+// The file's application_id as a plain read-only reader (no recovery, no
+// writing) sees it; -1 when it cannot be read.
+int application_id_of(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  int id = -1;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    id = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return id;
+}
+
 TEST(StoreRefusal, ForeignAndDamagedFilesAreReportedAndLeftByteForByte) {
   const RefusedCase cases[] = {
       {"random bytes", [](const auto& f) { write_file(f, random_bytes(8192, 1)); },
@@ -170,12 +186,19 @@ TEST(StoreRefusal, ForeignAndDamagedFilesAreReportedAndLeftByteForByte) {
     const auto listing_before = std::distance(std::filesystem::directory_iterator(dir.path()),
                                               std::filesystem::directory_iterator());
 
+    std::vector<std::string> logged;
+    auto previous = kv::set_log_sink([&](kv::LogLevel, std::string_view line) { logged.emplace_back(line); });
     auto opened = Store::open(file);
+    kv::set_log_sink(std::move(previous));
+    for (const std::string& line : logged) {
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "the log keeps one line too: " << line;
+    }
     EXPECT_FALSE(opened);
     EXPECT_EQ(opened.store, nullptr);
     EXPECT_NE(opened.error.find("\"" + file.string() + "\""), std::string::npos) << opened.error;
     EXPECT_NE(opened.error.find(c.reason), std::string::npos) << opened.error;
     EXPECT_NE(opened.error.find("left untouched"), std::string::npos) << opened.error;
+    EXPECT_EQ(opened.error.find_first_of("\r\n"), std::string::npos) << "one line: " << opened.error;
 
     EXPECT_EQ(read_file(file), before) << "the file must not change";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -188,8 +211,100 @@ TEST(StoreRefusal, ForeignAndDamagedFilesAreReportedAndLeftByteForByte) {
     auto read_only = Store::open_read_only(file);
     EXPECT_FALSE(read_only);
     EXPECT_NE(read_only.error.find(c.reason), std::string::npos) << read_only.error;
+    EXPECT_EQ(read_only.error.find_first_of("\r\n"), std::string::npos) << read_only.error;
     EXPECT_EQ(read_file(file), before);
   }
+}
+
+// Leaves file as a writer killed in the middle of a transaction leaves it:
+// some of the transaction's pages already in the file, and the hot journal
+// that undoes them beside it. The transaction runs sql and then writes rows
+// until the cache spills.
+void leave_hot_journal(const std::filesystem::path& file, const std::string& sql) {
+  namespace fs = std::filesystem;
+  const fs::path writer = file.parent_path() / "writer.db";
+  if (fs::exists(file)) fs::copy_file(file, writer);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(writer.c_str(), &db), SQLITE_OK);
+  const std::string spill =
+      "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN IMMEDIATE; " + sql +
+      "; CREATE TABLE IF NOT EXISTS filler(x); "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+      "INSERT INTO filler SELECT randomblob(2000) FROM n;";
+  char* error = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, spill.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  ASSERT_GT(fs::file_size(writer.string() + "-journal"), 512u);
+  fs::copy_file(writer, file, fs::copy_options::overwrite_existing);
+  fs::copy_file(writer.string() + "-journal", file.string() + "-journal", fs::copy_options::overwrite_existing);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  fs::remove(writer);
+}
+
+TEST(StoreFile, AWriteCutShortByAKillIsRolledBackAndTheStoreOpens) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool existing;  // a store with "tickets" = 7 before the cut-short write
+    bool read_only;
+  };
+  for (const Case c : {Case{"first start, killed while creating", false, false},
+                       Case{"first start, dumped", false, true},
+                       Case{"store, killed while saving", true, false},
+                       Case{"store, dumped", true, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "korvane.store";
+    if (c.existing) {
+      open_or_fail(file)->set_int("tickets", 7);
+      leave_hot_journal(file, "UPDATE entries SET value = 999 WHERE key = 'tickets'");
+    } else {
+      write_file(file, "");
+      leave_hot_journal(file, "PRAGMA application_id = " + std::to_string(Store::kApplicationId) +
+                                  "; CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+    }
+    ASSERT_TRUE(fs::exists(file.string() + "-journal"));
+
+    auto opened = c.read_only ? Store::open_read_only(file) : Store::open(file);
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(opened.store->get_int("tickets"), c.existing ? 7 : 0);
+    EXPECT_EQ(opened.store->size(), c.existing ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+    opened.store.reset();
+    auto again = open_or_fail(file);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->get_int("tickets"), c.existing ? 7 : 0);
+  }
+}
+
+TEST(StoreFile, ANewStoreAppearsWholeAndKilledCreationsAreCleanedUp) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const auto file = dir / "korvane.store";
+  // What a start killed while building its store leaves behind.
+  const pid_t gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+  }();
+  const std::string left = file.string() + ".new-" + std::to_string(gone);
+  write_file(left, random_bytes(8192, 3));
+  write_file(left + "-journal", random_bytes(4096, 4));
+
+  auto store = open_or_fail(file);
+  ASSERT_TRUE(store);
+  store->set_int("appOpens", 1);
+  store.reset();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"korvane.store"}) << "no temporary or log is left";
+
+  // Whole from the first byte: a plain read-only reader (no recovery) sees
+  // the marked, WAL-mode store.
+  EXPECT_EQ(application_id_of(file), Store::kApplicationId);
+  EXPECT_EQ(read_file(file).substr(18, 2), std::string("\x02\x02")) << "WAL mode is in the header";
 }
 
 TEST(StoreRefusal, UnusablePathsAreReported) {
@@ -212,14 +327,7 @@ TEST(StoreFile, AnEmptyFileBecomesANewStore) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->get_int("appOpens"), 1);
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &stmt, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), Store::kApplicationId);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_EQ(application_id_of(file), Store::kApplicationId);
 }
 
 TEST(StoreFile, ReadOnlyOpeningSeesCommittedDataAndChangesNothing) {
