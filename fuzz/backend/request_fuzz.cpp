@@ -3,6 +3,7 @@
 // nothing may crash, and every answer must be one the protocol allows.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,11 @@ namespace {
 
 BackendService& service() {
   static std::unique_ptr<BackendService> s = [] {
-    auto pool = std::make_shared<DatabasePool>("sqlite::memory:", 1);
+    // A file, since the writer and the readers are separate connections.
+    static char dir[] = "/tmp/korvane-fuzz-XXXXXX";
+    if (mkdtemp(dir) == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(dir); });
+    auto pool = std::make_shared<DatabasePool>(std::string("sqlite:") + dir + "/fuzz.db", 1);
     kv::NameRules rules;
     rules.load_offensive_words(std::string(KORVANE_DATA_DIR) + "/offensive_words.txt");
     auto svc = std::make_unique<BackendService>(

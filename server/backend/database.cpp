@@ -59,6 +59,12 @@ std::unique_ptr<Database> open_database(const std::string& address) {
 }
 
 DatabasePool::DatabasePool(const std::string& address, std::size_t size) {
+  // Each SQLite connection gets its own in-memory database, so the writer's
+  // tables would be invisible to every reader.
+  if (address == "sqlite::memory:" || address.rfind("sqlite:file::memory:", 0) == 0) {
+    throw DatabaseError("an in-memory SQLite database cannot be shared by the server's connections; give a file",
+                        false);
+  }
   if (size == 0) size = 1;
   for (std::size_t i = 0; i < size; ++i) idle_.push_back(open_database(address));
   dialect_ = idle_.front()->dialect();

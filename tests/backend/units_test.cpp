@@ -241,6 +241,13 @@ TEST(DatabasePool, ConcurrentWritesCommitTogetherAndAFailingOneIsUndoneAlone) {
   }
 }
 
+TEST(DatabasePool, RefusesAnInMemorySqliteDatabaseThatItsReadersCouldNotSee) {
+  // What the writer created would not exist for the readers: refuse at once
+  // instead of failing at the first read.
+  EXPECT_THROW(DatabasePool("sqlite::memory:", 2), DatabaseError);
+  EXPECT_THROW(DatabasePool("sqlite:file::memory:?cache=private", 1), DatabaseError);
+}
+
 TEST(Boards, PlacesAndTopListsMatchAFullSortAfterLoadsAndUpdates) {
   // Enough players for a tree of three levels, half loaded in bulk, half
   // added one by one, then moved, renamed and unnamed as writes do.
