@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "modes/Window.h"
 #include "name_rules.h"
+#include "online/RoomConnection.h"
 #include "shell/Prefs.h"
 
 namespace {
@@ -109,7 +110,7 @@ void DatabaseManager::start() {
   kv::Random& random = world().random();
   random.set_seed(static_cast<std::uint64_t>(random.range(0, 1000)));
   offlineCounter = 0;
-  if (disconnectRoomService) disconnectRoomService();
+  if (RoomConnection* rooms = RoomConnection::In(world())) rooms->Disconnect();
   Startup();
 }
 

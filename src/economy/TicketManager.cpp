@@ -6,17 +6,14 @@
 #include "backend/EventManager.h"
 #include "backend/GameEvent_Christmas.h"
 #include "backend/GameEvent_Halloween.h"
-#include "bosses/BossHooks.h"
 #include "economy/ProgressionBar.h"
 #include "shell/Manager.h"
 #include "shell/Prefs.h"
 
-void TicketManager::awake() {
-  // The bosses pay their tickets through here.
-  BossHooks::Of(world()).addTicket = [self = kv::Ref<TicketManager>(this)](int amount, bool countsWeekly) {
-    if (TicketManager* manager = self.get()) manager->AddTicket(amount, countsWeekly);
-  };
-}
+// The bosses pay their tickets through here.
+void TicketManager::awake() { Services::Provide<TicketSink>(*this, *this); }
+
+void TicketManager::on_destroy() { Services::Withdraw<TicketSink>(*this, *this); }
 
 void TicketManager::on_enable() {
   if (!Prefs::HasKey("coupon_progress")) Prefs::SetInt("coupon_progress", 0);

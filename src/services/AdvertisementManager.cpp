@@ -3,7 +3,6 @@
 #include "backend/BackendRequests.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "engine/device_service.h"
 #include "services/WatchAD.h"
 #include "shell/Prefs.h"
@@ -26,20 +25,12 @@ void AdvertisementManager::awake() {
   ADOptionsDownloaded = false;
   initialized = false;
   reloadTimer = reloadTimerBase;
-
-  // A match proper begins: load its adverts. The hook is shared with the
-  // seasonal events, so whatever was there before still runs, and a later
-  // scene's manager finds this one already in place.
-  std::function<void()>& begin = MatchHooks::Of(world()).onGameModeBegin;
-  if (begin.target<LoadMatchAdverts>() == nullptr) begin = LoadMatchAdverts{&world(), std::move(begin)};
+  Services::Provide<Adverts>(*this, *this);
 }
 
-void AdvertisementManager::LoadMatchAdverts::operator()() const {
-  if (AdvertisementManager* adverts = AdvertisementManager::InstanceIn(*world)) {
-    adverts->StartLoading_Interstitial(false);
-    adverts->StartLoading_Revive(false);
-  }
-  if (next) next();
+void AdvertisementManager::LoadMatchAdverts() {
+  StartLoading_Interstitial(false);
+  StartLoading_Revive(false);
 }
 
 void AdvertisementManager::on_enable() {
@@ -94,6 +85,7 @@ void AdvertisementManager::UseDefaultOptions() {
 }
 
 void AdvertisementManager::on_destroy() {
+  Services::Withdraw<Adverts>(*this, *this);
   if (optionsRequest_ != 0) BackendTransport::Of(world()).Cancel(optionsRequest_);
   optionsRequest_ = 0;
 }

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include "bosses/BossHooks.h"
-#include "core/MatchHooks.h"
 #include "economy/FewMoreTickets.h"
 #include "engine/device_service.h"
 #include "engine/log.h"
 #include "engine/store_service.h"
 #include "modes/Window.h"
+#include "shell/PerformanceManager.h"
 #include "shell/Prefs.h"
 #include "shell/ShellHooks.h"
 
@@ -18,8 +17,10 @@ constexpr int kVibrationMilliseconds = 200;
 
 void Manager::awake() {
   Prefs::SetString("ver", update);
-  PushToMatch();
+  Services::Provide<MatchOptions>(*this, *this);
 }
+
+void Manager::on_destroy() { Services::Withdraw<MatchOptions>(*this, *this); }
 
 void Manager::on_enable() {
   // NOTE: the start-up steps run once; the manager's object may be shown
@@ -40,22 +41,14 @@ void Manager::on_enable() {
 
   AccountPlayTime(world());
   RefreshFewTickets();
-  PushToMatch();
 }
 
-void Manager::late_update() { PushToMatch(); }
-
-void Manager::PushToMatch() {
-  MatchHooks& match = MatchHooks::Of(world());
-  match.gameTimescale = gameTimescale;
-  match.paused = isPaused;
-  match.vibration = vibrate;
-  if (!match.vibrate) {
-    kv::World* w = &world();
-    match.vibrate = [w] { kv::DeviceService::Of(*w).vibrate(kVibrationMilliseconds); };
-  }
-  BossHooks::Of(world()).fireEffect = addFireEffect;
+bool Manager::BestPerformance() const {
+  const PerformanceManager* performance = PerformanceManager::InstanceIn(world());
+  return performance != nullptr && performance->isBestPerformance;
 }
+
+void Manager::VibrateOnce() { kv::DeviceService::Of(world()).vibrate(kVibrationMilliseconds); }
 
 void Manager::AccountPlayTime(kv::World& world) {
   kv::Store& store = kv::StoreService::Of(world);
@@ -79,21 +72,6 @@ void Manager::RefreshFewTickets() {
 void Manager::StartTimescale() { world().time().time_scale = gameTimescale; }
 
 void Manager::SetPlayerSwitch(bool value) { playerSwitch = value; }
-
-void Manager::SetGameTimescale(float timescale) {
-  gameTimescale = timescale;
-  PushToMatch();
-}
-
-void Manager::SetPaused(bool paused) {
-  isPaused = paused;
-  PushToMatch();
-}
-
-void Manager::SetVibrate(bool value) {
-  vibrate = value;
-  PushToMatch();
-}
 
 void Manager::ReloadMenu() { world().load_scene(kMainScene); }
 

@@ -1,6 +1,5 @@
 #include "shell/Modifiers.h"
 
-#include "bosses/BossHooks.h"
 #include "shell/Manager.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
@@ -54,7 +53,7 @@ void Modifiers::SetSpeedLevel(int level) {
   }
   const SpeedLevel speed = ForLevel(level);
   gameTimescale = speed.timescale;
-  if (Manager* manager = Manager::Instance()) manager->SetGameTimescale(speed.timescale);
+  if (Manager* manager = Manager::Instance()) manager->gameTimescale = speed.timescale;
   if (MusicManager* music = MusicManager::Instance()) music->SetPitch(speed.pitch);
 }
 
@@ -73,16 +72,12 @@ void Modifiers::ToggleBestPerformance() {
   bestPerformance = !bestPerformance;
   Prefs::SetInt("Modifier_BestPerformance", bestPerformance ? 1 : 0);
   Show(bestPerformanceToggle, bestPerformance);
-  if (PerformanceManager* performance = PerformanceManager::Instance()) {
-    performance->SetPerformance(bestPerformance);
-  } else {
-    BossHooks::Of(world()).bestPerformance = bestPerformance;
-  }
+  if (PerformanceManager* performance = PerformanceManager::Instance()) performance->SetPerformance(bestPerformance);
 }
 
 void Modifiers::ToggleVibrate() {
   vibrate = !vibrate;
   Prefs::SetInt("Modifier_Vibrate", vibrate ? 1 : 0);
   Show(vibrateToggle, vibrate);
-  if (Manager* manager = Manager::Instance()) manager->SetVibrate(vibrate);
+  if (Manager* manager = Manager::Instance()) manager->vibrate = vibrate;
 }
