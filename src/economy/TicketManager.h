@@ -13,6 +13,9 @@ class DatabaseManager;
 // one coupon.
 class TicketManager : public kv::SceneSingleton<TicketManager>, public TicketSink {
  public:
+  // The stored lifetime and weekly tickets.
+  static constexpr const char* kTickets = "tickets";
+  static constexpr const char* kTicketsWeekly = "tickets_weekly";
   static constexpr int kTicketsPerCoupon = 20;
 
   kv::Ref<kv::Text> ticketAmount_Text;

@@ -29,6 +29,7 @@
 #include "shell/MatchOptions.h"
 #include "shell/Prefs.h"
 #include "shell/SoundPlayer.h"
+#include "shell/Stats.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
 
@@ -218,17 +219,17 @@ void BossFightManager::BeginBossFight() {
   if (GameModeManager* modes = GameModeManager::Instance()) modes->GameModeBegin();
 
   ReadChoices();
-  Prefs::Increment(isSolo ? "bossFight_1p" : "bossFight_2p");
-  Prefs::Increment(isHard ? "option_hard" : "option_normal");
-  if (!isSolo && lastChance) Prefs::Increment("option_lastchance");
-  if (!isSolo && sharedLife) Prefs::Increment("option_sharedlife");
-  if (GameSpeed(world()) != 1.0f) Prefs::Increment("option_gamespeed");
-  if (!isSolo && PlayerSwitchOption()) Prefs::Increment("option_playerswitch");
-  Prefs::Increment(Prefs::Key("used_ship", redShipId));
-  if (!isSolo) Prefs::Increment(Prefs::Key("used_ship", blueShipId));
-  Prefs::Increment(Prefs::Key("used_weapon", redWeaponId));
-  if (!isSolo) Prefs::Increment(Prefs::Key("used_weapon", blueWeaponId));
-  Prefs::Increment(Prefs::Key("used_background", Prefs::GetInt("Current_Background")));
+  Prefs::Increment(isSolo ? Stats::kBossFight1p : Stats::kBossFight2p);
+  Prefs::Increment(isHard ? Stats::kOptionHard : Stats::kOptionNormal);
+  if (!isSolo && lastChance) Prefs::Increment(Stats::kOptionLastChance);
+  if (!isSolo && sharedLife) Prefs::Increment(Stats::kOptionSharedLife);
+  if (GameSpeed(world()) != 1.0f) Prefs::Increment(Stats::kOptionGameSpeed);
+  if (!isSolo && PlayerSwitchOption()) Prefs::Increment(Stats::kOptionPlayerSwitch);
+  Prefs::Increment(Prefs::Key(Stats::kUsedShip, redShipId));
+  if (!isSolo) Prefs::Increment(Prefs::Key(Stats::kUsedShip, blueShipId));
+  Prefs::Increment(Prefs::Key(Stats::kUsedWeapon, redWeaponId));
+  if (!isSolo) Prefs::Increment(Prefs::Key(Stats::kUsedWeapon, blueWeaponId));
+  Prefs::Increment(Prefs::Key(Stats::kUsedBackground, Prefs::GetInt("Current_Background")));
   if (SeasonalEvents* events = SeasonalEvents::In(world())) {
     events->SelectedSpaceship(redShipId);
     if (!isSolo) events->SelectedSpaceship(blueShipId);
@@ -382,8 +383,8 @@ void BossFightManager::LevelDefeated() {
     PlaySound(world(), "sfx_upgrade");
   }
 
-  Prefs::Increment(Prefs::Key("boss", currentLevel, "_record"));
-  if (isHard) Prefs::Increment(Prefs::Key("boss", currentLevel, "_record_hard"));
+  Prefs::Increment(Prefs::Key(Stats::kBoss, currentLevel, Stats::kRecord));
+  if (isHard) Prefs::Increment(Prefs::Key(Stats::kBoss, currentLevel, Stats::kRecordHard));
   if (currentLevel == 4)
     if (SeasonalEvents* events = SeasonalEvents::In(world())) events->DefeatedBoss4();
 
@@ -431,12 +432,12 @@ void BossFightManager::SetColliders(bool add) {
 
 void BossFightManager::WriteDamagePerSecond(float elapsed) {
   if (elapsed <= 0.0f) return;
-  const std::string key = Prefs::Key("weapon", redWeaponId, "_dps");
+  const std::string key = Prefs::Key(Stats::kWeapon, redWeaponId, Stats::kDps);
   Prefs::SetFloat(key, (damageDone / elapsed + Prefs::GetFloat(key)) * 0.5f);
 }
 
 void BossFightManager::Victory() {
-  Prefs::Increment("bossFight_Plays");
+  Prefs::Increment(Stats::kBossFightPlays);
   for (bool red : {true, false})
     if (Player* ship = Ship(red)) ship->ResetWeapon();
   matchStarted = levelStarted = false;
@@ -452,7 +453,7 @@ void BossFightManager::Victory() {
 
   const float elapsed = GameTime() - beginTime;
   WriteDamagePerSecond(elapsed);
-  const char* timeKey = isHard ? "bossFight_hard_time" : "bossFight_normal_time";
+  const char* timeKey = isHard ? Stats::kBossFightHardTime : Stats::kBossFightNormalTime;
   const float best = Prefs::GetFloat(timeKey, -1.0f);
   if (best < 0.0f || elapsed < best) Prefs::SetFloat(timeKey, elapsed);
   won_ = true;
@@ -476,7 +477,7 @@ kv::Routine BossFightManager::DelayedVictory() {
 
 void BossFightManager::Lose() {
   if (!matchStarted) return;  // both ships of a shared pool fall in one hit
-  Prefs::Increment("bossFight_Plays");
+  Prefs::Increment(Stats::kBossFightPlays);
   matchStarted = false;
   AllowPlayerShoot(false);
   SetColliders(false);
@@ -541,5 +542,5 @@ void BossFightManager::RevivedByAD() {
   matchStarted = true;
   SetColliders(true);
   if (BossManager* roster = BossManager::Instance()) roster->AllowShoot(true);
-  Prefs::Increment("bossFight_revives");
+  Prefs::Increment(Stats::kBossFightRevives);
 }

@@ -2,13 +2,14 @@
 
 #include "engine/text.h"
 #include "shell/Prefs.h"
+#include "shell/Stats.h"
 
 namespace {
 
 // The highest level from `from` down to 1 whose key holds at least `least`.
 int Highest(int from, const char* suffix, int least) {
   for (int n = from; n >= 1; --n)
-    if (Prefs::GetInt(Prefs::Key("boss", n, suffix)) >= least) return n;
+    if (Prefs::GetInt(Prefs::Key(Stats::kBoss, n, suffix)) >= least) return n;
   return 0;
 }
 
@@ -23,7 +24,7 @@ std::string BossFightInfo::Record() {
 }
 
 void BossFightInfo::Open() {
-  if (kv::Text* t = matchesPlayedText.get()) t->text = std::to_string(Prefs::GetInt("bossFight_Plays"));
+  if (kv::Text* t = matchesPlayedText.get()) t->text = std::to_string(Prefs::GetInt(Stats::kBossFightPlays));
   if (kv::Text* t = recordText.get()) t->text = Record();
 }
 

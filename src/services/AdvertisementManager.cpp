@@ -5,6 +5,7 @@
 #include "core/GameModeManager.h"
 #include "engine/device_service.h"
 #include "services/WatchAD.h"
+#include "shell/Modifiers.h"
 #include "shell/Prefs.h"
 
 void AdvertisementManager::awake() {
@@ -58,7 +59,7 @@ void AdvertisementManager::DownloadOptions() {
 void AdvertisementManager::ApplyOptions(const AdOptionsAnswer& answer) {
   optionsRequest_ = 0;
   useDefaultOnBP = answer.useDefaultOnBP;
-  if (!(useDefaultOnBP && Prefs::GetInt("Modifier_BestPerformance") == 1)) {
+  if (!(useDefaultOnBP && Prefs::GetInt(Modifiers::kBestPerformance) == 1)) {
     preloadMatchAD = answer.preloadMatchAD;
     useH = answer.useH;
     useM = answer.useM;
@@ -140,7 +141,7 @@ std::vector<AdvertisementManager::UnitSlot> AdvertisementManager::DailyBossUnits
 
 void AdvertisementManager::FirstLoading() {
   initialized = true;
-  if (Prefs::GetInt("VIP") > 4) {
+  if (Prefs::GetInt(AdvertisementManager::kVIP) > 4) {
     canReloadVIP = false;
   } else {
     canReloadVIP = true;
@@ -276,7 +277,7 @@ void AdvertisementManager::RewardEarned(const std::string& unitId) {
     if (WatchAD* panel = watchAD.get()) panel->WatchedAD();
     // The close that follows requests the unit again while VIP videos are
     // still wanted.
-    if (Prefs::GetInt("VIP") > 4) canReloadVIP = false;
+    if (Prefs::GetInt(AdvertisementManager::kVIP) > 4) canReloadVIP = false;
     return;
   }
   std::vector<UnitSlot> tickets = TicketUnits();

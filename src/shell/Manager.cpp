@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "economy/FewMoreTickets.h"
+#include "economy/TicketManager.h"
 #include "engine/device_service.h"
 #include "engine/log.h"
 #include "engine/store_service.h"
@@ -36,7 +37,7 @@ void Manager::on_enable() {
 
   if (!Prefs::HasKey("Update_" + updateWindowPref))
     if (Window* window = updateWindow.get()) window->Appear();
-  if (!Prefs::HasKey("RateUs") && Prefs::GetInt("menuOpens") > 6 && Prefs::GetInt("previous_gametime") != 0)
+  if (!Prefs::HasKey(Manager::kRateUs) && Prefs::GetInt("menuOpens") > 6 && Prefs::GetInt(Manager::kPreviousGameTime) != 0)
     if (Window* window = rateWindow.get()) window->Appear();
 
   AccountPlayTime(world());
@@ -52,17 +53,17 @@ void Manager::VibrateOnce() { kv::DeviceService::Of(world()).vibrate(kVibrationM
 
 void Manager::AccountPlayTime(kv::World& world) {
   kv::Store& store = kv::StoreService::Of(world);
-  const int previous = store.get_int("previous_gametime");
+  const int previous = store.get_int(Manager::kPreviousGameTime);
   // Game time stands still while the time scale is 0, so menus add nothing.
   const int now = static_cast<int>(world.time().time);
-  store.set_int("previous_gametime", now);
-  store.add_int("gametime", now - previous);
+  store.set_int(Manager::kPreviousGameTime, now);
+  store.add_int(Manager::kGameTime, now - previous);
 }
 
 void Manager::RefreshFewTickets() {
   kv::GameObject* hint = onlyFewTickets.get();
   if (hint == nullptr) return;
-  const bool close = FewMoreTickets::IsCloseToCoupon(Prefs::GetInt("tickets"));
+  const bool close = FewMoreTickets::IsCloseToCoupon(Prefs::GetInt(TicketManager::kTickets));
   hint->set_active(close);
   // A hint that counts the missing tickets keeps its number current.
   if (close)
@@ -77,10 +78,10 @@ void Manager::ReloadMenu() { world().load_scene(kMainScene); }
 
 void Manager::ClosedUpdate() { Prefs::SetInt("Update_" + updateWindowPref, 1); }
 
-void Manager::ClosedRate() { Prefs::SetInt("RateUs", 1); }
+void Manager::ClosedRate() { Prefs::SetInt(Manager::kRateUs, 1); }
 
 void Manager::Rate() {
-  Prefs::SetInt("RateUs", 1);
+  Prefs::SetInt(Manager::kRateUs, 1);
   OpenLink(kv::SettingsService::Of(world()).links.store_page);
 }
 
@@ -142,7 +143,7 @@ void Manager::RunOnStart(kv::World& world) {
 void Manager::Quit(kv::World& world) {
   // NOTE: runs after the frame loop, when no world is current, so it reads
   // the store of its own world rather than through Prefs.
-  const int tickets = kv::StoreService::Of(world).get_int("tickets");
+  const int tickets = kv::StoreService::Of(world).get_int(TicketManager::kTickets);
   const int hours = CouponReminderHours(tickets, kv::DeviceService::Of(world).local_now().hour);
   if (hours < 0) return;
   if (auto& schedule = ShellHooks::Of(world).scheduleCouponReminder) schedule(hours);

@@ -16,6 +16,10 @@ class Window;
 // accounting, the few-more-tickets hint, outside links and the quit hook.
 class Manager : public kv::SceneSingleton<Manager>, public MatchOptions {
  public:
+  // Stored play time, in seconds: the total, and what of this app run is in it.
+  static constexpr const char* kGameTime = "gametime";
+  static constexpr const char* kPreviousGameTime = "previous_gametime";
+  static constexpr const char* kRateUs = "RateUs";
   static constexpr int kMainScene = 1;
 
   float gameTimescale = 1.0f;
