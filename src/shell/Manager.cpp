@@ -1,6 +1,7 @@
 #include "shell/Manager.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "economy/FewMoreTickets.h"
 #include "economy/TicketManager.h"
@@ -8,12 +9,15 @@
 #include "engine/log.h"
 #include "engine/store_service.h"
 #include "modes/Window.h"
+#include "services/LocalNotifications.h"
 #include "shell/PerformanceManager.h"
 #include "shell/Prefs.h"
-#include "shell/ShellHooks.h"
 
 namespace {
 constexpr int kVibrationMilliseconds = 200;
+
+// Present once RunOnStart has handed this world's quit step to the device.
+struct QuitStepRegistered : kv::Service {};
 }  // namespace
 
 void Manager::awake() {
@@ -133,9 +137,8 @@ int Manager::CouponReminderHours(int tickets, int localHour) {
 }
 
 void Manager::RunOnStart(kv::World& world) {
-  ShellHooks& hooks = ShellHooks::Of(world);
-  if (hooks.quitHookRegistered) return;
-  hooks.quitHookRegistered = true;
+  if (world.service<QuitStepRegistered>() != nullptr) return;
+  world.add_service(std::make_unique<QuitStepRegistered>());
   kv::World* w = &world;
   kv::DeviceService::Of(world).add_quit_handler([w] { Quit(*w); });
 }
@@ -146,5 +149,5 @@ void Manager::Quit(kv::World& world) {
   const int tickets = kv::StoreService::Of(world).get_int(TicketManager::kTickets);
   const int hours = CouponReminderHours(tickets, kv::DeviceService::Of(world).local_now().hour);
   if (hours < 0) return;
-  if (auto& schedule = ShellHooks::Of(world).scheduleCouponReminder) schedule(hours);
+  if (LocalNotifications* notifications = LocalNotifications::In(world)) notifications->ScheduleCouponReminder(hours);
 }

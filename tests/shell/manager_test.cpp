@@ -9,10 +9,10 @@
 #include "engine/device_service.h"
 #include "engine/world.h"
 #include "modes/Window.h"
+#include "services/LocalNotifications.h"
 #include "shell/AppOpenData.h"
 #include "shell/Manager.h"
 #include "shell/Prefs.h"
-#include "shell/ShellHooks.h"
 
 namespace {
 
@@ -226,9 +226,19 @@ TEST(QuitHook, CouponReminderHours) {
   }
 }
 
+// Stands for the notification service: records the reminders asked for.
+class RecordingNotifications : public kv::Component, public LocalNotifications {
+ public:
+  std::vector<int>* scheduled = nullptr;
+  void ScheduleCouponReminder(int hours) override { scheduled->push_back(hours); }
+
+ protected:
+  void awake() override { Services::Provide<LocalNotifications>(*this, *this); }
+};
+
 TEST_F(ManagerTest, QuitSchedulesTheCouponReminderOnce) {
   std::vector<int> scheduled;
-  ShellHooks::Of(world).scheduleCouponReminder = [&](int hours) { scheduled.push_back(hours); };
+  world.create_object("Notifications")->add_component<RecordingNotifications>()->scheduled = &scheduled;
   kv::Device& device = kv::DeviceService::Of(world);
   Manager::RunOnStart(world);
   Manager::RunOnStart(world);  // registers once
@@ -245,7 +255,7 @@ TEST_F(ManagerTest, QuitSchedulesTheCouponReminderOnce) {
 
 TEST_F(ManagerTest, QuitFarFromACouponSchedulesNothing) {
   std::vector<int> scheduled;
-  ShellHooks::Of(world).scheduleCouponReminder = [&](int hours) { scheduled.push_back(hours); };
+  world.create_object("Notifications")->add_component<RecordingNotifications>()->scheduled = &scheduled;
   Manager::RunOnStart(world);
   Prefs::SetInt("tickets", 51);
   kv::DeviceService::Of(world).run_quit_handlers();
