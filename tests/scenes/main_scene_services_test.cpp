@@ -110,7 +110,7 @@ void ExpectSceneAnswers(const kv::World& world) {
   }
 }
 
-TEST(MainSceneServices, TheSceneComponentsAnswerAndASnowballReachesTheChristmasEvent) {
+TEST(MainSceneServices, TheSceneComponentsAnswerAndTheChristmasEventHearsTheMatch) {
   Game game;
   game.Open();
   ExpectSceneAnswers(game.world);
@@ -122,6 +122,13 @@ TEST(MainSceneServices, TheSceneComponentsAnswerAndASnowballReachesTheChristmasE
   EXPECT_EQ(game.store().get_int(kSnowballs), 0) << "only a freezing shot is a snowball";
   boss->GetHit(game.Shot(ProjectileEffect::Freeze, 0.01f));
   EXPECT_EQ(game.store().get_int(kSnowballs), 1);
+
+  // The menu's snowfall goes when a match proper begins.
+  kv::GameObject* snowfall = GameEvent_Christmas::Instance()->snowfall.get();
+  ASSERT_NE(snowfall, nullptr);
+  EXPECT_TRUE(snowfall->active_self());
+  GameModeManager::Instance()->GameModeBegin();
+  EXPECT_FALSE(snowfall->active_self());
 
   // The event counts only while it runs.
   EventManager::Instance()->currentEvent = nullptr;
