@@ -45,7 +45,7 @@ class GameMode : public kv::Component {
 
   // Questions that other subsystems ask the current mode instead of
   // comparing it with a particular mode.
-  // The two online modes.
+  // True in the two online modes.
   virtual bool IsOnline() const;
   // The match runs at time scale 1 whatever the game-speed option (online,
   // daily boss).

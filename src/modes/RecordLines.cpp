@@ -19,7 +19,7 @@ std::string BossFightInfo::Record() {
   // NOTE: nothing writes the "_Defeats" keys; the won levels ("_record")
   // stand in, so a player who has beaten bosses never reads "-".
   int n = Highest(9, "_Defeats", 1);
-  if (n == 0) n = Highest(10, "_record", 1);
+  if (n == 0) n = Highest(10, Stats::kRecord, 1);
   return n == 0 ? "-" : std::to_string(n);
 }
 
@@ -29,7 +29,7 @@ void BossFightInfo::Open() {
 }
 
 std::string Stats_BF_Endless::CampaignRecord() {
-  const int n = Highest(10, "_record", 1);
+  const int n = Highest(10, Stats::kRecord, 1);
   return n == 0 ? "-" : std::to_string(n);
 }
 
