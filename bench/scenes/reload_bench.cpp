@@ -43,6 +43,18 @@ void BM_TicketsForABoss(benchmark::State& state) {
 }
 BENCHMARK(BM_TicketsForABoss)->Arg(1)->Arg(64);
 
+// The same while the boss fight is not the mode that runs (the sandbox, a
+// mode of another kind): every earlier answer is asked in turn if answers
+// were chained.
+void BM_TicketsForABossOutsideTheBossFight(benchmark::State& state) {
+  Loaded loaded(static_cast<int>(state.range(0)));
+  kv::World::Scope scope(loaded.world);
+  GameModeManager::Instance()->currentGameMode = nullptr;
+  const BossManager* roster = BossManager::Instance();
+  for (auto _ : state) benchmark::DoNotOptimize(roster->TicketsFor(*loaded.boss));
+}
+BENCHMARK(BM_TicketsForABossOutsideTheBossFight)->Arg(1)->Arg(64);
+
 void BM_FindTheSoundPlayer(benchmark::State& state) {
   Loaded loaded(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(SoundPlayer::In(loaded.world));
