@@ -194,7 +194,11 @@ TEST(MainSceneServices, LeavingAnOnlineMatchDisconnectsTheRoomServiceFirst) {
     for (int i = 0; i < 10 && !rooms.client().is_connected(); ++i) game.world.step(kDt);
     ASSERT_TRUE(rooms.client().is_connected());
   };
-  auto* online = game.world.create_object("Online Mode")->add_component<OnlineMode>();
+  // Each scene of the loop is a new main scene, so the mode is made anew.
+  auto playOnline = [&] {
+    GameModeManager::Instance()->currentGameMode =
+        game.world.create_object("Online Mode")->add_component<OnlineMode>();
+  };
 
   connect();
   GameModeManager::Instance()->currentGameMode = BossFightManager::Instance();
@@ -207,16 +211,14 @@ TEST(MainSceneServices, LeavingAnOnlineMatchDisconnectsTheRoomServiceFirst) {
   EXPECT_FALSE(rooms.client().is_connected());
 
   connect();
-  online = game.world.create_object("Online Mode")->add_component<OnlineMode>();
-  GameModeManager::Instance()->currentGameMode = online;
+  playOnline();
   game.Press(korvane::buttons::kExitToMenu);
   EXPECT_FALSE(rooms.client().is_connected()) << "before the menu scene loads";
   game.world.step(kDt);
   game.world.step(kDt);
 
   connect();
-  online = game.world.create_object("Online Mode")->add_component<OnlineMode>();
-  GameModeManager::Instance()->currentGameMode = online;
+  playOnline();
   game.Press(korvane::buttons::kVictoryMenu);
   EXPECT_FALSE(rooms.client().is_connected());
 }
