@@ -18,6 +18,7 @@
 #include "engine/device.h"
 #include "engine/device_service.h"
 #include "engine/drawing_setup.h"
+#include "engine/enet_room_client.h"
 #include "engine/log.h"
 #include "engine/sdl/audio_device.h"
 #include "engine/sdl/front_end.h"
@@ -25,6 +26,7 @@
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "bot/Autoplay.h"
+#include "online/RoomConnection.h"
 #include "scenes/game_scenes.h"
 #include "scenes/match_content.h"
 #include "shell/Manager.h"
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
     auto speaker = std::make_shared<kv::sdl::AudioDevice>(audio.mixer());
     audio.set_output(speaker, [out = speaker.get()](double seconds) { out->update(seconds); });
   }
+  RoomConnection::Install(world, std::make_unique<kv::EnetRoomClient>());
   Manager::RunOnStart(world);
 
   korvane::RegisterGameScenes(world, choice);

@@ -18,7 +18,13 @@
 #include "engine/log.h"
 #include "modes/Window.h"
 #include "name_rules.h"
+#include "online/RoomConnection.h"
+#include "services/AdvertisementManager.h"
+#include "shell/AppOpenData.h"
+#include "shell/Manager.h"
+#include "shell/Modifiers.h"
 #include "shell/Prefs.h"
+#include "shell/Stats.h"
 
 namespace {
 
@@ -59,9 +65,9 @@ void DatabaseManager::InitPlayerData() {
     Prefs::SetString("tag", newTag);
     tag = newTag;
   }
-  if (!Prefs::HasKey("gametime")) Prefs::SetInt("gametime", 0);
-  if (!Prefs::HasKey("startups")) Prefs::SetInt("startups", 1);
-  if (!Prefs::HasKey("tickets")) Prefs::SetInt("tickets", 0);
+  if (!Prefs::HasKey(Manager::kGameTime)) Prefs::SetInt(Manager::kGameTime, 0);
+  if (!Prefs::HasKey(AppOpenData::kStartups)) Prefs::SetInt(AppOpenData::kStartups, 1);
+  if (!Prefs::HasKey(TicketManager::kTickets)) Prefs::SetInt(TicketManager::kTickets, 0);
   if (!Prefs::HasKey("platform")) Prefs::SetString("platform", "android");
   Prefs::Save();
 }
@@ -109,7 +115,7 @@ void DatabaseManager::start() {
   kv::Random& random = world().random();
   random.set_seed(static_cast<std::uint64_t>(random.range(0, 1000)));
   offlineCounter = 0;
-  if (disconnectRoomService) disconnectRoomService();
+  if (RoomConnection* rooms = RoomConnection::In(world())) rooms->Disconnect();
   Startup();
 }
 
@@ -150,8 +156,8 @@ void DatabaseManager::ShowOnlineIndicators() {
 }
 
 void DatabaseManager::RefreshNameLabel() {
-  if (!Prefs::HasKey("name")) return;
-  const std::string name = Prefs::GetString("name");
+  if (!Prefs::HasKey(PlayerNameSettingManager::kName)) return;
+  const std::string name = Prefs::GetString(PlayerNameSettingManager::kName);
   // An empty name is no name either, as in the upload.
   if (name.empty() || IsNoName(name)) return;
   SetActive(Connection, true);
@@ -171,7 +177,7 @@ void DatabaseManager::Update_Users_DB() {
   Cancel(usersRequest_);
   usersRequest_ = Send(url_u_users,
                        {{"tag", Prefs::GetString("tag")},
-                        {"name", NameForUpload(Prefs::GetString("name"))},
+                        {"name", NameForUpload(Prefs::GetString(PlayerNameSettingManager::kName))},
                         {"ver", Prefs::GetString("ver")},
                         {"platform", Prefs::GetString("platform")}},
                        [this](const BackendTransport::Answer& a) {
@@ -216,7 +222,7 @@ void DatabaseManager::Receive_Name_DB() {
 void DatabaseManager::NameReceived(const std::string& answer) {
   kv::log_at(startupLevel_, "---- NAME - Download COMPLETED -> {}", answer);
   uploadFailed = false;
-  Prefs::SetString("name", answer);
+  Prefs::SetString(PlayerNameSettingManager::kName, answer);
   isOnline = true;
   ShowOnlineIndicators();
   RefreshNameLabel();
@@ -262,7 +268,7 @@ void DatabaseManager::HandleWeeklyReward(const std::string& answer) {
     kv::log_info("---- WEEKLY REWARD - unreadable answer: {}", answer);
     return;
   }
-  if (reward->newWeek) Prefs::SetInt("tickets_weekly", 0);
+  if (reward->newWeek) Prefs::SetInt(TicketManager::kTicketsWeekly, 0);
   if (reward->reward > 0) ShowWeeklyReward(reward->reward);
 }
 
@@ -284,7 +290,7 @@ void DatabaseManager::DailyReset() {
 }
 
 void DatabaseManager::WeeklyReset() {
-  Prefs::SetInt("change_name", 1);
+  Prefs::SetInt(PlayerNameSettingManager::kChangeName, 1);
   if (PlayerNameSettingManager* names = playerNameSettingManager.get()) names->AllowNameChange();
 }
 
@@ -292,20 +298,20 @@ void DatabaseManager::WeeklyReset() {
 
 void DatabaseManager::Update_Tickets_DB(int /*additionalTickets*/, bool weekly) {
   addToWeekly = weekly;
-  Send(url_u_tickets, {{"tag", Prefs::GetString("tag")}, {"tickets", Str(Prefs::GetInt("tickets"))}},
+  Send(url_u_tickets, {{"tag", Prefs::GetString("tag")}, {"tickets", Str(Prefs::GetInt(TicketManager::kTickets))}},
        [this](const BackendTransport::Answer& a) {
          if (!a.ok) {
            kv::log_info("---- TICKETS - Upload FAILED: {}", a.error);
            return;
          }
-         if (a.text.find('1') != std::string::npos) Prefs::SetInt("tickets_weekly", 0);
+         if (a.text.find('1') != std::string::npos) Prefs::SetInt(TicketManager::kTicketsWeekly, 0);
          Update_WeeklyTickets_DB();
        });
 }
 
 void DatabaseManager::Update_WeeklyTickets_DB() {
   Send(url_u_tickets_weekly,
-       {{"tag", Prefs::GetString("tag")}, {"tickets", Str(Prefs::GetInt("tickets_weekly"))}},
+       {{"tag", Prefs::GetString("tag")}, {"tickets", Str(Prefs::GetInt(TicketManager::kTicketsWeekly))}},
        [](const BackendTransport::Answer& a) {
          if (!a.ok) kv::log_info("---- WEEKLY TICKETS - Upload FAILED: {}", a.error);
        });
@@ -314,8 +320,8 @@ void DatabaseManager::Update_WeeklyTickets_DB() {
 void DatabaseManager::Update_Gametime_DB() {
   Send(url_u_gametime,
        {{"tag", Prefs::GetString("tag")},
-        {"gametime", Str(Prefs::GetInt("gametime"))},
-        {"startups", Str(Prefs::GetInt("startups"))}},
+        {"gametime", Str(Prefs::GetInt(Manager::kGameTime))},
+        {"startups", Str(Prefs::GetInt(AppOpenData::kStartups))}},
        [](const BackendTransport::Answer& a) {
          if (a.ok)
            kv::log_info("---- Values - Upload COMPLETED");
@@ -331,7 +337,7 @@ void DatabaseManager::Update_ClaimWeeklyReward_DB(int reward) {
       return;
     }
     if (TicketManager* tickets = Tickets(ticketManager)) tickets->AddTicket(reward, false);
-    Prefs::SetInt("weekly_reward", 1);
+    Prefs::SetInt(LeaderboardWeeklyManager::kWeeklyReward, 1);
     if (BossManager* bosses = BossManager::Instance()) bosses->ReceiveTickets_EffectOnly(reward);
   });
 }
@@ -391,7 +397,7 @@ void DatabaseManager::GetMyLeaderboard(LeaderboardManager* leaderboardManager, b
   kv::Ref<LeaderboardManager> screen(leaderboardManager);
   myLeaderboardRequest_ =
       Send(allTimeBoard ? url_g_myleaderboard : url_g_myweeklyleaderboard,
-           {{"tag", Prefs::GetString("tag")}, {"tickets", Str(Prefs::GetInt("tickets"))}},
+           {{"tag", Prefs::GetString("tag")}, {"tickets", Str(Prefs::GetInt(TicketManager::kTickets))}},
            [this, screen](const BackendTransport::Answer& a) {
              myLeaderboardRequest_ = 0;
              if (!a.ok) {
@@ -424,7 +430,7 @@ void DatabaseManager::GetWeeklyWinnersLeaderboard(LeaderboardWeeklyManager* lead
 
 void DatabaseManager::Update_Online_Match() {
   Send(url_u_online_match,
-       {{"p1", Prefs::GetString("name")},
+       {{"p1", Prefs::GetString(PlayerNameSettingManager::kName)},
         {"p2", Prefs::GetString("online_teammate")},
         {"mode", Prefs::GetString("online_mode")}},
        [](const BackendTransport::Answer& a) {
@@ -433,8 +439,8 @@ void DatabaseManager::Update_Online_Match() {
 }
 
 void DatabaseManager::ResetAllData() {
-  Prefs::SetInt("gametime", 0);
-  Prefs::SetInt("startups", 0);
+  Prefs::SetInt(Manager::kGameTime, 0);
+  Prefs::SetInt(AppOpenData::kStartups, 0);
 }
 
 // ---- sending
@@ -468,11 +474,11 @@ BackendTransport::Fields DatabaseManager::FullStatistics() {
   for (const char* k : {"appOpens", "gametime", "bossFight_1p", "bossFight_2p", "endless_1p", "endless_2p",
                         "versus_Plays", "dailyBoss_1p", "dailyBoss_2p", "online_bossFight", "online_versus"})
     key(k);
-  for (int i = 1; i <= 10; ++i) key(Prefs::Key("boss", i, "_record"));
+  for (int i = 1; i <= 10; ++i) key(Prefs::Key(Stats::kBoss, i, Stats::kRecord));
   for (const char* k : {"endless_record", "dailyBoss_Wins", "bossFight_revives", "endless_revives", "dailyBoss_revives"})
     key(k);
 
-  const int vip = Prefs::GetInt("VIP");
+  const int vip = Prefs::GetInt(AdvertisementManager::kVIP);
   static const char* const kBackgrounds[] = {"background_stripes", "background_shock",   "background_waves",
                                              "background_arrows",  "background_classic", "background_scale",
                                              "background_wiggly",  "background_pyramid", "background_crystal",
@@ -481,7 +487,7 @@ BackendTransport::Fields DatabaseManager::FullStatistics() {
   flag("owned_background11", vip > 4);
   flag("owned_background12", has("background_football"));
   flag("owned_background13", has("background_halloween"));
-  for (int i = 0; i <= 13; ++i) key(Prefs::Key("used_background", i));
+  for (int i = 0; i <= 13; ++i) key(Prefs::Key(Stats::kUsedBackground, i));
 
   const int fourSpecial = Prefs::GetInt("four_SpecialShip");
   for (int i = 5; i <= 8; ++i) f.emplace_back(Prefs::Key("owned_ship", i), Str(fourSpecial));
@@ -489,12 +495,12 @@ BackendTransport::Fields DatabaseManager::FullStatistics() {
   flag("owned_ship10", vip > 4);
   flag("owned_ship11", Prefs::GetInt("dailyBoss_Wins") > 0);
   for (int i : {12, 13, 14, 15}) flag(Prefs::Key("owned_ship", i), has(Prefs::Key("Spaceship_", i)));
-  flag("owned_ship16", Prefs::GetInt("tickets") > 149);
+  flag("owned_ship16", Prefs::GetInt(TicketManager::kTickets) > 149);
   for (int i : {17, 18}) flag(Prefs::Key("owned_ship", i), has(Prefs::Key("Spaceship_", i)));
-  flag("owned_ship19", Prefs::GetInt("tickets") > 199);
+  flag("owned_ship19", Prefs::GetInt(TicketManager::kTickets) > 199);
   flag("owned_ship20", has("Spaceship_All"));
   flag("owned_ship21", has("Spaceship_Halloween"));
-  for (int i = 1; i <= 21; ++i) key(Prefs::Key("used_ship", i));
+  for (int i = 1; i <= 21; ++i) key(Prefs::Key(Stats::kUsedShip, i));
 
   flag("owned_upgrade_life", has("Upgrade_Life"));
   flag("owned_upgrade_weapon", has("Upgrade_Weapon"));
@@ -508,20 +514,20 @@ BackendTransport::Fields DatabaseManager::FullStatistics() {
   flag("owned_weapon7", has("Spaceship_13"));
   flag("owned_weapon8", has("Weapon_8"));
   flag("owned_weapon9", has("Weapon_All"));
-  for (int i = 1; i <= 9; ++i) key(Prefs::Key("used_weapon", i));
+  for (int i = 1; i <= 9; ++i) key(Prefs::Key(Stats::kUsedWeapon, i));
 
   for (int i = 1; i <= 9; ++i) key(Prefs::Key("versus_Gun", i));
   for (const char* k : {"option_normal", "option_hard", "option_gamespeed", "option_playerswitch", "option_lastchance",
                         "option_sharedlife"})
     key(k);
-  f.emplace_back("option_bestperformance", Str(Prefs::GetInt("Modifier_BestPerformance")));
+  f.emplace_back("option_bestperformance", Str(Prefs::GetInt(Modifiers::kBestPerformance)));
   key("watched_dailyticket");
   key("watched_dailyboss");
   f.emplace_back("watched_vip", Str(vip));
-  f.emplace_back("watched_revive", Str(Prefs::GetInt("bossFight_revives") + Prefs::GetInt("endless_revives") +
+  f.emplace_back("watched_revive", Str(Prefs::GetInt(Stats::kBossFightRevives) + Prefs::GetInt("endless_revives") +
                                        Prefs::GetInt("dailyBoss_revives")));
   key("received_dailyticket");
-  for (int i = 1; i <= 10; ++i) key(Prefs::Key("boss", i, "_record_hard"));
+  for (int i = 1; i <= 10; ++i) key(Prefs::Key(Stats::kBoss, i, Stats::kRecordHard));
   for (const char* k : {"endless_record_hard", "dailyBoss_Tries_boss1", "dailyBoss_Tries_boss2", "dailyBoss_Wins_boss1",
                         "dailyBoss_Wins_boss2"})
     key(k);

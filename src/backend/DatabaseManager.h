@@ -57,8 +57,6 @@ class DatabaseManager : public kv::SceneSingleton<DatabaseManager> {
   std::function<void()> dailyBossManager;
   // Shows a message in the warning banner in Red orientation; wired by the scene.
   std::function<void(const std::string& message)> warning;
-  // Leaves the real-time room service when connected; wired by the scene.
-  std::function<void()> disconnectRoomService;
 
   // ---- operations other parts call
   // After every ticket grant; uploads the stored total (not the amount).

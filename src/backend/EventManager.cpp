@@ -20,6 +20,29 @@ GameEvent_Christmas* EventManager::Christmas() {
 
 bool EventManager::IsDoubleTicketsOnline() { return IsCurrent<GameEvent_DoubleTicketsOnline>(); }
 
+void EventManager::awake() { Services::Provide<SeasonalEvents>(*this, *this); }
+
+void EventManager::on_destroy() { Services::Withdraw<SeasonalEvents>(*this, *this); }
+
+void EventManager::SnowballedBoss() {
+  if (GameEvent_Christmas* christmas = Christmas()) christmas->SnowballedBoss();
+}
+
+void EventManager::SelectedSpaceship(int spaceshipID) {
+  if (GameEvent_Halloween* halloween = Halloween()) halloween->SelectedSpaceship(spaceshipID);
+  else if (GameEvent_Christmas* christmas = Christmas()) christmas->SelectedSpaceship(spaceshipID);
+}
+
+void EventManager::DefeatedBoss4() {
+  if (GameEvent_Halloween* halloween = Halloween()) halloween->DefeatedBoss4();
+}
+
+void EventManager::MatchBegins() {
+  // The snowfall would fall over the match; it is the menu's decoration.
+  if (GameEvent_Christmas* christmas = GameEvent_Christmas::InstanceIn(world()))
+    if (kv::GameObject* snow = christmas->snowfall.get()) snow->set_active(false);
+}
+
 void EventManager::start() {
   if (url_g_events.empty()) url_g_events = kv::SettingsService::Of(world()).backend_base_address + "g_events.php";
   downloadFailed = false;

@@ -7,12 +7,13 @@
 #include "backend/GameEvent_Christmas.h"
 #include "backend/GameEvent_DoubleTicketsOnline.h"
 #include "backend/GameEvent_Halloween.h"
+#include "backend/SeasonalEvents.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
 
 // Asks the backend which seasonal event runs and holds it until the main
 // scene reloads. No event is current before the answer arrives.
-class EventManager : public kv::SceneSingleton<EventManager> {
+class EventManager : public kv::SceneSingleton<EventManager>, public SeasonalEvents {
  public:
   kv::Ref<GameEvent> currentEvent;
   std::string url_g_events;
@@ -40,7 +41,15 @@ class EventManager : public kv::SceneSingleton<EventManager> {
   static GameEvent_Christmas* Christmas();
   static bool IsDoubleTicketsOnline();
 
+  // SeasonalEvents: each report goes to the current event that counts it.
+  void SnowballedBoss() override;
+  void SelectedSpaceship(int spaceshipID) override;
+  void DefeatedBoss4() override;
+  void MatchBegins() override;
+
  protected:
+  void awake() override;
+  void on_destroy() override;
   void start() override;
   void update() override;
 

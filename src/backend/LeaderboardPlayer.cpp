@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backend/BackendAnswers.h"
+#include "backend/PlayerNameSettingManager.h"
 #include "shell/Prefs.h"
 
 void LeaderboardPlayer::Setup(const LeaderboardEntry& entry) {
@@ -10,7 +11,7 @@ void LeaderboardPlayer::Setup(const LeaderboardEntry& entry) {
   game_object().set_active(!entry.name.empty());
   // NOTE: an unnamed player must not match the empty names of unfilled places.
   if (kv::GameObject* outline = yourOutline.get())
-    outline->set_active(!entry.name.empty() && entry.name == Prefs::GetString("name"));
+    outline->set_active(!entry.name.empty() && entry.name == Prefs::GetString(PlayerNameSettingManager::kName));
   if (kv::Text* t = name_Text.get()) t->text = entry.name;
   if (kv::Text* t = tickets_Text.get()) t->text = std::to_string(entry.tickets);
   if (kv::Text* t = place_Text.get()) {

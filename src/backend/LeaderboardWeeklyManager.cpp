@@ -78,7 +78,7 @@ void LeaderboardWeeklyManager::ClaimRewards() {
   TicketManager* tickets = TicketManager::Instance();
   if (tickets != nullptr) tickets->AddTicket(uncollectedReward, false);
   uncollectedReward = 0;
-  Prefs::SetInt("weekly_reward", 1);
+  Prefs::SetInt(LeaderboardWeeklyManager::kWeeklyReward, 1);
   if (kv::ParticleEmitter* particles = claimReward_ParticleSystem.get()) particles->play();
   if (reward_AudioSouce) reward_AudioSouce();
   if (InStateTagged(rewardsAnimator, "Show")) Play(rewardsAnimator, "Hide");

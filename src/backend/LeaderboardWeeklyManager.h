@@ -20,6 +20,7 @@ class LeaderboardPlayer;
 // The panel of last week's three winners beside the weekly board.
 class LeaderboardWeeklyManager : public kv::Component {
  public:
+  static constexpr const char* kWeeklyReward = "weekly_reward";
   kv::Ref<DatabaseManager> databaseManager;
   kv::Ref<kv::Animator> winnersAnimator, rewardsAnimator;
   kv::Ref<kv::Text> rewardsAmount_Text;

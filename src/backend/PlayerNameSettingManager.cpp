@@ -30,7 +30,7 @@ const kv::NameRules& PlayerNameSettingManager::Rules() {
 }
 
 void PlayerNameSettingManager::start() {
-  const bool changedThisWeek = Prefs::HasKey("change_name") && Prefs::GetInt("change_name") == 0;
+  const bool changedThisWeek = Prefs::HasKey(PlayerNameSettingManager::kChangeName) && Prefs::GetInt(PlayerNameSettingManager::kChangeName) == 0;
   SetActive(changedNameGroup, changedThisWeek);
   SetActive(normalGroup, !changedThisWeek);
 }
@@ -49,7 +49,7 @@ void PlayerNameSettingManager::ShowSettings() {
   HideAlerts();
   if (kv::InputField* field = inputfield.get()) field->set_text_without_notify("");
   if (kv::Text* label = displayedPlayername.get()) {
-    const std::string name = Prefs::GetString("name");
+    const std::string name = Prefs::GetString(PlayerNameSettingManager::kName);
     label->text = DatabaseManager::IsNoName(name) ? std::string() : name;
   }
   SetInteractable(acceptButton, false);
@@ -130,8 +130,8 @@ void PlayerNameSettingManager::NameNotAvailable() {
 
 void PlayerNameSettingManager::Accept() {
   if (nameAvailable.empty()) return;
-  Prefs::SetInt("change_name", 0);
-  Prefs::SetString("name", nameAvailable);
+  Prefs::SetInt(PlayerNameSettingManager::kChangeName, 0);
+  Prefs::SetString(PlayerNameSettingManager::kName, nameAvailable);
   DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
   if (db != nullptr) db->SetNewName();
   HideAlerts();

@@ -2,32 +2,32 @@
 
 #include <algorithm>
 
+#include "backend/SeasonalEvents.h"
 #include "bosses/BossBehaviour.h"
-#include "bosses/BossHooks.h"
 #include "bosses/BossManager.h"
 #include "bosses/BossMovement.h"
 #include "bosses/BossWeapon.h"
 #include "core/EarthShake.h"
 #include "core/Explosion.h"
 #include "core/FlashEffect.h"
-#include "core/MatchHooks.h"
+#include "core/GameModeManager.h"
 #include "core/SlowMotion.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_mask.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
+#include "shell/MatchOptions.h"
+#include "shell/SoundPlayer.h"
 #include "weapons/Projectile.h"
 
 void Boss::start() {
-  BossHooks& hooks = BossHooks::Of(world());
+  const MatchOptions& options = MatchOptions::Of(world());
   fire1Selected = -1;
-  addFireEffect = hooks.fireEffect;
+  addFireEffect = options.FireEffect();
   maxHealth = health;
   if (!weapons.empty() && selectedWeapon < 0) selectedWeapon = 0;
-  if (isOnline && hooks.onlineGameParent)
-    if (kv::GameObject* game = hooks.onlineGameParent()) projectileParent = game;
-  if (hooks.bestPerformance && !lowPerformanceTemplate.empty() && !bestPerformanceTemplate.empty()) {
+  if (options.BestPerformance() && !lowPerformanceTemplate.empty() && !bestPerformanceTemplate.empty()) {
     for (auto& variant : weapons)
       if (BossWeapon* weapon = variant.bossWeapon.get(); weapon != nullptr &&
                                                           weapon->projectileTemplate == lowPerformanceTemplate)
@@ -37,11 +37,9 @@ void Boss::start() {
 
 void Boss::update() { keepWeaponCounter -= world().time().delta_time; }
 
-bool Boss::OwnsNetworkView() const {
-  if (!isOnline) return true;
-  const BossHooks& hooks = BossHooks::Of(world());
-  return !hooks.ownsBoss || hooks.ownsBoss(*this);
-}
+// NOTE: without a room of its own, this device decides every boss it has,
+// online copies included.
+bool Boss::OwnsNetworkView() const { return true; }
 
 Boss::BossWeaponVariant* Boss::SelectedVariant() {
   if (selectedWeapon < 0 || selectedWeapon >= static_cast<int>(weapons.size())) return nullptr;
@@ -57,15 +55,13 @@ void Boss::GetHit(Projectile* projectile) {
   if (health <= 0.0f) return;
   const float damage = projectile != nullptr ? projectile->damage : 1.0f;
   health -= damage;
-  const MatchHooks& match = MatchHooks::Of(world());
-  if (match.playSound) match.playSound("sfx_boss_hit");
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->PlaySound("sfx_boss_hit");
   if (projectile != nullptr) projectile->HitTarget();
-  BossHooks& hooks = BossHooks::Of(world());
-  if (hooks.addDamageDone && hooks.ModeInfo().kind == BossModeInfo::Kind::BossFight) hooks.addDamageDone(damage);
+  if (GameMode* mode = GameModeManager::Current()) mode->AddDamageDone(damage);
   if (health <= 0.0f) {
     Destroy(false);
   } else if (projectile != nullptr && projectile->projectileEffect == ProjectileEffect::Freeze) {
-    if (hooks.snowballedBoss) hooks.snowballedBoss();
+    if (SeasonalEvents* events = SeasonalEvents::In(world())) events->SnowballedBoss();
     if (freeze_) stop_routine(freeze_);
     freeze_ = start_routine(Freeze());
   }
@@ -149,7 +145,7 @@ void Boss::UpdateCracks() {
   }
 }
 
-void Boss::Destroy(bool forced) {
+void Boss::Destroy(bool /*forced*/) {
   if (destroyed_) return;
   destroyed_ = true;
   if (BossMovement* movement = bossMovement.get()) movement->BossDestroyed();
@@ -172,12 +168,9 @@ void Boss::Destroy(bool forced) {
     Delete();
   }
   ShatterProjectiles();
-  BossHooks& hooks = BossHooks::Of(world());
-  if (isOnline) {
-    if (hooks.onlineBossDestroyed) hooks.onlineBossDestroyed(*this, forced);
-  } else if (BossManager* roster = BossManager::Instance()) {
-    roster->BossDestroyed(this);
-  }
+  // An online boss belongs to the online roster, not to this scene's.
+  if (!isOnline)
+    if (BossManager* roster = BossManager::Instance()) roster->BossDestroyed(this);
   if (BossBehaviour* behaviour = bossBehaviour.get()) behaviour->GetDestroyed();
 }
 
@@ -239,10 +232,6 @@ kv::Routine Boss::ShotRoutine() {
   variant = SelectedVariant();
   if (variant == nullptr) co_return;
   if (BossWeapon* weapon = variant->bossWeapon.get()) weapon->Shoot();
-  if (isOnline) {
-    BossHooks& hooks = BossHooks::Of(world());
-    if (hooks.sendShootOther) hooks.sendShootOther(*this, selectedWeapon);
-  }
 }
 
 void Boss::StopShooting() {
@@ -253,10 +242,6 @@ void Boss::StopShooting() {
   if (shot_) {
     stop_routine(shot_);
     shot_ = {};
-  }
-  if (isOnline && OwnsNetworkView()) {
-    BossHooks& hooks = BossHooks::Of(world());
-    if (hooks.sendStopShootOther) hooks.sendStopShootOther(*this);
   }
 }
 

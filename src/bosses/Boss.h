@@ -76,7 +76,7 @@ class Boss : public Entity {
   void StopShooting();
   void NextWeapon();
   void ShatterProjectiles();
-  void Delete();
+  void Delete() override;
   void AddedCollider();
   void RemovedCollider();
   void Shoot_Other(int currentWeaponVariantIndex);

@@ -4,54 +4,39 @@
 
 #include "bosses/Boss.h"
 #include "bosses/BossContent.h"
-#include "bosses/BossHooks.h"
 #include "bosses/BossRandom.h"
 #include "bosses/BossReveal.h"
-#include "bosses/BossSpecialAttack.h"
 #include "core/ColliderManager.h"
 #include "core/Entity.h"
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
+#include "economy/TicketSink.h"
 #include "engine/box_collider.h"
+#include "engine/device_service.h"
 #include "engine/game_object.h"
 #include "engine/particle_emitter.h"
 #include "engine/world.h"
-
-void InstallBossMatchHooks(kv::World& world) {
-  MatchHooks& hooks = MatchHooks::Of(world);
-  if (!hooks.deleteBoss)
-    hooks.deleteBoss = [](Entity& entity) {
-      if (auto* boss = dynamic_cast<Boss*>(&entity)) boss->Delete();
-    };
-  if (!hooks.specialAttackOf)
-    hooks.specialAttackOf = [](kv::GameObject& object) { return object.get_component<BossSpecialAttack>(); };
-}
+#include "shell/SoundPlayer.h"
 
 bool IsCurrentBoss(const Boss* boss) {
-  if (boss == nullptr) return false;
-  if (boss->isOnline) {
-    const auto& list = MatchHooks::Of(boss->world()).onlineCurrentBosses;
-    return std::any_of(list.begin(), list.end(), [boss](const kv::Ref<Entity>& b) { return b.get() == boss; });
-  }
+  if (boss == nullptr || boss->isOnline) return false;
   const BossManager* roster = BossManager::Instance();
   return roster != nullptr && roster->IsCurrent(boss);
 }
 
 int BossManager::BossVariant::BossId() const { return boss != nullptr ? boss->id : 0; }
 
-void BossManager::awake() { InstallBossMatchHooks(world()); }
+void BossManager::awake() { Services::Provide<BossRoster>(*this, *this); }
+
+void BossManager::on_destroy() { Services::Withdraw<BossRoster>(*this, *this); }
+
+Entity* BossManager::BossAt(std::size_t index) const {
+  return index < currentBosses.size() ? currentBosses[index].get() : nullptr;
+}
 
 bool BossManager::IsCurrent(const Boss* boss) const {
   if (boss == nullptr) return false;
   return std::any_of(currentBosses.begin(), currentBosses.end(),
                      [boss](const kv::Ref<Boss>& b) { return b.get() == boss; });
-}
-
-void BossManager::SyncHooks() {
-  auto& list = MatchHooks::Of(world()).currentBosses;
-  list.clear();
-  for (const auto& ref : currentBosses)
-    if (Boss* boss = ref.get()) list.emplace_back(boss);
 }
 
 Boss* BossManager::SpawnCopy(const std::string& templateName, glm::vec3 position) {
@@ -85,7 +70,6 @@ void BossManager::Register(Boss& boss) {
   if (ColliderManager* registry = ColliderManager::Instance())
     if (auto* box = boss.get_component<kv::BoxCollider>()) registry->AddCollider(box);
   currentBosses.emplace_back(&boss);
-  SyncHooks();
 }
 
 void BossManager::StartReveal(Boss& boss) {
@@ -120,22 +104,26 @@ void BossManager::SpawnBossRandom(int level) {
     random->RandomizeWeapon(level);
   }
   boss->Spawn();
-  GameModeManager* modes = GameModeManager::Instance();
-  const bool solo = modes != nullptr && modes->currentGameMode ? modes->IsSolo() : BossHooks::Of(world()).ModeInfo().solo;
+  GameMode* mode = GameModeManager::Current();
+  const bool solo = mode != nullptr ? mode->IsSolo() : BossModeInfo{}.solo;
   const float extra = static_cast<float>((solo ? 1 : 2) * level);
   boss->health += extra;
   boss->maxHealth += extra;
   StartReveal(*boss);
 }
 
-int BossManager::DailyIndex() const {
+int BossManager::DailyIndex() const { return DailyIndex(kv::DeviceService::Of(world()).local_now().day); }
+
+int BossManager::DailyIndex(int dayOfMonth) const {
   if (dailyBosses.empty()) return -1;
-  return BossHooks::Of(world()).DayOfMonth() % static_cast<int>(dailyBosses.size());
+  return dayOfMonth % static_cast<int>(dailyBosses.size());
 }
 
-void BossManager::SpawnBossDaily() {
-  const int index = DailyIndex();
-  if (index < 0) return;  // the roster holds at least one daily boss; an empty list spawns nothing
+void BossManager::SpawnBossDaily() { SpawnBossDaily(DailyIndex()); }
+
+void BossManager::SpawnBossDaily(int index) {
+  // The roster holds at least one daily boss; an empty list spawns nothing.
+  if (index < 0 || index >= static_cast<int>(dailyBosses.size())) return;
   Boss* boss = SpawnCopy(dailyBosses[static_cast<std::size_t>(index)].bossTemplate, glm::vec3(0.0f));
   if (boss == nullptr) return;
   currentDaily = &boss->game_object();
@@ -147,7 +135,6 @@ void BossManager::SpawnBossDaily() {
 
 void BossManager::DestroyDaily() {
   currentBosses.clear();
-  SyncHooks();
   if (kv::GameObject* daily = currentDaily.get()) world().destroy(daily);
 }
 
@@ -194,7 +181,8 @@ const BossManager::BossVariant* BossManager::EntryFor(const Boss& boss) const {
 
 int BossManager::TicketsFor(const Boss& boss) const {
   if (boss.isCompanion) return 0;
-  const BossModeInfo info = BossHooks::Of(world()).ModeInfo();
+  const GameMode* mode = GameModeManager::Current();
+  const BossModeInfo info = mode != nullptr ? mode->ModeInfo() : BossModeInfo{};
   const BossVariant* entry = EntryFor(boss);
   switch (info.kind) {
     case BossModeInfo::Kind::BossFight:
@@ -223,28 +211,23 @@ void BossManager::BossDestroyed(Boss* boss) {
   currentBosses.erase(std::remove_if(currentBosses.begin(), currentBosses.end(),
                                      [boss](const kv::Ref<Boss>& b) { return !b || b.get() == boss; }),
                       currentBosses.end());
-  SyncHooks();
   if (!currentBosses.empty()) return;
 
   const int amount = TicketsFor(*boss);
   const glm::vec3 at = boss->transform().local_position();
   const float v = 2.0f * at.x / -450.0f + 2.2f;
   Burst(at, v, v + 0.3f, 1, amount);
-  BossHooks& hooks = BossHooks::Of(world());
-  if (hooks.addTicket) hooks.addTicket(amount, true);
-  const MatchHooks& match = MatchHooks::Of(world());
-  if (match.playSound) match.playSound("sfx_boss_explosion");
+  if (TicketSink* tickets = TicketSink::In(world())) tickets->AddTicket(amount, true);
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->PlaySound("sfx_boss_explosion");
 
   currentBosses.clear();
-  SyncHooks();
   if (GameModeManager* modes = GameModeManager::Instance(); modes != nullptr && modes->currentGameMode)
     modes->LevelDefeated();
 }
 
 void BossManager::ReceiveTickets(int amount) {
   Burst(glm::vec3(0.0f), 2.3f, 2.5f, 1, amount);
-  BossHooks& hooks = BossHooks::Of(world());
-  if (hooks.addTicket) hooks.addTicket(amount, false);
+  if (TicketSink* tickets = TicketSink::In(world())) tickets->AddTicket(amount, false);
 }
 
 BossManager::TicketBurst BossManager::EffectOnlyBurst(int amount) {

@@ -5,6 +5,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "bosses/BossRoster.h"
 #include "bosses/UpgradeType.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
@@ -20,7 +21,7 @@ struct BossDef;
 // the bosses alive now, their fire and colliders, and the pay-out when the
 // last boss of a level falls. Also spawns the endless mode's random boss and
 // the daily boss.
-class BossManager : public kv::SceneSingleton<BossManager> {
+class BossManager : public kv::SceneSingleton<BossManager>, public BossRoster {
  public:
   struct BossVariant {
     const BossDef* boss = nullptr;  // the template's boss data; its id names the entry
@@ -61,7 +62,9 @@ class BossManager : public kv::SceneSingleton<BossManager> {
 
   void SpawnBoss(int level);
   void SpawnBossRandom(int level);
+  // Today's daily boss; or the entry of dailyBosses at this index.
   void SpawnBossDaily();
+  void SpawnBossDaily(int index);
   void DestroyDaily();
   void AllowShoot(bool allow);
   void AddColliders();
@@ -76,18 +79,24 @@ class BossManager : public kv::SceneSingleton<BossManager> {
   // Particles per cycle and cycles of the effect-only burst.
   static TicketBurst EffectOnlyBurst(int amount);
   const TicketBurst& LastTicketBurst() const { return lastBurst_; }
-  // Today's entry of dailyBosses (day of the month modulo their number).
+  // Today's entry of dailyBosses (day of the month modulo their number), or
+  // that of another day of the month; -1 without daily bosses.
   int DailyIndex() const;
+  int DailyIndex(int dayOfMonth) const;
+
+  // BossRoster
+  std::size_t BossCount() const override { return currentBosses.size(); }
+  Entity* BossAt(std::size_t index) const override;
 
  protected:
   void awake() override;
+  void on_destroy() override;
 
  private:
   Boss* SpawnCopy(const std::string& templateName, glm::vec3 position);
   void Scale(Boss& boss) const;
   void Register(Boss& boss);
   void StartReveal(Boss& boss);
-  void SyncHooks();
   void Burst(glm::vec3 position, float speedMin, float speedMax, int perCycle, int cycles);
   kv::Routine BurstRoutine(int perCycle, int cycles);
   const BossVariant* EntryFor(const Boss& boss) const;
@@ -98,11 +107,7 @@ class BossManager : public kv::SceneSingleton<BossManager> {
 
 using BossVariant = BossManager::BossVariant;
 
-// Whether a boss is among the current bosses of its roster: the online
-// roster's list (through the match hooks) for an online boss, else this
-// scene's roster. False when there is no such list or it is empty.
+// Whether a boss is among the current bosses of this scene's roster. An
+// online boss belongs to the online roster, which this scene does not have,
+// so it never is.
 bool IsCurrentBoss(const Boss* boss);
-
-// Wires the match core's hooks that end in boss code (deleting an exploded
-// boss, finding a special attack on a hitting object). Idempotent.
-void InstallBossMatchHooks(kv::World& world);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "bosses/Boss.h"
-#include "bosses/BossHooks.h"
 #include "core/MatchMath.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
@@ -36,9 +35,8 @@ void BossMovement::BossDestroyed() {
 void BossMovement::start() {
   if (isOnline) {
     // The owner's position reaches the other device through the room service.
-    const BossHooks& hooks = BossHooks::Of(world());
     const Boss* boss = get_component<Boss>();
-    if (boss != nullptr && hooks.ownsBoss && !hooks.ownsBoss(*boss)) {
+    if (boss != nullptr && !boss->OwnsNetworkView()) {
       world().destroy(this);
       return;
     }

@@ -3,18 +3,17 @@
 #include <algorithm>
 
 #include "bosses/Boss.h"
-#include "bosses/BossHooks.h"
 #include "bosses/BossManager.h"
 #include "core/ColliderManager.h"
 #include "core/Damagable.h"
 #include "core/EarthShake.h"
 #include "core/Explosion.h"
-#include "core/MatchHooks.h"
 #include "core/TypeIndex.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
+#include "shell/SoundPlayer.h"
 
 void BossSpecialAttack::awake() {
   TypeIndex::Of(world()).Add(this);
@@ -46,8 +45,7 @@ void BossSpecialAttack::SetSpeed(float newSpeed) {
 
 void BossSpecialAttack::Explode() {
   if (!audioSource.empty()) {
-    const MatchHooks& hooks = MatchHooks::Of(world());
-    if (hooks.playSound) hooks.playSound(audioSource);
+    if (SoundPlayer* sound = SoundPlayer::In(world())) sound->PlaySound(audioSource);
   }
   canDealDamage = true;
   if (detonation_) stop_routine(detonation_);
@@ -92,7 +90,5 @@ void BossSpecialAttack::update() {
     if (caught) return;
     coughtPlayers.emplace_back(&object);
     if (Damagable* damagable = entry.receiver.get()) damagable->ColliderHit(*this, team);
-    const BossHooks& hooks = BossHooks::Of(world());
-    if (hooks.specialAttackHit) hooks.specialAttackHit(object);
   });
 }

@@ -352,7 +352,6 @@ kv::GameObject* BuildProjectile(kv::World& w, kv::GameObject* parent, const Boss
 std::string boss_templates::NameOf(const BossDef& boss) { return "Boss " + boss.key; }
 
 BossLibrary& RegisterBossTemplates(kv::World& world, BossContent content) {
-  InstallBossMatchHooks(world);
   BossLibrary* library = BossLibrary::Of(world);
   if (library == nullptr) library = &world.add_service(std::make_unique<BossLibrary>());
   library->content = std::move(content);

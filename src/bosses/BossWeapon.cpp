@@ -10,7 +10,6 @@
 #include "bosses/BossMovement.h"
 #include "bosses/BossSpecialAttack.h"
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "weapons/Projectile.h"
@@ -47,9 +46,10 @@ void BossWeapon::update() {
 void BossWeapon::Shoot() {
   Boss* boss = myBoss.get();
   if (boss == nullptr) return;
-  const bool anyCurrent = boss->isOnline ? !MatchHooks::Of(world()).onlineCurrentBosses.empty()
-                                         : BossManager::Instance() != nullptr &&
-                                               !BossManager::Instance()->currentBosses.empty();
+  // NOTE: an online boss answers to the online roster, which this scene
+  // does not have, so it never fires here.
+  const BossManager* roster = BossManager::Instance();
+  const bool anyCurrent = !boss->isOnline && roster != nullptr && !roster->currentBosses.empty();
   if (!anyCurrent) return;
   if (!IsCurrentBoss(boss) && !boss->isCompanion) return;
   if (sequenceRunning) return;

@@ -14,11 +14,11 @@
 #include <glm/mat4x4.hpp>
 
 #include "bosses/Boss.h"
+#include "bosses/BossRoster.h"
 #include "bosses/BossSpecialAttack.h"
 #include "bosses/BossWeapon.h"
 #include "bot/Autoplay.h"
 #include "core/Entity.h"
-#include "core/MatchHooks.h"
 #include "core/TypeIndex.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
@@ -122,7 +122,6 @@ void AutoPilot::Services() {
   if (index_ != nullptr) return;
   autoplay_ = world().service<Autoplay>();
   index_ = &TypeIndex::Of(world());
-  hooks_ = &MatchHooks::Of(world());
 }
 
 kv::Routine AutoPilot::Run() {
@@ -175,8 +174,9 @@ void AutoPilot::update() {
   if (mode->livesLost() > autoplay->livesLost) {
     // Which boss weapon was firing, so that a run's log shows what costs lives.
     std::string firing = "no boss";
-    for (const auto& ref : hooks_->currentBosses)
-      if (Boss* boss = dynamic_cast<Boss*>(ref.get())) {
+    const BossRoster* roster = BossRoster::In(world());
+    for (std::size_t i = 0; roster != nullptr && i < roster->BossCount(); ++i)
+      if (Boss* boss = dynamic_cast<Boss*>(roster->BossAt(i))) {
         const Boss::BossWeaponVariant* variant = boss->SelectedVariant();
         const BossWeapon* weapon = variant != nullptr ? variant->bossWeapon.get() : nullptr;
         firing = boss->game_object().name() + ", " + (weapon != nullptr ? weapon->game_object().name() : "no weapon");
@@ -562,8 +562,9 @@ void AutoPilot::Predict(Shot* batch, int count) const {
 }
 
 float AutoPilot::BossX() const {
-  for (const auto& ref : hooks_->currentBosses)
-    if (const Entity* boss = ref.get()) return boss->game_object().transform().local_position().x;
+  if (const BossRoster* roster = BossRoster::In(world()))
+    for (std::size_t i = 0; i < roster->BossCount(); ++i)
+      if (const Entity* boss = roster->BossAt(i)) return boss->game_object().transform().local_position().x;
   return 0.0f;
 }
 

@@ -14,7 +14,6 @@
 class Autoplay;
 class Player;
 class TypeIndex;
-struct MatchHooks;
 
 // The bot: takes the menu choices by pressing the real buttons, presses
 // ready, flies the ships by holding their movement buttons (it reads every
@@ -111,7 +110,6 @@ class AutoPilot : public kv::Component {
 
   Autoplay* autoplay_ = nullptr;
   TypeIndex* index_ = nullptr;
-  MatchHooks* hooks_ = nullptr;
   std::vector<Shot> shots_;  // the first shotCount_ are this frame's
   std::size_t shotCount_ = 0;
   std::vector<Memory> memory_;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bot/AutoPilot.h"
+#include "economy/TicketManager.h"
 #include "engine/game_object.h"
 #include "engine/store_service.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 int Tickets(const kv::World& world) {
   auto* store = world.service<kv::StoreService>();
-  return store == nullptr ? 0 : store->store().get_int("tickets");
+  return store == nullptr ? 0 : store->store().get_int(TicketManager::kTickets);
 }
 
 }  // namespace

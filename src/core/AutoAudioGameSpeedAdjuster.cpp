@@ -1,7 +1,9 @@
 #include "core/AutoAudioGameSpeedAdjuster.h"
 
-#include "core/MatchHooks.h"
+#include "engine/audio_source.h"
+#include "engine/game_object.h"
 #include "engine/world.h"
+#include "shell/MatchOptions.h"
 
 float AutoAudioGameSpeedAdjuster::PitchFor(float gameTimescale) {
   if (gameTimescale <= 1.0f) return 0.0f;
@@ -9,7 +11,7 @@ float AutoAudioGameSpeedAdjuster::PitchFor(float gameTimescale) {
 }
 
 void AutoAudioGameSpeedAdjuster::start() {
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  const float pitch = PitchFor(hooks.gameTimescale);
-  if (pitch > 0.0f && hooks.setSourcePitch) hooks.setSourcePitch(game_object(), pitch);
+  const float pitch = PitchFor(MatchOptions::Of(world()).GameTimescale());
+  if (pitch <= 0.0f) return;
+  if (auto* source = get_component<kv::AudioSource>()) source->set_pitch(pitch);
 }

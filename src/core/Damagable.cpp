@@ -1,6 +1,6 @@
 #include "core/Damagable.h"
 
-#include "core/MatchHooks.h"
+#include "bosses/BossSpecialAttack.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
@@ -16,10 +16,7 @@ void Damagable::ColliderHit(kv::BoxCollider* other) {
     ColliderHit(*projectile);
     return;
   }
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  if (hooks.specialAttackOf) {
-    if (BossSpecialAttack* attack = hooks.specialAttackOf(hitter)) ColliderHit(*attack, TeamOfTag(hitter.tag()));
-  }
+  if (auto* attack = hitter.get_component<BossSpecialAttack>()) ColliderHit(*attack, TeamOfTag(hitter.tag()));
 }
 
 void Damagable::ColliderHit(Projectile& projectile) {

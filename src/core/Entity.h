@@ -9,4 +9,8 @@ class Entity : public Damagable {
   float maxHealth = 0.0f;
   int upgradeLevel = 0;
   bool useExplode1 = true;
+
+  // Takes an exploded entity off the arena, behind its explosion's sixth
+  // frame; the boss removes itself, the ships stay.
+  virtual void Delete() {}
 };

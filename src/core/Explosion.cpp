@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/Entity.h"
-#include "core/MatchHooks.h"
 #include "core/MatchMath.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
+#include "shell/MatchOptions.h"
 
 bool Explosion::claim_instance() {
   // Only the main explosion is a singleton; the others never register.
@@ -72,8 +72,8 @@ void Explosion::Show(kv::SpriteRenderer* renderer, const SpriteFrame& frame) {
 }
 
 void Explosion::Vibrate() {
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  if (hooks.vibration && hooks.vibrate) hooks.vibrate();
+  MatchOptions& options = MatchOptions::Of(world());
+  if (options.Vibration()) options.VibrateOnce();
 }
 
 void Explosion::ExplosionOver() {
@@ -88,8 +88,7 @@ void Explosion::FinishInterruptedBoss() {
   Entity* boss = bossDestroyed.get();
   bossDestroyed = nullptr;
   if (kv::SpriteRenderer* second = spriteRenderer2.get()) second->set_enabled(false);
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  if (boss != nullptr && !boss->game_object().is_destroying() && hooks.deleteBoss) hooks.deleteBoss(*boss);
+  if (boss != nullptr && !boss->game_object().is_destroying()) boss->Delete();
 }
 
 void Explosion::ExplodePlayer(Entity* entity) {
@@ -161,8 +160,7 @@ kv::Routine Explosion::BossSequence(bool first) {
     Show(renderer, explosionSprites[i]);
     if (i == 5) {
       // The boss vanishes behind the sixth frame.
-      const MatchHooks& hooks = MatchHooks::Of(world());
-      if (Entity* boss = bossDestroyed.get(); boss != nullptr && hooks.deleteBoss) hooks.deleteBoss(*boss);
+      if (Entity* boss = bossDestroyed.get()) boss->Delete();
     }
     co_await kv::wait(step);
   }

@@ -16,3 +16,8 @@ void GameMode::SetBlue(Player_Online*) {}
 void GameMode::OtherPlayerReady(bool) {}
 void GameMode::VersusShoot_Red(bool) {}
 void GameMode::VersusShoot_Blue(bool) {}
+bool GameMode::IsOnline() const { return false; }
+bool GameMode::IgnoresGameSpeed() const { return IsOnline(); }
+bool GameMode::HitStopsFiring() const { return true; }
+BossModeInfo GameMode::ModeInfo() const { return {}; }
+void GameMode::AddDamageDone(float) {}

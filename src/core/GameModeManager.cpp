@@ -1,6 +1,7 @@
 #include "core/GameModeManager.h"
 
-#include "core/MatchHooks.h"
+#include "backend/SeasonalEvents.h"
+#include "services/Adverts.h"
 
 // NOTE: the scene's flow chooses a mode before any event can arise; the
 // null checks only keep a stray event (a test, a debugging hook) harmless.
@@ -36,14 +37,12 @@ bool GameModeManager::IsSolo() {
 
 bool GameModeManager::IsOnline() {
   GameMode* mode = currentGameMode.get();
-  if (mode == nullptr) return false;
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  return mode == hooks.onlineVersusMode.get() || mode == hooks.onlineBossFightMode.get();
+  return mode != nullptr && mode->IsOnline();
 }
 
 void GameModeManager::GameModeBegin() {
-  MatchHooks& hooks = MatchHooks::Of(world());
-  if (hooks.onGameModeBegin) hooks.onGameModeBegin();
+  if (Adverts* adverts = Adverts::In(world())) adverts->LoadMatchAdverts();
+  if (SeasonalEvents* events = SeasonalEvents::In(world())) events->MatchBegins();
 }
 
 GameMode* GameModeManager::Current() {

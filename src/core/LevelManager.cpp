@@ -3,12 +3,12 @@
 #include <string>
 
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "engine/world.h"
+#include "shell/SoundPlayer.h"
 
 void LevelManager::SetBossFight() {
   if (kv::GameObject* row = levels.get()) row->set_active(true);
@@ -22,8 +22,8 @@ void LevelManager::SetLevel(int newLevel, std::string_view custom) {
   level = newLevel;
   allowTransition = true;
   if (kv::Text* text = endlessLevelText.get()) text->set_text(std::to_string(level));
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  if (!audioSource.empty() && hooks.playSound) hooks.playSound(audioSource);
+  if (SoundPlayer* sound = SoundPlayer::In(world()); sound != nullptr && !audioSource.empty())
+    sound->PlaySound(audioSource);
   const std::string banner = custom.empty() ? "Level " + std::to_string(level) : std::string(custom);
   for (auto& ref : currentLevel_Texts)
     if (kv::Text* text = ref.get()) text->set_text(banner);

@@ -1,17 +1,15 @@
 #include "core/SlowMotion.h"
 
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "core/MatchMath.h"
+#include "shell/MatchOptions.h"
+#include "shell/SoundPlayer.h"
 
 namespace {
 
-bool OnlineOrDaily(kv::World& world) {
-  GameModeManager* manager = GameModeManager::Instance();
-  if (manager == nullptr) return false;
-  const MatchHooks& hooks = MatchHooks::Of(world);
-  GameMode* mode = manager->currentGameMode.get();
-  return manager->IsOnline() || (mode != nullptr && mode == hooks.dailyBossMode.get());
+bool IgnoresGameSpeed() {
+  const GameMode* mode = GameModeManager::Current();
+  return mode != nullptr && mode->IgnoresGameSpeed();
 }
 
 }  // namespace
@@ -24,19 +22,18 @@ void SlowMotion::StartSlowMotion() {
 void SlowMotion::StopDecreasing() { currentState = 1; }
 
 float SlowMotion::MatchSpeed() const {
-  return OnlineOrDaily(world()) ? 1.0f : MatchHooks::Of(world()).gameTimescale;
+  return IgnoresGameSpeed() ? 1.0f : MatchOptions::Of(world()).GameTimescale();
 }
 
 void SlowMotion::SetPitch(float pitch) {
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  if (hooks.setMusicPitch) hooks.setMusicPitch(pitch);
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->SetMusicPitch(pitch);
 }
 
 void SlowMotion::StopIncreasing() {
   kv::Time& time = world().time();
-  const float gameTimescale = MatchHooks::Of(world()).gameTimescale;
+  const float gameTimescale = MatchOptions::Of(world()).GameTimescale();
   float pitch = 1.0f;
-  if (OnlineOrDaily(world())) {
+  if (IgnoresGameSpeed()) {
     time.time_scale = 1.0f;
   } else {
     time.time_scale = gameTimescale;
@@ -50,14 +47,14 @@ void SlowMotion::StopIncreasing() {
 
 void SlowMotion::update() {
   kv::Time& time = world().time();
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  if (isActive && !hooks.paused) {
+  const MatchOptions& options = MatchOptions::Of(world());
+  if (isActive && !options.IsPaused()) {
     const float dt = time.unscaled_delta_time;
     if (currentState == 0) {
       time.time_scale = match::Lerp(time.time_scale, targetTimescale, dt * transitionSpeedDecreasing);
       // NOTE: the limit uses the chosen game speed even where the match
       // recovers to 1 (online, daily boss).
-      if (time.time_scale <= targetTimescale + (hooks.gameTimescale - targetTimescale) / 20.0f) currentState = 1;
+      if (time.time_scale <= targetTimescale + (options.GameTimescale() - targetTimescale) / 20.0f) currentState = 1;
       SetPitch(time.time_scale);
     } else {
       const float g = MatchSpeed();

@@ -11,7 +11,7 @@ bool FewMoreTickets::IsCloseToCoupon(int tickets) {
 }
 
 void FewMoreTickets::SetTickets() {
-  const int tickets = Prefs::GetInt("tickets");
+  const int tickets = Prefs::GetInt(TicketManager::kTickets);
   if (!IsCloseToCoupon(tickets)) {
     game_object().set_active(false);
     return;

@@ -6,31 +6,28 @@
 #include "backend/EventManager.h"
 #include "backend/GameEvent_Christmas.h"
 #include "backend/GameEvent_Halloween.h"
-#include "bosses/BossHooks.h"
 #include "economy/ProgressionBar.h"
 #include "shell/Manager.h"
 #include "shell/Prefs.h"
 
-void TicketManager::awake() {
-  // The bosses pay their tickets through here.
-  BossHooks::Of(world()).addTicket = [self = kv::Ref<TicketManager>(this)](int amount, bool countsWeekly) {
-    if (TicketManager* manager = self.get()) manager->AddTicket(amount, countsWeekly);
-  };
-}
+// The bosses pay their tickets through here.
+void TicketManager::awake() { Services::Provide<TicketSink>(*this, *this); }
+
+void TicketManager::on_destroy() { Services::Withdraw<TicketSink>(*this, *this); }
 
 void TicketManager::on_enable() {
   if (!Prefs::HasKey("coupon_progress")) Prefs::SetInt("coupon_progress", 0);
-  RefreshUI_Tickets(Prefs::GetInt("tickets"));
+  RefreshUI_Tickets(Prefs::GetInt(TicketManager::kTickets));
   RefreshUI_Coupons(Prefs::GetInt("coupons"));
   RefreshUI_Tokens(Prefs::GetInt("tokens"));
   RefreshUI_CouponProgress();
 }
 
 void TicketManager::AddTicket(int ticketAmount, bool addToWeekly) {
-  const int tickets = Prefs::Increment("tickets", ticketAmount);
-  if (!Prefs::HasKey("tickets_weekly")) Prefs::SetInt("tickets_weekly", 0);
+  const int tickets = Prefs::Increment(TicketManager::kTickets, ticketAmount);
+  if (!Prefs::HasKey(TicketManager::kTicketsWeekly)) Prefs::SetInt(TicketManager::kTicketsWeekly, 0);
   if (addToWeekly) {
-    Prefs::Increment("tickets_weekly", ticketAmount);
+    Prefs::Increment(TicketManager::kTicketsWeekly, ticketAmount);
     if (GameEvent_Halloween* halloween = EventManager::Halloween()) {
       halloween->ReceivedTickets(ticketAmount);
     } else if (GameEvent_Christmas* christmas = EventManager::Christmas()) {
@@ -44,7 +41,7 @@ void TicketManager::AddTicket(int ticketAmount, bool addToWeekly) {
 }
 
 void TicketManager::AddTicketDev(int ticketAmount) {
-  RefreshUI_Tickets(Prefs::Increment("tickets", ticketAmount));
+  RefreshUI_Tickets(Prefs::Increment(TicketManager::kTickets, ticketAmount));
   UploadTickets(ticketAmount, false);
   SetCouponProgress(ticketAmount);
 }

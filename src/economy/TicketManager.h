@@ -3,6 +3,7 @@
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
 #include "engine/text.h"
+#include "economy/TicketSink.h"
 
 class ProgressionBar;
 class DatabaseManager;
@@ -10,8 +11,11 @@ class DatabaseManager;
 // The one place that changes the ticket, coupon and token balances (all kept
 // in the store) and refreshes their labels. Every 20 tickets earned turn into
 // one coupon.
-class TicketManager : public kv::SceneSingleton<TicketManager> {
+class TicketManager : public kv::SceneSingleton<TicketManager>, public TicketSink {
  public:
+  // The stored lifetime and weekly tickets.
+  static constexpr const char* kTickets = "tickets";
+  static constexpr const char* kTicketsWeekly = "tickets_weekly";
   static constexpr int kTicketsPerCoupon = 20;
 
   kv::Ref<kv::Text> ticketAmount_Text;
@@ -21,7 +25,7 @@ class TicketManager : public kv::SceneSingleton<TicketManager> {
   kv::Ref<DatabaseManager> databaseManager;
   kv::Ref<ProgressionBar> couponProgress;
 
-  void AddTicket(int ticketAmount, bool addToWeekly);
+  void AddTicket(int ticketAmount, bool addToWeekly) override;
   // Developer buttons only: no weekly count, event notice or hint refresh.
   void AddTicketDev(int ticketAmount);
   void AddTicketDevDaily(int ticketAmount);
@@ -38,6 +42,7 @@ class TicketManager : public kv::SceneSingleton<TicketManager> {
  protected:
   void awake() override;
   void on_enable() override;
+  void on_destroy() override;
 
  private:
   void UploadTickets(int ticketAmount, bool addToWeekly);

@@ -1,11 +1,10 @@
 #include "modes/BossFightManager.h"
 
-#include "bosses/BossHooks.h"
+#include "backend/SeasonalEvents.h"
 #include "bosses/BossManager.h"
 #include "core/ColliderManager.h"
 #include "core/GameModeManager.h"
 #include "core/LevelManager.h"
-#include "core/MatchHooks.h"
 #include "core/SlowMotion.h"
 #include "economy/SpaceshipManager.h"
 #include "engine/animator.h"
@@ -15,7 +14,6 @@
 #include "modes/BonusLife.h"
 #include "modes/DefeatedManager.h"
 #include "modes/DrawingLayer.h"
-#include "modes/ModeHooks.h"
 #include "modes/UpgradeManager.h"
 #include "modes/VictoryManager.h"
 #include "modes/Warning.h"
@@ -26,16 +24,25 @@
 #include "players/PlayerInterfaceManager.h"
 #include "players/PlayerManager.h"
 #include "players/PlayerSwitcher.h"
+#include "services/Adverts.h"
 #include "shell/Manager.h"
+#include "shell/MatchOptions.h"
 #include "shell/Prefs.h"
+#include "shell/SoundPlayer.h"
+#include "shell/Stats.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
 
 namespace {
 
-float GameSpeed(kv::World& world) {
-  if (Manager* manager = Manager::Instance()) return manager->gameTimescale;
-  return MatchHooks::Of(world).gameTimescale;
+float GameSpeed(kv::World& world) { return MatchOptions::Of(world).GameTimescale(); }
+
+void PlaySound(kv::World& world, std::string_view clip) {
+  if (SoundPlayer* sound = SoundPlayer::In(world)) sound->PlaySound(clip);
+}
+
+void ShowInterstitial(kv::World& world) {
+  if (Adverts* adverts = Adverts::In(world)) adverts->ShowInterstitial();
 }
 
 bool PlayerSwitchOption() {
@@ -51,34 +58,18 @@ void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
 
 // ---------------------------------------------------------------- life cycle
 
-void BossFightManager::awake() { InstallHooks(); }
-
 void BossFightManager::start() {
   bonusLifeTimer = world().random().range(bonusLifeLow, bonusLifeHigh);
 }
 
-void BossFightManager::InstallHooks() {
-  BossHooks& hooks = BossHooks::Of(world());
-  kv::Ref<BossFightManager> self = this;
-  // Chained, so that another mode of the scene answers when it is current.
-  auto previous = hooks.modeInfo;
-  hooks.modeInfo = [self, previous] {
-    BossFightManager* mode = self.get();
-    if (mode == nullptr || !mode->IsCurrent()) return previous ? previous() : BossModeInfo{};
-    BossModeInfo info;
-    info.kind = BossModeInfo::Kind::BossFight;
-    info.isHard = mode->isHard;
-    info.waitingForLastChance = mode->IsPlayerWaitingForLastChance();
-    info.level = mode->currentLevel;
-    info.solo = mode->isSolo;
-    return info;
-  };
-  auto previousDamage = hooks.addDamageDone;
-  hooks.addDamageDone = [self, previousDamage](float damage) {
-    BossFightManager* mode = self.get();
-    if (mode != nullptr && mode->IsCurrent()) mode->damageDone += damage;
-    else if (previousDamage) previousDamage(damage);
-  };
+BossModeInfo BossFightManager::ModeInfo() const {
+  BossModeInfo info;
+  info.kind = BossModeInfo::Kind::BossFight;
+  info.isHard = isHard;
+  info.waitingForLastChance = IsPlayerWaitingForLastChance();
+  info.level = currentLevel;
+  info.solo = isSolo;
+  return info;
 }
 
 bool BossFightManager::IsCurrent() const { return GameModeManager::Current() == this; }
@@ -122,7 +113,6 @@ void BossFightManager::SetPlayers(bool solo) {
   PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance();
   ColliderManager* colliders = ColliderManager::Instance();
   Player* blue = Ship(false);
-  const ModeHooks& hooks = ModeHooks::Of(world());
   if (solo) {
     if (sharedLife) ToggleSharedLife(true);
     if (lastChance) ToggleLastChance(true);
@@ -150,8 +140,6 @@ void BossFightManager::SetPlayers(bool solo) {
     if (kv::Animator* panel = blueSelectionPanel.get()) panel->game_object().set_active(true);
     if (PlayerControls* c = PlayerControls::Instance()) c->ShowBlue();
   }
-  ModeHooks::Call(hooks.setPlayerSides);
-  if (solo) ModeHooks::Call(hooks.hideBlue);
   if (PlayerControls* c = PlayerControls::Instance()) c->ShowRed();
   for (bool red : {true, false})
     if (Player* ship = Ship(red))
@@ -208,7 +196,7 @@ void BossFightManager::InitBossFight() {
     bonusLifeLow *= 1.5f;
     bonusLifeHigh *= 1.5f;
   }
-  ModeHooks::Call(ModeHooks::Of(world()).startMusic);
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->StartMusic();
   world().time().time_scale = GameSpeed(world());
   if (ColliderManager* colliders = ColliderManager::Instance()) colliders->wallWidth = kSelectionWallWidth;
   inSelection = true;
@@ -230,23 +218,21 @@ void BossFightManager::PlayerReady(bool red) {
 void BossFightManager::BeginBossFight() {
   if (GameModeManager* modes = GameModeManager::Instance()) modes->GameModeBegin();
 
-  const ModeHooks& hooks = ModeHooks::Of(world());
   ReadChoices();
-  Prefs::Increment(isSolo ? "bossFight_1p" : "bossFight_2p");
-  Prefs::Increment(isHard ? "option_hard" : "option_normal");
-  if (!isSolo && lastChance) Prefs::Increment("option_lastchance");
-  if (!isSolo && sharedLife) Prefs::Increment("option_sharedlife");
-  if (GameSpeed(world()) != 1.0f) Prefs::Increment("option_gamespeed");
-  if (!isSolo && PlayerSwitchOption()) Prefs::Increment("option_playerswitch");
-  Prefs::Increment(Prefs::Key("used_ship", redShipId));
-  if (!isSolo) Prefs::Increment(Prefs::Key("used_ship", blueShipId));
-  Prefs::Increment(Prefs::Key("used_weapon", redWeaponId));
-  if (!isSolo) Prefs::Increment(Prefs::Key("used_weapon", blueWeaponId));
-  const int background = hooks.currentBackground ? hooks.currentBackground() : Prefs::GetInt("Current_Background");
-  Prefs::Increment(Prefs::Key("used_background", background));
-  if (hooks.reportUsedShip) {
-    hooks.reportUsedShip(redShipId);
-    if (!isSolo) hooks.reportUsedShip(blueShipId);
+  Prefs::Increment(isSolo ? Stats::kBossFight1p : Stats::kBossFight2p);
+  Prefs::Increment(isHard ? Stats::kOptionHard : Stats::kOptionNormal);
+  if (!isSolo && lastChance) Prefs::Increment(Stats::kOptionLastChance);
+  if (!isSolo && sharedLife) Prefs::Increment(Stats::kOptionSharedLife);
+  if (GameSpeed(world()) != 1.0f) Prefs::Increment(Stats::kOptionGameSpeed);
+  if (!isSolo && PlayerSwitchOption()) Prefs::Increment(Stats::kOptionPlayerSwitch);
+  Prefs::Increment(Prefs::Key(Stats::kUsedShip, redShipId));
+  if (!isSolo) Prefs::Increment(Prefs::Key(Stats::kUsedShip, blueShipId));
+  Prefs::Increment(Prefs::Key(Stats::kUsedWeapon, redWeaponId));
+  if (!isSolo) Prefs::Increment(Prefs::Key(Stats::kUsedWeapon, blueWeaponId));
+  Prefs::Increment(Prefs::Key(Stats::kUsedBackground, Prefs::GetInt("Current_Background")));
+  if (SeasonalEvents* events = SeasonalEvents::In(world())) {
+    events->SelectedSpaceship(redShipId);
+    if (!isSolo) events->SelectedSpaceship(blueShipId);
   }
 
   start_routine(HideSelection());
@@ -367,7 +353,7 @@ void BossFightManager::LifeReceived(bool isRed, BonusLife* bonusLife) {
     if (LifeManager* display = LifeManager::Instance()) display->ReceiveLife(isRed);
   }
   if (bonusLife != nullptr) {
-    ModeHooks::Of(world()).PlaySound(bonusLifeAudio);
+    PlaySound(world(), bonusLifeAudio);
     bonusLife->LifeReceived();
   }
   for (bool red : {true, false}) {
@@ -394,12 +380,13 @@ void BossFightManager::LevelDefeated() {
     if (Warning* warning = Warning::Instance()) warning->ShowWarning("Last Chance", fallenRed);
     Show(lastChanceRed, false);
     Show(lastChanceBlue, false);
-    ModeHooks::Of(world()).PlaySound("sfx_upgrade");
+    PlaySound(world(), "sfx_upgrade");
   }
 
-  Prefs::Increment(Prefs::Key("boss", currentLevel, "_record"));
-  if (isHard) Prefs::Increment(Prefs::Key("boss", currentLevel, "_record_hard"));
-  if (currentLevel == 4) ModeHooks::Call(ModeHooks::Of(world()).reportBoss4Defeated);
+  Prefs::Increment(Prefs::Key(Stats::kBoss, currentLevel, Stats::kRecord));
+  if (isHard) Prefs::Increment(Prefs::Key(Stats::kBoss, currentLevel, Stats::kRecordHard));
+  if (currentLevel == 4)
+    if (SeasonalEvents* events = SeasonalEvents::In(world())) events->DefeatedBoss4();
 
   if (currentLevel == maxLevel) {
     Victory();
@@ -445,12 +432,12 @@ void BossFightManager::SetColliders(bool add) {
 
 void BossFightManager::WriteDamagePerSecond(float elapsed) {
   if (elapsed <= 0.0f) return;
-  const std::string key = Prefs::Key("weapon", redWeaponId, "_dps");
+  const std::string key = Prefs::Key(Stats::kWeapon, redWeaponId, Stats::kDps);
   Prefs::SetFloat(key, (damageDone / elapsed + Prefs::GetFloat(key)) * 0.5f);
 }
 
 void BossFightManager::Victory() {
-  Prefs::Increment("bossFight_Plays");
+  Prefs::Increment(Stats::kBossFightPlays);
   for (bool red : {true, false})
     if (Player* ship = Ship(red)) ship->ResetWeapon();
   matchStarted = levelStarted = false;
@@ -466,7 +453,7 @@ void BossFightManager::Victory() {
 
   const float elapsed = GameTime() - beginTime;
   WriteDamagePerSecond(elapsed);
-  const char* timeKey = isHard ? "bossFight_hard_time" : "bossFight_normal_time";
+  const char* timeKey = isHard ? Stats::kBossFightHardTime : Stats::kBossFightNormalTime;
   const float best = Prefs::GetFloat(timeKey, -1.0f);
   if (best < 0.0f || elapsed < best) Prefs::SetFloat(timeKey, elapsed);
   won_ = true;
@@ -474,9 +461,8 @@ void BossFightManager::Victory() {
 }
 
 kv::Routine BossFightManager::DelayedVictory() {
-  const ModeHooks& hooks = ModeHooks::Of(world());
   co_await kv::wait(1.0f);
-  ModeHooks::Call(hooks.endMusic);
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->EndMusic();
   co_await kv::wait(1.0f);
   if (VictoryManager* victory = victoryManager.get()) victory->Open(isSolo);
   for (bool red : {true, false}) {
@@ -486,29 +472,31 @@ kv::Routine BossFightManager::DelayedVictory() {
     }
   }
   co_await kv::wait(1.5f);
-  ModeHooks::Call(hooks.showInterstitial);
+  ShowInterstitial(world());
 }
 
 void BossFightManager::Lose() {
   if (!matchStarted) return;  // both ships of a shared pool fall in one hit
-  Prefs::Increment("bossFight_Plays");
+  Prefs::Increment(Stats::kBossFightPlays);
   matchStarted = false;
   AllowPlayerShoot(false);
   SetColliders(false);
   if (BossManager* roster = BossManager::Instance()) roster->AllowShoot(false);
   WriteDamagePerSecond(GameTime() - testTime);
-  ModeHooks::Call(ModeHooks::Of(world()).gameOverMusic);
+  if (SoundPlayer* sound = SoundPlayer::In(world())) {
+    sound->StopMusic();
+    sound->PlaySound("sfx_gameover");
+  }
   start_routine(DelayedDefeat());
 }
 
 kv::Routine BossFightManager::DelayedDefeat() {
-  const ModeHooks& hooks = ModeHooks::Of(world());
   co_await kv::wait(1.4f);
-  ModeHooks::Call(hooks.endMusic);
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->EndMusic();
   if (DefeatedManager* defeat = defeatedManager.get()) defeat->Open(hasRevive);
   co_await kv::wait(0.1f);
   if (SlowMotion* slow = SlowMotion::Instance()) slow->StopIncreasing();
-  ModeHooks::Call(hooks.showInterstitial);
+  ShowInterstitial(world());
 }
 
 void BossFightManager::Lose_Finalised() { world().load_scene(Manager::kMainScene); }
@@ -517,11 +505,10 @@ void BossFightManager::GiveLife(bool isRed) { LifeReceived(isRed, nullptr); }
 
 void BossFightManager::RevivedByAD() {
   if (!hasRevive || matchStarted) return;  // one revive per fight, and only after a defeat
-  const ModeHooks& hooks = ModeHooks::Of(world());
-  hooks.PlaySound("sfx_upgrade");
+  PlaySound(world(), "sfx_upgrade");
   hasRevive = false;
   if (DefeatedManager* defeat = defeatedManager.get()) defeat->Close();
-  ModeHooks::Call(hooks.startMusic);
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->StartMusic();
 
   PlayerManager* players = PlayerManager::Instance();
   if (sharedLife) {
@@ -555,5 +542,5 @@ void BossFightManager::RevivedByAD() {
   matchStarted = true;
   SetColliders(true);
   if (BossManager* roster = BossManager::Instance()) roster->AllowShoot(true);
-  Prefs::Increment("bossFight_revives");
+  Prefs::Increment(Stats::kBossFightRevives);
 }

@@ -93,6 +93,8 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   bool IsSolo() override { return isSolo; }
   void UpgradesDone() override;
   void RevivedByAD() override;
+  BossModeInfo ModeInfo() const override;
+  void AddDamageDone(float damage) override { damageDone += damage; }
 
   bool IsPlayerWaitingForLastChance() const;
   void Lose_Finalised();
@@ -114,7 +116,6 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   bool UsesSharedLives() const override { return sharedLife; }
 
  protected:
-  void awake() override;
   void start() override;
   void update() override;
 
@@ -128,7 +129,6 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   Player* Ship(bool isRed) const;
   void SetColliders(bool add);
   void WriteDamagePerSecond(float elapsed);
-  void InstallHooks();
   float GameTime() const;
   kv::Routine DelayedStart();
   kv::Routine UpgradePause();

@@ -8,8 +8,8 @@
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
-#include "modes/ModeHooks.h"
 #include "players/Player.h"
+#include "shell/SoundPlayer.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
 
@@ -51,5 +51,5 @@ void Collectable_Disc::SetColors(kv::Color color) {
 void Collectable_Ticket::Collect() {
   isActive = false;
   Hide(0.0f);
-  if (!sound.empty()) ModeHooks::Of(world()).PlaySound(sound);
+  if (SoundPlayer* player = SoundPlayer::In(world()); player != nullptr && !sound.empty()) player->PlaySound(sound);
 }

@@ -3,24 +3,19 @@
 #include <cmath>
 
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "modes/DrawingLayer.h"
-#include "modes/ModeHooks.h"
 #include "modes/ResumeCountdown.h"
+#include "online/RoomConnection.h"
+#include "services/Adverts.h"
 #include "shell/Manager.h"
+#include "shell/MatchOptions.h"
 
 namespace {
 
-void SetPaused(kv::World& world, bool paused) {
-  MatchHooks::Of(world).paused = paused;
+void SetPaused(bool paused) {
   if (Manager* manager = Manager::Instance()) manager->isPaused = paused;
-}
-
-float GameSpeed(kv::World& world) {
-  if (Manager* manager = Manager::Instance()) return manager->gameTimescale;
-  return MatchHooks::Of(world).gameTimescale;
 }
 
 }  // namespace
@@ -40,7 +35,7 @@ void PauseWindow::Appear() {
     }
     return;
   }
-  SetPaused(world(), true);
+  SetPaused(true);
   world().time().time_scale = 0.0f;
 }
 
@@ -53,18 +48,17 @@ void PauseWindow::Disappeared() {
   if (modes != nullptr && modes->IsOnline()) return;
   // Play goes on after a 3-2-1, so no one is caught by the first shot.
   if (ResumeCountdown* countdown = ResumeCountdown::Instance()) {
-    kv::World* w = &world();
-    countdown->Run([w] { SetPaused(*w, false); });
+    countdown->Run([] { SetPaused(false); });
     return;
   }
-  world().time().time_scale = GameSpeed(world());
-  SetPaused(world(), false);
+  world().time().time_scale = MatchOptions::Of(world()).GameTimescale();
+  SetPaused(false);
 }
 
 void PauseWindow::ExitToMenu() {
   GameModeManager* modes = GameModeManager::Instance();
-  const ModeHooks& hooks = ModeHooks::Of(world());
-  if (modes != nullptr && modes->IsOnline()) ModeHooks::Call(hooks.disconnectRoom);
-  ModeHooks::Call(hooks.showInterstitial);
+  if (modes != nullptr && modes->IsOnline())
+    if (RoomConnection* rooms = RoomConnection::In(world())) rooms->Disconnect();
+  if (Adverts* adverts = Adverts::In(world())) adverts->ShowInterstitial();
   world().load_scene(Manager::kMainScene);
 }

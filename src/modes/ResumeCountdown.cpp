@@ -2,20 +2,10 @@
 
 #include <string>
 
-#include "core/MatchHooks.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
-#include "shell/Manager.h"
-
-namespace {
-
-float GameSpeed(kv::World& world) {
-  if (Manager* manager = Manager::Instance()) return manager->gameTimescale;
-  return MatchHooks::Of(world).gameTimescale;
-}
-
-}  // namespace
+#include "shell/MatchOptions.h"
 
 void ResumeCountdown::Run(std::function<void()> done) {
   Stop();
@@ -47,7 +37,7 @@ kv::Routine ResumeCountdown::Count(std::function<void()> done) {
   Show(0);
   running_ = false;
   count_ = {};
-  world().time().time_scale = GameSpeed(world());
+  world().time().time_scale = MatchOptions::Of(world()).GameTimescale();
   if (done) done();
 }
 

@@ -5,12 +5,12 @@
 #include "engine/button.h"
 #include "engine/game_object.h"
 #include "modes/CampaignLives.h"
-#include "modes/ModeHooks.h"
 #include "modes/UpgradeManager.h"
 #include "modes/Warning.h"
 #include "modes/Window.h"
 #include "players/Player.h"
 #include "shell/Prefs.h"
+#include "shell/SoundPlayer.h"
 #include "weapons/WeaponManager.h"
 
 void Upgrade::start() {
@@ -74,7 +74,7 @@ void Upgrade::SelectUpgrade() {
     }
   }
   Prefs::Increment(UsedKey(upgradeType));
-  ModeHooks::Of(world()).PlaySound("sfx_upgrade");
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->PlaySound("sfx_upgrade");
   if (kv::Button* effect = selectEffect.get()) effect->on_click.invoke();
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/game_object.h"
 #include "engine/world.h"
-#include "modes/ModeHooks.h"
 #include "modes/Window.h"
+#include "online/RoomConnection.h"
 #include "shell/Manager.h"
 
 void VictoryManager::Open(bool isSolo) {
@@ -20,6 +20,6 @@ kv::Routine VictoryManager::ShowBackToMenu() {
 }
 
 void VictoryManager::BackToMenu() {
-  ModeHooks::Call(ModeHooks::Of(world()).disconnectRoom);
+  if (RoomConnection* rooms = RoomConnection::In(world())) rooms->Disconnect();
   world().load_scene(Manager::kMainScene);
 }

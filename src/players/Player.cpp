@@ -5,13 +5,13 @@
 #include "core/ColliderManager.h"
 #include "core/Explosion.h"
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "core/MatchMath.h"
 #include "core/SlowMotion.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "players/PlayerEffects.h"
+#include "shell/SoundPlayer.h"
 #include "weapons/Projectile.h"
 #include "weapons/WeaponManager.h"
 
@@ -75,12 +75,11 @@ void Player::GetHit(BossSpecialAttack*) {
 }
 
 void Player::CommonGetHit() {
-  const MatchHooks& hooks = MatchHooks::Of(world());
-  if (hooks.playSound) hooks.playSound("sfx_player_hit");
+  if (SoundPlayer* sound = SoundPlayer::In(world())) sound->PlaySound("sfx_player_hit");
   SetInvincible();
-  GameMode* mode = GameModeManager::Current();
-  const bool localVersus = mode != nullptr && mode == hooks.localVersusMode.get();
-  if (!invincibleShooter && !localVersus) {
+  const GameMode* mode = GameModeManager::Current();
+  const bool stopsFiring = mode == nullptr || mode->HitStopsFiring();
+  if (!invincibleShooter && stopsFiring) {
     if (WeaponManager* manager = weaponManager.get()) manager->StopShoot();
   }
   if (GameModeManager* modes = GameModeManager::Instance()) modes->PlayerHit(isRed);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/MatchHooks.h"
 #include "engine/game_object.h"
 #include "engine/text.h"
 #include "engine/world.h"
@@ -45,7 +44,6 @@ void PlayerSwitcher::update() {
 
 void PlayerSwitcher::SwitchSides() {
   switched = !switched;
-  MatchHooks::Of(world()).isFlipped = switched;
   if (kv::GameObject* ground = playground.get()) {
     const glm::vec3 s = ground->transform().local_scale();
     ground->transform().set_local_scale({-s.x, -s.y, 1.0f});

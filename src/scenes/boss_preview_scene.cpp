@@ -4,7 +4,6 @@
 
 #include "bosses/Boss.h"
 #include "bosses/BossContent.h"
-#include "bosses/BossHooks.h"
 #include "bosses/BossManager.h"
 #include "bosses/BossTemplates.h"
 #include "core/GameModeManager.h"
@@ -31,6 +30,7 @@ std::optional<int> Number(std::string_view text) {
 class BossPreviewDirector : public kv::Component {
  public:
   BossPreviewChoice choice;
+  int dailyIndex = -1;
   kv::Ref<BossManager> roster;
   kv::Ref<GameMode> mode;
   float respawnDelay = 2.0f;
@@ -53,7 +53,7 @@ class BossPreviewDirector : public kv::Component {
     if (r == nullptr) return;
     switch (choice.kind) {
       case BossPreviewChoice::Kind::Campaign: r->SpawnBoss(choice.number); break;
-      case BossPreviewChoice::Kind::Daily: r->SpawnBossDaily(); break;
+      case BossPreviewChoice::Kind::Daily: r->SpawnBossDaily(dailyIndex); break;
       case BossPreviewChoice::Kind::Random: r->SpawnBossRandom(choice.number); break;
     }
     r->AllowShoot(true);
@@ -101,7 +101,7 @@ BossPreviewScene BuildBossPreview(kv::World& world, const BossPreviewChoice& cho
   if (choice.kind == BossPreviewChoice::Kind::Campaign &&
       (choice.number < 1 || choice.number > static_cast<int>(content->roster.campaign.size())))
     throw ContentError("--boss-preview: the roster has no campaign level " + std::to_string(choice.number));
-  int dailyIndex = -1;
+  int dailyIndex = -1;  // the entry of the daily list that names the chosen boss
   for (std::size_t i = 0; i < content->roster.daily.size(); ++i)
     if (const BossDef* b = content->FindBoss(content->roster.daily[i].boss); b != nullptr && b->id == choice.number)
       dailyIndex = static_cast<int>(i);
@@ -112,19 +112,6 @@ BossPreviewScene BuildBossPreview(kv::World& world, const BossPreviewChoice& cho
   scene.match = BuildMatchScene(world, dataDir);
   BossLibrary& library = RegisterBossTemplates(world, std::move(*content));
 
-  BossHooks& hooks = BossHooks::Of(world);
-  const int dailyCount = static_cast<int>(library.content.roster.daily.size());
-  // The daily boss is chosen by the day of the month; pick the day that names it.
-  hooks.dayOfMonth = [dailyIndex, dailyCount] { return dailyIndex < 0 ? 1 : dailyIndex + dailyCount; };
-  hooks.modeInfo = [choice] {
-    BossModeInfo info;
-    info.kind = choice.kind == BossPreviewChoice::Kind::Campaign ? BossModeInfo::Kind::BossFight
-                : choice.kind == BossPreviewChoice::Kind::Daily  ? BossModeInfo::Kind::Daily
-                                                                 : BossModeInfo::Kind::Endless;
-    info.level = choice.number;
-    info.solo = false;
-    return info;
-  };
 
   kv::World::BuildScope build(world);
   scene.roster = BuildRoster(world, scene.match, library.content);
@@ -136,8 +123,15 @@ BossPreviewScene BuildBossPreview(kv::World& world, const BossPreviewChoice& cho
   scene.mode->title = choice.kind == BossPreviewChoice::Kind::Campaign ? "Boss " + std::to_string(choice.number)
                       : choice.kind == BossPreviewChoice::Kind::Daily  ? "Daily Boss"
                                                                        : "Random Boss";
+  BossModeInfo& info = scene.mode->bossModeInfo;
+  info.kind = choice.kind == BossPreviewChoice::Kind::Campaign ? BossModeInfo::Kind::BossFight
+              : choice.kind == BossPreviewChoice::Kind::Daily  ? BossModeInfo::Kind::Daily
+                                                               : BossModeInfo::Kind::Endless;
+  info.level = choice.number;
+  info.solo = false;
   auto* director = managers->add_component<BossPreviewDirector>();
   director->choice = choice;
+  director->dailyIndex = dailyIndex;
   director->roster = scene.roster;
   director->mode = scene.mode;
   kv::Input::ensure(world);

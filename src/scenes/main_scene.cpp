@@ -26,7 +26,6 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   kv::World::BuildScope build(world);
   const ui::Kit ui(world, main_scene::kMenuLayer);
   const main_scene::Shell shell = main_scene::BuildShell(world);
-  main_scene::FillHooks(world);
   scene.roster = BuildRoster(world, scene.match, library.content);
   main_scene::BuildBossFightMode(world, scene);
 

@@ -28,6 +28,8 @@ class SandboxMode : public kv::SceneSingleton<SandboxMode, GameMode> {
   int explosions = 0;
   // What the level banner says.
   std::string title = "Sandbox";
+  // How the roster pays the bosses of a preview (none in the sandbox).
+  BossModeInfo bossModeInfo;
 
   // Sets the mode up (at its first frame, when the scene is complete):
   // lives, interface, ships sliding in.
@@ -38,6 +40,7 @@ class SandboxMode : public kv::SceneSingleton<SandboxMode, GameMode> {
   void PlayerHit(bool isRed) override;
   void LifeReceived(bool isRed, BonusLife* bonusLife) override;
   bool IsSolo() override { return false; }
+  BossModeInfo ModeInfo() const override { return bossModeInfo; }
 
   int& Lives(bool isRed) { return isRed ? redLives : blueLives; }
 

@@ -3,9 +3,9 @@
 #include "backend/BackendRequests.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "engine/device_service.h"
 #include "services/WatchAD.h"
+#include "shell/Modifiers.h"
 #include "shell/Prefs.h"
 
 void AdvertisementManager::awake() {
@@ -26,20 +26,12 @@ void AdvertisementManager::awake() {
   ADOptionsDownloaded = false;
   initialized = false;
   reloadTimer = reloadTimerBase;
-
-  // A match proper begins: load its adverts. The hook is shared with the
-  // seasonal events, so whatever was there before still runs, and a later
-  // scene's manager finds this one already in place.
-  std::function<void()>& begin = MatchHooks::Of(world()).onGameModeBegin;
-  if (begin.target<LoadMatchAdverts>() == nullptr) begin = LoadMatchAdverts{&world(), std::move(begin)};
+  Services::Provide<Adverts>(*this, *this);
 }
 
-void AdvertisementManager::LoadMatchAdverts::operator()() const {
-  if (AdvertisementManager* adverts = AdvertisementManager::InstanceIn(*world)) {
-    adverts->StartLoading_Interstitial(false);
-    adverts->StartLoading_Revive(false);
-  }
-  if (next) next();
+void AdvertisementManager::LoadMatchAdverts() {
+  StartLoading_Interstitial(false);
+  StartLoading_Revive(false);
 }
 
 void AdvertisementManager::on_enable() {
@@ -67,7 +59,7 @@ void AdvertisementManager::DownloadOptions() {
 void AdvertisementManager::ApplyOptions(const AdOptionsAnswer& answer) {
   optionsRequest_ = 0;
   useDefaultOnBP = answer.useDefaultOnBP;
-  if (!(useDefaultOnBP && Prefs::GetInt("Modifier_BestPerformance") == 1)) {
+  if (!(useDefaultOnBP && Prefs::GetInt(Modifiers::kBestPerformance) == 1)) {
     preloadMatchAD = answer.preloadMatchAD;
     useH = answer.useH;
     useM = answer.useM;
@@ -94,6 +86,7 @@ void AdvertisementManager::UseDefaultOptions() {
 }
 
 void AdvertisementManager::on_destroy() {
+  Services::Withdraw<Adverts>(*this, *this);
   if (optionsRequest_ != 0) BackendTransport::Of(world()).Cancel(optionsRequest_);
   optionsRequest_ = 0;
 }
@@ -148,7 +141,7 @@ std::vector<AdvertisementManager::UnitSlot> AdvertisementManager::DailyBossUnits
 
 void AdvertisementManager::FirstLoading() {
   initialized = true;
-  if (Prefs::GetInt("VIP") > 4) {
+  if (Prefs::GetInt(AdvertisementManager::kVIP) > 4) {
     canReloadVIP = false;
   } else {
     canReloadVIP = true;
@@ -284,7 +277,7 @@ void AdvertisementManager::RewardEarned(const std::string& unitId) {
     if (WatchAD* panel = watchAD.get()) panel->WatchedAD();
     // The close that follows requests the unit again while VIP videos are
     // still wanted.
-    if (Prefs::GetInt("VIP") > 4) canReloadVIP = false;
+    if (Prefs::GetInt(AdvertisementManager::kVIP) > 4) canReloadVIP = false;
     return;
   }
   std::vector<UnitSlot> tickets = TicketUnits();

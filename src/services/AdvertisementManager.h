@@ -12,6 +12,7 @@
 #include "engine/scene_singleton.h"
 #include "backend/BackendAnswers.h"
 #include "services/AdvertService.h"
+#include "services/Adverts.h"
 
 class WatchAD;
 
@@ -19,8 +20,10 @@ class WatchAD;
 // the rewarded videos. Every kind has a default unit; interstitial, revive
 // and VIP also have a high and a medium unit (higher price floors), tried
 // first when enabled. A kind is reloaded only while it is wanted.
-class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
+class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager>, public Adverts {
  public:
+  // VIP videos watched, 0..5; VIP status above 4.
+  static constexpr const char* kVIP = "VIP";
   enum class myRewarded : std::int32_t { vip = 0, ticket = 1, dailyboss = 2, revive = 3 };
 
   // Unit identifiers, from the settings at creation.
@@ -87,6 +90,10 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
   void UseDefaultOptions();
 
   // Whether an advert of the kind can be shown now (a loaded unit).
+  // Adverts
+  void LoadMatchAdverts() override;
+  void ShowInterstitial() override { ShowInterstitialAD(); }
+
   bool IsReady_Revive();
   bool IsReady_Interstitial();
   bool IsReady_VIP();
@@ -130,13 +137,6 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager> {
   void RewardEarned(const std::string& unitId);
   static void SetIndicator(const kv::Ref<kv::GameObject>& ready, const kv::Ref<kv::GameObject>& notReady,
                            bool isReady);
-
-  // The match-begin hook of this manager's world.
-  struct LoadMatchAdverts {
-    kv::World* world;
-    std::function<void()> next;
-    void operator()() const;
-  };
 
   bool startedUp_ = false;
   std::uint64_t optionsRequest_ = 0;

@@ -2,6 +2,7 @@
 
 #include "services/OtherGameAD.h"
 #include "services/WatchAD.h"
+#include "shell/Manager.h"
 #include "shell/Prefs.h"
 
 void OtherStoresManager::awake() { Configure(); }
@@ -26,5 +27,5 @@ void OtherStoresManager::Configure() {
   if (WatchAD* panel = watchAD.get()) panel->showAD = ad;
   if (kv::GameObject* main = mainAD.get()) main->set_active(ad);
   // Without ratings the rating prompt never comes.
-  if (!rate) Prefs::SetInt("RateUs", 1);
+  if (!rate) Prefs::SetInt(Manager::kRateUs, 1);
 }

@@ -10,12 +10,12 @@
 #include "shell/Prefs.h"
 
 void WatchAD::on_enable() {
-  if (!Prefs::HasKey("VIP")) Prefs::SetInt("VIP", 0);
+  if (!Prefs::HasKey(AdvertisementManager::kVIP)) Prefs::SetInt(AdvertisementManager::kVIP, 0);
   Refresh();
 }
 
 void WatchAD::Refresh() {
-  const int watched = Prefs::GetInt("VIP");
+  const int watched = Prefs::GetInt(AdvertisementManager::kVIP);
   if (kv::Text* label = remainingVideos.get()) label->set_text(std::to_string(kVideosForVip - watched));
   if (watched < kVideosForVip) return;
   if (showAD)
@@ -34,7 +34,7 @@ void WatchAD::Pressed() {
 }
 
 void WatchAD::WatchedAD() {
-  Prefs::Increment("VIP");
+  Prefs::Increment(AdvertisementManager::kVIP);
   if (TicketManager* tickets = TicketManager::Instance()) tickets->AddTicket(kTicketsPerVideo, false);
   if (BossManager* roster = BossManager::Instance()) roster->ReceiveTickets_EffectOnly(kTicketsPerVideo);
   if (Manager* manager = Manager::Instance()) manager->RefreshFewTickets();

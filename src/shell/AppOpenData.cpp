@@ -5,9 +5,9 @@
 
 void AppOpenData::CountAppStart() {
   Prefs::Increment("appOpens");
-  Prefs::Increment("startups");
+  Prefs::Increment(AppOpenData::kStartups);
   Prefs::DeleteKey("Online_Warning");
-  Prefs::SetInt("previous_gametime", 0);
+  Prefs::SetInt(Manager::kPreviousGameTime, 0);
 }
 
 void AppOpenData::on_enable() {

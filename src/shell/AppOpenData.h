@@ -5,6 +5,7 @@
 // Counts one app start; lives in the start scene, which runs once per start.
 class AppOpenData : public kv::Component {
  public:
+  static constexpr const char* kStartups = "startups";
   static void CountAppStart();
 
  protected:

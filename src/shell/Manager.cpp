@@ -1,25 +1,31 @@
 #include "shell/Manager.h"
 
 #include <cstdio>
+#include <memory>
 
-#include "bosses/BossHooks.h"
-#include "core/MatchHooks.h"
 #include "economy/FewMoreTickets.h"
+#include "economy/TicketManager.h"
 #include "engine/device_service.h"
 #include "engine/log.h"
 #include "engine/store_service.h"
 #include "modes/Window.h"
+#include "services/LocalNotifications.h"
+#include "shell/PerformanceManager.h"
 #include "shell/Prefs.h"
-#include "shell/ShellHooks.h"
 
 namespace {
 constexpr int kVibrationMilliseconds = 200;
+
+// Present once RunOnStart has handed this world's quit step to the device.
+struct QuitStepRegistered : kv::Service {};
 }  // namespace
 
 void Manager::awake() {
   Prefs::SetString("ver", update);
-  PushToMatch();
+  Services::Provide<MatchOptions>(*this, *this);
 }
+
+void Manager::on_destroy() { Services::Withdraw<MatchOptions>(*this, *this); }
 
 void Manager::on_enable() {
   // NOTE: the start-up steps run once; the manager's object may be shown
@@ -35,41 +41,33 @@ void Manager::on_enable() {
 
   if (!Prefs::HasKey("Update_" + updateWindowPref))
     if (Window* window = updateWindow.get()) window->Appear();
-  if (!Prefs::HasKey("RateUs") && Prefs::GetInt("menuOpens") > 6 && Prefs::GetInt("previous_gametime") != 0)
+  if (!Prefs::HasKey(Manager::kRateUs) && Prefs::GetInt("menuOpens") > 6 && Prefs::GetInt(Manager::kPreviousGameTime) != 0)
     if (Window* window = rateWindow.get()) window->Appear();
 
   AccountPlayTime(world());
   RefreshFewTickets();
-  PushToMatch();
 }
 
-void Manager::late_update() { PushToMatch(); }
-
-void Manager::PushToMatch() {
-  MatchHooks& match = MatchHooks::Of(world());
-  match.gameTimescale = gameTimescale;
-  match.paused = isPaused;
-  match.vibration = vibrate;
-  if (!match.vibrate) {
-    kv::World* w = &world();
-    match.vibrate = [w] { kv::DeviceService::Of(*w).vibrate(kVibrationMilliseconds); };
-  }
-  BossHooks::Of(world()).fireEffect = addFireEffect;
+bool Manager::BestPerformance() const {
+  const PerformanceManager* performance = PerformanceManager::InstanceIn(world());
+  return performance != nullptr && performance->isBestPerformance;
 }
+
+void Manager::VibrateOnce() { kv::DeviceService::Of(world()).vibrate(kVibrationMilliseconds); }
 
 void Manager::AccountPlayTime(kv::World& world) {
   kv::Store& store = kv::StoreService::Of(world);
-  const int previous = store.get_int("previous_gametime");
+  const int previous = store.get_int(Manager::kPreviousGameTime);
   // Game time stands still while the time scale is 0, so menus add nothing.
   const int now = static_cast<int>(world.time().time);
-  store.set_int("previous_gametime", now);
-  store.add_int("gametime", now - previous);
+  store.set_int(Manager::kPreviousGameTime, now);
+  store.add_int(Manager::kGameTime, now - previous);
 }
 
 void Manager::RefreshFewTickets() {
   kv::GameObject* hint = onlyFewTickets.get();
   if (hint == nullptr) return;
-  const bool close = FewMoreTickets::IsCloseToCoupon(Prefs::GetInt("tickets"));
+  const bool close = FewMoreTickets::IsCloseToCoupon(Prefs::GetInt(TicketManager::kTickets));
   hint->set_active(close);
   // A hint that counts the missing tickets keeps its number current.
   if (close)
@@ -80,29 +78,14 @@ void Manager::StartTimescale() { world().time().time_scale = gameTimescale; }
 
 void Manager::SetPlayerSwitch(bool value) { playerSwitch = value; }
 
-void Manager::SetGameTimescale(float timescale) {
-  gameTimescale = timescale;
-  PushToMatch();
-}
-
-void Manager::SetPaused(bool paused) {
-  isPaused = paused;
-  PushToMatch();
-}
-
-void Manager::SetVibrate(bool value) {
-  vibrate = value;
-  PushToMatch();
-}
-
 void Manager::ReloadMenu() { world().load_scene(kMainScene); }
 
 void Manager::ClosedUpdate() { Prefs::SetInt("Update_" + updateWindowPref, 1); }
 
-void Manager::ClosedRate() { Prefs::SetInt("RateUs", 1); }
+void Manager::ClosedRate() { Prefs::SetInt(Manager::kRateUs, 1); }
 
 void Manager::Rate() {
-  Prefs::SetInt("RateUs", 1);
+  Prefs::SetInt(Manager::kRateUs, 1);
   OpenLink(kv::SettingsService::Of(world()).links.store_page);
 }
 
@@ -154,9 +137,8 @@ int Manager::CouponReminderHours(int tickets, int localHour) {
 }
 
 void Manager::RunOnStart(kv::World& world) {
-  ShellHooks& hooks = ShellHooks::Of(world);
-  if (hooks.quitHookRegistered) return;
-  hooks.quitHookRegistered = true;
+  if (world.service<QuitStepRegistered>() != nullptr) return;
+  world.add_service(std::make_unique<QuitStepRegistered>());
   kv::World* w = &world;
   kv::DeviceService::Of(world).add_quit_handler([w] { Quit(*w); });
 }
@@ -164,8 +146,8 @@ void Manager::RunOnStart(kv::World& world) {
 void Manager::Quit(kv::World& world) {
   // NOTE: runs after the frame loop, when no world is current, so it reads
   // the store of its own world rather than through Prefs.
-  const int tickets = kv::StoreService::Of(world).get_int("tickets");
+  const int tickets = kv::StoreService::Of(world).get_int(TicketManager::kTickets);
   const int hours = CouponReminderHours(tickets, kv::DeviceService::Of(world).local_now().hour);
   if (hours < 0) return;
-  if (auto& schedule = ShellHooks::Of(world).scheduleCouponReminder) schedule(hours);
+  if (LocalNotifications* notifications = LocalNotifications::In(world)) notifications->ScheduleCouponReminder(hours);
 }

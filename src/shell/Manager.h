@@ -7,14 +7,19 @@
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
 #include "engine/text.h"
+#include "shell/MatchOptions.h"
 
 class Window;
 
 // The app-level manager of the main scene: the game speed and options a
 // match reads, the pause flag, version text and notices, play-time
 // accounting, the few-more-tickets hint, outside links and the quit hook.
-class Manager : public kv::SceneSingleton<Manager> {
+class Manager : public kv::SceneSingleton<Manager>, public MatchOptions {
  public:
+  // Stored play time, in seconds: the total, and what of this app run is in it.
+  static constexpr const char* kGameTime = "gametime";
+  static constexpr const char* kPreviousGameTime = "previous_gametime";
+  static constexpr const char* kRateUs = "RateUs";
   static constexpr int kMainScene = 1;
 
   float gameTimescale = 1.0f;
@@ -34,12 +39,15 @@ class Manager : public kv::SceneSingleton<Manager> {
   void RefreshFewTickets();
   void StartTimescale();
   void SetPlayerSwitch(bool playerSwitch);
-  // Setters that also tell the running match at once; writing the fields
-  // directly reaches it late in the same frame.
-  void SetGameTimescale(float timescale);
-  void SetPaused(bool paused);
-  void SetVibrate(bool vibrate);
   void ReloadMenu();
+
+  // MatchOptions: the fields above, as a match asks for them.
+  float GameTimescale() const override { return gameTimescale; }
+  bool IsPaused() const override { return isPaused; }
+  bool FireEffect() const override { return addFireEffect; }
+  bool BestPerformance() const override;
+  bool Vibration() const override { return vibrate; }
+  void VibrateOnce() override;
   void ClosedUpdate();
   void ClosedRate();
   void Rate();
@@ -71,12 +79,9 @@ class Manager : public kv::SceneSingleton<Manager> {
  protected:
   void awake() override;
   void on_enable() override;
-  // NOTE: the field `update` (the version text) hides Component::update(),
-  // so the per-frame step of this manager is late_update().
-  void late_update() override;
+  void on_destroy() override;
 
  private:
-  void PushToMatch();
   void OpenLink(std::string_view url);
 
   bool startedUp_ = false;

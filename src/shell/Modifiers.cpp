@@ -1,6 +1,5 @@
 #include "shell/Modifiers.h"
 
-#include "bosses/BossHooks.h"
 #include "shell/Manager.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
@@ -36,25 +35,25 @@ Modifiers::SpeedLevel Modifiers::ForLevel(int level) {
 void Modifiers::on_enable() {
   if (restored_) return;
   restored_ = true;
-  if (Prefs::HasKey("Modifier_GameSpeed")) {
-    SetSpeedLevel(Prefs::GetInt("Modifier_GameSpeed"));
+  if (Prefs::HasKey(kGameSpeed)) {
+    SetSpeedLevel(Prefs::GetInt(kGameSpeed));
   } else {
-    Prefs::SetInt("Modifier_GameSpeed", 1);
+    Prefs::SetInt(kGameSpeed, 1);
   }
-  Restore("Modifier_PlayerSwitch", playerSwitch, [this] { TogglePlayerSwitch(); });
-  Restore("Modifier_BestPerformance", bestPerformance, [this] { ToggleBestPerformance(); });
-  Restore("Modifier_Vibrate", vibrate, [this] { ToggleVibrate(); });
+  Restore(kPlayerSwitch, playerSwitch, [this] { TogglePlayerSwitch(); });
+  Restore(kBestPerformance, bestPerformance, [this] { ToggleBestPerformance(); });
+  Restore(kVibrate, vibrate, [this] { ToggleVibrate(); });
 }
 
 void Modifiers::SetSpeedLevel(int level) {
   TurnOffSpeedLevels();
   if (level >= 1 && level <= 3) {
-    Prefs::SetInt("Modifier_GameSpeed", level);
+    Prefs::SetInt(kGameSpeed, level);
     Show(speedLevelToggles[static_cast<std::size_t>(level - 1)], true);
   }
   const SpeedLevel speed = ForLevel(level);
   gameTimescale = speed.timescale;
-  if (Manager* manager = Manager::Instance()) manager->SetGameTimescale(speed.timescale);
+  if (Manager* manager = Manager::Instance()) manager->gameTimescale = speed.timescale;
   if (MusicManager* music = MusicManager::Instance()) music->SetPitch(speed.pitch);
 }
 
@@ -64,25 +63,21 @@ void Modifiers::TurnOffSpeedLevels() {
 
 void Modifiers::TogglePlayerSwitch() {
   playerSwitch = !playerSwitch;
-  Prefs::SetInt("Modifier_PlayerSwitch", playerSwitch ? 1 : 0);
+  Prefs::SetInt(kPlayerSwitch, playerSwitch ? 1 : 0);
   Show(playerSwitchToggle, playerSwitch);
   if (Manager* manager = Manager::Instance()) manager->SetPlayerSwitch(playerSwitch);
 }
 
 void Modifiers::ToggleBestPerformance() {
   bestPerformance = !bestPerformance;
-  Prefs::SetInt("Modifier_BestPerformance", bestPerformance ? 1 : 0);
+  Prefs::SetInt(kBestPerformance, bestPerformance ? 1 : 0);
   Show(bestPerformanceToggle, bestPerformance);
-  if (PerformanceManager* performance = PerformanceManager::Instance()) {
-    performance->SetPerformance(bestPerformance);
-  } else {
-    BossHooks::Of(world()).bestPerformance = bestPerformance;
-  }
+  if (PerformanceManager* performance = PerformanceManager::Instance()) performance->SetPerformance(bestPerformance);
 }
 
 void Modifiers::ToggleVibrate() {
   vibrate = !vibrate;
-  Prefs::SetInt("Modifier_Vibrate", vibrate ? 1 : 0);
+  Prefs::SetInt(kVibrate, vibrate ? 1 : 0);
   Show(vibrateToggle, vibrate);
-  if (Manager* manager = Manager::Instance()) manager->SetVibrate(vibrate);
+  if (Manager* manager = Manager::Instance()) manager->vibrate = vibrate;
 }

@@ -11,6 +11,11 @@
 // MusicManager and PerformanceManager.
 class Modifiers : public kv::Component {
  public:
+  // The stored options.
+  static constexpr const char* kGameSpeed = "Modifier_GameSpeed";
+  static constexpr const char* kPlayerSwitch = "Modifier_PlayerSwitch";
+  static constexpr const char* kBestPerformance = "Modifier_BestPerformance";
+  static constexpr const char* kVibrate = "Modifier_Vibrate";
   // Tick marks of speed levels 1, 2 and 3.
   std::array<kv::Ref<kv::GameObject>, 3> speedLevelToggles;
   float gameTimescale = 1.0f;

@@ -2,30 +2,23 @@
 
 #include <string_view>
 
-#include "core/MatchHooks.h"
 #include "core/MatchMath.h"
 #include "engine/audio_service.h"
 #include "engine/game_object.h"
 
-void MusicManager::awake() {
-  // The match core plays its sounds and bends the music through these; a
-  // sound without a shared source of its own plays straight on the mixer.
-  MatchHooks& hooks = MatchHooks::Of(world());
-  kv::World* w = &world();
-  hooks.playSound = [w](std::string_view name) {
-    MusicManager* music = MusicManager::InstanceIn(*w);
-    if (music != nullptr && music->PlayOneShot(name)) return;
-    kv::AudioService::Of(*w).play(name);
-  };
-  hooks.setMusicPitch = [w](float pitch) {
-    MusicManager* music = MusicManager::InstanceIn(*w);
-    if (music == nullptr) return;
-    music->SetPitch(pitch);
-    if (kv::AudioSource* explosion = music->explosionSound.get()) explosion->set_pitch(pitch);
-  };
-  hooks.setSourcePitch = [](kv::GameObject& object, float pitch) {
-    if (auto* source = object.get_component<kv::AudioSource>()) source->set_pitch(pitch);
-  };
+void MusicManager::awake() { Services::Provide<SoundPlayer>(*this, *this); }
+
+void MusicManager::on_destroy() { Services::Withdraw<SoundPlayer>(*this, *this); }
+
+void MusicManager::PlaySound(std::string_view clip, float volume, float pitch) {
+  // A sound without a shared source of its own plays straight on the mixer.
+  if (PlayOneShot(clip)) return;
+  kv::AudioService::Of(world()).play(clip, volume, pitch);
+}
+
+void MusicManager::SetMusicPitch(float pitch) {
+  SetPitch(pitch);
+  if (kv::AudioSource* explosion = explosionSound.get()) explosion->set_pitch(pitch);
 }
 
 void MusicManager::start() {

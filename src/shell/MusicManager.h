@@ -7,10 +7,11 @@
 #include "engine/audio_source.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
+#include "shell/SoundPlayer.h"
 
 // Plays the match soundtrack (random tracks one after another, with fades),
 // the menu music and the one-shot sounds that many objects share.
-class MusicManager : public kv::SceneSingleton<MusicManager> {
+class MusicManager : public kv::SceneSingleton<MusicManager>, public SoundPlayer {
  public:
   kv::Ref<kv::AudioSource> explosionSound;
   kv::Ref<kv::AudioSource> bossHitSound;
@@ -27,11 +28,14 @@ class MusicManager : public kv::SceneSingleton<MusicManager> {
   bool increaseVolume = false;
   float defaultVolume = 1.0f;
 
-  void StartMusic();
-  void EndMusic();
-  void StopMusic();
-  // Pitch of both music players (the game speed, slow motion).
+  void StartMusic() override;
+  void EndMusic() override;
+  void StopMusic() override;
+  // Pitch of both music players (the game-speed option).
   void SetPitch(float pitch);
+  // Pitch of the match music and of the explosion sound (slow motion).
+  void SetMusicPitch(float pitch) override;
+  void PlaySound(std::string_view clip, float volume = 1.0f, float pitch = 1.0f) override;
 
   void BossExplode();
   void BossHit();
@@ -46,6 +50,7 @@ class MusicManager : public kv::SceneSingleton<MusicManager> {
 
  protected:
   void awake() override;
+  void on_destroy() override;
   void start() override;
   void update() override;
 

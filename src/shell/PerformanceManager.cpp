@@ -1,12 +1,10 @@
 #include "shell/PerformanceManager.h"
 
-#include "bosses/BossHooks.h"
 #include "bosses/BossWeapon.h"
 #include "weapons/Weapon.h"
 
 void PerformanceManager::SetPerformance(bool value) {
   isBestPerformance = value;
-  BossHooks::Of(world()).bestPerformance = value;
 
   // Weapons carry their shot template by name: the regular template is the
   // one of projectile id 1, the light one that of id 2.

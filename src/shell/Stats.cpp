@@ -1,5 +1,8 @@
 #include "shell/Stats.h"
 
+#include "backend/PlayerNameSettingManager.h"
+#include "services/AdvertisementManager.h"
+#include "shell/Manager.h"
 #include "shell/Prefs.h"
 
 namespace {
@@ -11,11 +14,11 @@ void AddNumbered(std::vector<std::pair<std::string, int>>& out, std::string_view
 
 std::vector<std::pair<std::string, int>> MakeIntDefaults() {
   std::vector<std::pair<std::string, int>> keys = {
-      {"change_name", 1},
+      {PlayerNameSettingManager::kChangeName, 1},
       {"menuOpens", 0},
-      {"gametime", 0},
-      {"previous_gametime", 0},
-      {"VIP", 0},
+      {Manager::kGameTime, 0},
+      {Manager::kPreviousGameTime, 0},
+      {AdvertisementManager::kVIP, 0},
       {"two_SpecialShip", 0},
       {"four_SpecialShip", 0},
       {"received_dailyticket", 0},
@@ -24,25 +27,25 @@ std::vector<std::pair<std::string, int>> MakeIntDefaults() {
       {"watched_dailyboss", 0},
   };
   for (const char* key :
-       {"bossFight_Plays", "bossFight_1p", "bossFight_2p", "endless_1p", "endless_2p", "dailyBoss_1p",
-        "dailyBoss_2p", "option_normal", "option_hard", "option_lastchance", "option_sharedlife",
-        "option_playerswitch", "option_gamespeed", "versus_Plays", "versus_RedWins", "versus_BlueWins",
+       {Stats::kBossFightPlays, Stats::kBossFight1p, Stats::kBossFight2p, "endless_1p", "endless_2p", "dailyBoss_1p",
+        "dailyBoss_2p", Stats::kOptionNormal, Stats::kOptionHard, Stats::kOptionLastChance, Stats::kOptionSharedLife,
+        Stats::kOptionPlayerSwitch, Stats::kOptionGameSpeed, "versus_Plays", "versus_RedWins", "versus_BlueWins",
         "online_bossFight", "online_versus", "brickbreaker_Tries", "brickbreaker_Wins", "dailyBoss_Tries",
-        "dailyBoss_Wins", "endless_record", "endless_record_hard", "endless_defeated", "bossFight_revives",
+        "dailyBoss_Wins", "endless_record", "endless_record_hard", "endless_defeated", Stats::kBossFightRevives,
         "endless_revives", "dailyBoss_revives", "used_upgrade_size", "used_upgrade_speed", "used_upgrade_life",
         "used_upgrade_weapon", "used_upgrade_inactiveshots"})
     keys.emplace_back(key, 0);
   AddNumbered(keys, "versus_Gun", 1, 9);
   AddNumbered(keys, "dailyBoss_Tries_boss", 1, 2);
   AddNumbered(keys, "dailyBoss_Wins_boss", 1, 2);
-  AddNumbered(keys, "boss", 1, 10, "_record");
-  AddNumbered(keys, "boss", 1, 10, "_record_hard");
-  AddNumbered(keys, "used_ship", 1, 21);
-  AddNumbered(keys, "used_weapon", 1, 9);
-  AddNumbered(keys, "used_background", 0, 13);
+  AddNumbered(keys, Stats::kBoss, 1, 10, Stats::kRecord);
+  AddNumbered(keys, Stats::kBoss, 1, 10, Stats::kRecordHard);
+  AddNumbered(keys, Stats::kUsedShip, 1, 21);
+  AddNumbered(keys, Stats::kUsedWeapon, 1, 9);
+  AddNumbered(keys, Stats::kUsedBackground, 0, 13);
   // NOTE: created as integers; they read as 0.0 until the first match
   // writes its damage per second as a float.
-  AddNumbered(keys, "weapon", 1, 9, "_dps");
+  AddNumbered(keys, Stats::kWeapon, 1, 9, Stats::kDps);
   return keys;
 }
 
@@ -64,8 +67,8 @@ const std::vector<std::pair<std::string, std::string>>& Stats::StringDefaults() 
 const std::vector<std::pair<std::string, float>>& Stats::FloatDefaults() {
   // -1: no finished campaign yet.
   static const std::vector<std::pair<std::string, float>> keys = {
-      {"bossFight_normal_time", -1.0f},
-      {"bossFight_hard_time", -1.0f},
+      {Stats::kBossFightNormalTime, -1.0f},
+      {Stats::kBossFightHardTime, -1.0f},
   };
   return keys;
 }
@@ -85,7 +88,7 @@ void Stats::Init() {
 
 void Stats::AfterInit() {
   Prefs::Increment("menuOpens");
-  if (Prefs::GetInt("VIP") > 4) Prefs::SetInt("two_SpecialShip", 1);
+  if (Prefs::GetInt(AdvertisementManager::kVIP) > 4) Prefs::SetInt("two_SpecialShip", 1);
   if (Prefs::HasKey("RedeemCode")) Prefs::SetInt("four_SpecialShip", 1);
 }
 
@@ -94,7 +97,7 @@ void Stats::SetPref(std::string_view key, int defaultValue) {
 }
 
 int Stats::GetMatchesPlayed() {
-  return Prefs::GetInt("bossFight_Plays") + Prefs::GetInt("versus_Plays") + Prefs::GetInt("dailyBoss_Tries");
+  return Prefs::GetInt(Stats::kBossFightPlays) + Prefs::GetInt("versus_Plays") + Prefs::GetInt("dailyBoss_Tries");
 }
 
 void Stats::IncrementStat(std::string_view statName) { Prefs::Increment(statName); }

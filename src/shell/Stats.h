@@ -11,6 +11,30 @@
 // answers the few questions other screens ask about them.
 class Stats : public kv::SceneSingleton<Stats> {
  public:
+  // Stored statistics that the match modes count and this class creates.
+  static constexpr const char* kBossFightPlays = "bossFight_Plays";
+  static constexpr const char* kBossFight1p = "bossFight_1p";
+  static constexpr const char* kBossFight2p = "bossFight_2p";
+  static constexpr const char* kBossFightRevives = "bossFight_revives";
+  static constexpr const char* kOptionNormal = "option_normal";
+  static constexpr const char* kOptionHard = "option_hard";
+  static constexpr const char* kOptionGameSpeed = "option_gamespeed";
+  static constexpr const char* kOptionLastChance = "option_lastchance";
+  static constexpr const char* kOptionPlayerSwitch = "option_playerswitch";
+  static constexpr const char* kOptionSharedLife = "option_sharedlife";
+  // Numbered: kUsedShip + ship id, kBoss + level + kRecord or kRecordHard.
+  static constexpr const char* kUsedShip = "used_ship";
+  static constexpr const char* kUsedWeapon = "used_weapon";
+  static constexpr const char* kUsedBackground = "used_background";
+  static constexpr const char* kBoss = "boss";
+  static constexpr const char* kRecord = "_record";
+  static constexpr const char* kRecordHard = "_record_hard";
+  // kWeapon + weapon id + kDps: the damage per second of the last campaign.
+  static constexpr const char* kWeapon = "weapon";
+  static constexpr const char* kDps = "_dps";
+  // The best campaign times, -1 before the first.
+  static constexpr const char* kBossFightNormalTime = "bossFight_normal_time";
+  static constexpr const char* kBossFightHardTime = "bossFight_hard_time";
   // Stores the default of every statistics key that is missing.
   void Init();
   // Counts the menu visit and grants the ships that VIP status and the ship

@@ -4,23 +4,31 @@
 
 #include <glm/glm.hpp>
 
+#include "bosses/BossRoster.h"
 #include "core/ColliderManager.h"
 #include "core/Damagable.h"
 #include "core/Entity.h"
-#include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "core/MatchMath.h"
 #include "core/TypeIndex.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
+#include "players/PlayerSwitcher.h"
+#include "shell/SoundPlayer.h"
 #include "weapons/ProjectileHit.h"
 
 namespace {
 
 constexpr float kBoundsX = 650.0f;
 constexpr float kBoundsY = 1150.0f;
+
+// The arena counts as turned half a turn while the player switch has turned
+// the playground.
+bool ArenaFlipped() {
+  const PlayerSwitcher* switcher = PlayerSwitcher::Instance();
+  return switcher != nullptr && switcher->switched;
+}
 
 glm::vec3 Rotated(glm::vec3 v, float degrees) {
   const float r = glm::radians(degrees);
@@ -33,12 +41,8 @@ glm::vec3 Rotated(glm::vec3 v, float degrees) {
 void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::GameObject* originObject, float posY,
                        kv::Color color, bool withVelocity, float newSpeed, float newSpiralSpeed) {
   const bool isBoss = owner == ProjectileOwner::Boss;
-  const MatchHooks& hooks = MatchHooks::Of(world());
-
-  if (const std::string& clip = isBoss ? bossAudio : playerAudio; hasAudioSource && !clip.empty()) {
-    if (hooks.playSoundWith) hooks.playSoundWith(clip, isBoss ? 0.85f : 1.0f, 1.1f);
-    else if (hooks.playSound) hooks.playSound(clip);
-  }
+  if (const std::string& clip = isBoss ? bossAudio : playerAudio; hasAudioSource && !clip.empty())
+    if (SoundPlayer* sound = SoundPlayer::In(world())) sound->PlaySound(clip, isBoss ? 0.85f : 1.0f, 1.1f);
 
   game_object().set_name("Projectile " + std::string(ToString(owner)));
   hitTeam_.Set(game_object().tag());
@@ -58,7 +62,7 @@ void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::G
     if (ProjectileHit* hit = projectileHit.get()) hit->transform().set_local_scale({6.66f, 6.0f, 1.0f});
   }
 
-  const bool flipped = hooks.isFlipped;
+  const bool flipped = ArenaFlipped();
   glm::vec3 up;
   if (movement == ProjectileMovement::Forward) {
     up = posY <= 0.0f ? glm::vec3(0, -1, 0) : glm::vec3(0, 1, 0);
@@ -189,8 +193,10 @@ void Projectile::Homing(float dt) {
   if (ownHalf) {
     const Entity* nearest = nullptr;
     float best = 0.0f;
-    for (const auto& ref : MatchHooks::Of(world()).currentBosses) {
-      const Entity* boss = ref.get();
+    const BossRoster* roster = BossRoster::In(world());
+    const std::size_t count = roster != nullptr ? roster->BossCount() : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Entity* boss = roster->BossAt(i);
       if (boss == nullptr) continue;
       const glm::vec3 d = boss->transform().local_position() - p;
       const float distance = d.x * d.x + d.y * d.y;
@@ -236,11 +242,6 @@ void Projectile::CollisionScan() {
 
 void Projectile::ColliderIntersects(kv::BoxCollider* collider) {
   kv::GameObject& target = collider->game_object();
-  GameModeManager* modes = GameModeManager::Instance();
-  if (modes != nullptr && modes->IsOnline()) {
-    const MatchHooks& hooks = MatchHooks::Of(world());
-    if (hooks.reportOnlineHit) hooks.reportOnlineHit(*this, target);
-  }
   // The scan knows the receiver from the registry; a caller outside it does not.
   Damagable* damagable = scanned_ != nullptr && scanned_->get() == collider ? scanned_->receiver.get()
                                                                             : target.get_component<Damagable>();

@@ -199,3 +199,42 @@ TEST(ChristmasEvent, SnowballsThenEndlessThenShipsWithThe2021Badge) {
   scene.christmas->ShowEvent();
   EXPECT_EQ(Prefs::GetInt("tickets"), ticketsBefore + 80);
 }
+
+namespace {
+
+// A match reports to the event manager, which hands each report to the
+// running event that counts it and to no other.
+TEST(EventManager, MatchReportsReachTheRunningEventOnly) {
+  EventScene scene([] {
+    Prefs::SetInt("event_halloween2021_tickets", 100);
+    Prefs::SetInt("event_christmas2022_endless", 10);
+  });
+  SeasonalEvents& events = *scene.manager;
+  events.SnowballedBoss();
+  events.DefeatedBoss4();
+  EXPECT_FALSE(Prefs::HasKey("event_christmas2022_snowballs")) << "no event runs yet";
+  EXPECT_FALSE(Prefs::HasKey("event_halloween2021_boss4"));
+
+  scene.manager->SetHalloween();
+  events.SnowballedBoss();
+  events.DefeatedBoss4();
+  events.DefeatedBoss4();
+  events.SelectedSpaceship(4);
+  EXPECT_FALSE(Prefs::HasKey("event_christmas2022_snowballs"));
+  EXPECT_EQ(Prefs::GetInt("event_halloween2021_boss4"), 2);
+  EXPECT_TRUE(Prefs::HasKey("event_halloween2021_used_spaceship4"));
+  EXPECT_FALSE(Prefs::HasKey("event_christmas2022_used_spaceship4"));
+
+  scene.manager->SetChristmas();
+  EXPECT_TRUE(scene.christmas->snowfall->active_self());
+  for (int i = 0; i < 50; ++i) events.SnowballedBoss();
+  events.DefeatedBoss4();
+  events.SelectedSpaceship(5);
+  EXPECT_EQ(Prefs::GetInt("event_christmas2022_snowballs"), 50);
+  EXPECT_EQ(Prefs::GetInt("event_halloween2021_boss4"), 2);
+  EXPECT_TRUE(Prefs::HasKey("event_christmas2022_used_spaceship5"));
+  events.MatchBegins();
+  EXPECT_FALSE(scene.christmas->snowfall->active_self()) << "the snowfall would cover the match";
+}
+
+}  // namespace

@@ -34,7 +34,9 @@ class TestMode : public GameMode {
   bool solo = false;
   int levelsDefeated = 0;
   int bossesDied = 0;
+  BossModeInfo info;
   bool IsSolo() override { return solo; }
+  BossModeInfo ModeInfo() const override { return info; }
   void LevelDefeated() override { ++levelsDefeated; }
   void BossDied(Boss*) override { ++bossesDied; }
 };

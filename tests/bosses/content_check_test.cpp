@@ -5,7 +5,6 @@
 
 #include "boss_test_support.h"
 #include "bosses/Boss9.h"
-#include "bosses/BossHooks.h"
 
 namespace {
 
@@ -42,8 +41,7 @@ TEST_P(EveryBoss, FiresAllVariantsWithoutErrorOrLeak) {
   testing::internal::CaptureStderr();
   if (c.kind == Kind::Campaign) m.roster->SpawnBoss(c.n);
   if (c.kind == Kind::Daily) {
-    BossHooks::Of(m.world).dayOfMonth = [n = c.n] { return n; };
-    m.roster->SpawnBossDaily();
+    m.roster->SpawnBossDaily(m.roster->DailyIndex(c.n));
   }
   if (c.kind == Kind::Random) m.roster->SpawnBossRandom(c.n);
   ASSERT_FALSE(m.roster->currentBosses.empty());

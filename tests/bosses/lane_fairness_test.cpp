@@ -12,7 +12,6 @@
 
 #include "boss_test_support.h"
 #include "bosses/Boss9.h"
-#include "bosses/BossHooks.h"
 #include "bosses/BossMovement.h"
 
 namespace {
@@ -36,8 +35,7 @@ LaneShots Fire(int level, bool daily, bool solo, float bossX, float seconds) {
   m.mode->solo = solo;
   m.Step();
   if (daily) {
-    BossHooks::Of(m.world).dayOfMonth = [level] { return level; };
-    m.roster->SpawnBossDaily();
+    m.roster->SpawnBossDaily(m.roster->DailyIndex(level));
   } else {
     m.roster->SpawnBoss(level);
   }

@@ -1,25 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <set>
 #include <tuple>
 
 #include "boss_test_support.h"
 #include "bosses/BossContent.h"
-#include "bosses/BossHooks.h"
 #include "bosses/BossRandom.h"
 #include "bosses/BossReveal.h"
+#include "economy/TicketSink.h"
+#include "engine/device_service.h"
 #include "engine/particle_emitter.h"
 
 namespace {
 
 using namespace boss_test;
 
+// The ticket manager's place: records every payment.
+class TicketRecorder : public kv::Component, public TicketSink {
+ public:
+  std::vector<std::pair<int, bool>>* paid = nullptr;
+  void AddTicket(int amount, bool weekly) override { paid->emplace_back(amount, weekly); }
+
+ protected:
+  void awake() override { Services::Provide<TicketSink>(*this, *this); }
+};
+
 // A roster with plain templates: "T1" and "T2" (ids 1 and 2) and a random boss.
 struct Roster : ::testing::Test {
   Match m;
   BossDef one, two, randomDef;
   std::vector<std::pair<int, bool>> paid;
-  BossModeInfo info;
+  BossModeInfo& info = m.mode->info;
 
   void SetUp() override {
     one.id = 1;
@@ -52,9 +65,7 @@ struct Roster : ::testing::Test {
     m.roster->dailyBosses = {a, b};
     m.roster->randomBoss = {&randomDef, false, "TR", {}, 1, 1};
     m.roster->ticketParticle = m.world.create_object("Tickets", m.arena)->add_component<kv::ParticleEmitter>();
-    BossHooks& hooks = BossHooks::Of(m.world);
-    hooks.addTicket = [this](int amount, bool weekly) { paid.emplace_back(amount, weekly); };
-    hooks.modeInfo = [this] { return info; };
+    m.world.create_object("Tickets")->add_component<TicketRecorder>()->paid = &paid;
   }
   Boss* Current(std::size_t i) { return m.roster->currentBosses.at(i).get(); }
 };
@@ -145,14 +156,19 @@ TEST_F(Roster, TicketsByModeAndDifficulty) {
 TEST_F(Roster, DailyBossFollowsTheDayOfTheMonth) {
   std::vector<BossManager::BossVariant> seven(7, m.roster->dailyBosses[0]);
   m.roster->dailyBosses = seven;
-  int day = 31;
-  BossHooks::Of(m.world).dayOfMonth = [&day] { return day; };
-  EXPECT_EQ(m.roster->DailyIndex(), 3);
-  day = 7;
-  EXPECT_EQ(m.roster->DailyIndex(), 0);
+  EXPECT_EQ(m.roster->DailyIndex(31), 3);
+  EXPECT_EQ(m.roster->DailyIndex(7), 0);
   m.roster->dailyBosses.resize(2);
   m.roster->dailyBosses[1].bossTemplate = "T2";
-  day = 13;
+  // Today is the 13th of the device's calendar.
+  std::tm thirteenth{};
+  thirteenth.tm_year = 2026 - 1900;
+  thirteenth.tm_mon = 11;
+  thirteenth.tm_mday = 13;
+  thirteenth.tm_hour = 12;
+  const auto noon = std::chrono::system_clock::from_time_t(std::mktime(&thirteenth));
+  kv::DeviceService::Of(m.world).set_clock([noon] { return noon; });
+  EXPECT_EQ(m.roster->DailyIndex(), 1);
   m.roster->SpawnBossDaily();
   ASSERT_EQ(m.roster->currentBosses.size(), 1u);
   EXPECT_EQ(Current(0)->id, 2);

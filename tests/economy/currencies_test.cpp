@@ -10,7 +10,7 @@
 #include "backend/DatabaseManager.h"
 #include "backend/EventManager.h"
 #include "backend/GameEvent_Halloween.h"
-#include "bosses/BossHooks.h"
+#include "economy/TicketSink.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/ProgressionBar.h"
 #include "economy/TicketManager.h"
@@ -191,9 +191,9 @@ TEST_F(CurrencyTest, CouponsAndTokensAcceptAnyAmount) {
 
 TEST_F(CurrencyTest, BossesPayThroughTheTicketManager) {
   MakeManager();
-  BossHooks& hooks = BossHooks::Of(world);
-  ASSERT_TRUE(hooks.addTicket);
-  hooks.addTicket(25, true);
+  TicketSink* tickets = TicketSink::In(world);
+  ASSERT_NE(tickets, nullptr);
+  tickets->AddTicket(25, true);
   EXPECT_EQ(Prefs::GetInt("tickets"), 25);
   EXPECT_EQ(Prefs::GetInt("tickets_weekly"), 25);
   EXPECT_EQ(Prefs::GetInt("coupons"), 1);

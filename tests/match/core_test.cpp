@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/SeasonalEvents.h"
 #include "core/AutoAudioGameSpeedAdjuster.h"
 #include "core/Boundaries.h"
 #include "core/Entity.h"
@@ -11,20 +12,49 @@
 #include "core/FlashEffect.h"
 #include "core/EarthShake.h"
 #include "core/LevelManager.h"
-#include "core/MatchHooks.h"
 #include "core/SlowMotion.h"
 #include "engine/animator.h"
+#include "engine/audio_source.h"
 #include "engine/image.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "match_fixture.h"
 #include "players/Player.h"
+#include "services/Adverts.h"
 
 namespace {
 
 using match_test::kDt;
 using match_test::MatchWorld;
 using match_test::RecordingMode;
+
+// An entity whose removal after its explosion is recorded.
+class DeletableEntity : public Entity {
+ public:
+  std::function<void(Entity&)> onDelete;
+  void Delete() override {
+    if (onDelete) onDelete(*this);
+  }
+};
+
+// The advertising and the seasonal events, counting the match begins.
+class MatchBeginCounter : public kv::Component, public Adverts, public SeasonalEvents {
+ public:
+  int advertLoads = 0;
+  int eventBegins = 0;
+  void LoadMatchAdverts() override { ++advertLoads; }
+  void ShowInterstitial() override {}
+  void SnowballedBoss() override {}
+  void SelectedSpaceship(int) override {}
+  void DefeatedBoss4() override {}
+  void MatchBegins() override { ++eventBegins; }
+
+ protected:
+  void awake() override {
+    Services::Provide<Adverts>(*this, *this);
+    Services::Provide<SeasonalEvents>(*this, *this);
+  }
+};
 
 TEST(GameModeManager, ForwardsEveryEventToTheCurrentMode) {
   MatchWorld m;
@@ -68,27 +98,28 @@ TEST(GameModeManager, BaseModeAcceptsEveryEventAndReportsItsDefaults) {
 
 TEST(GameModeManager, IsOnlineOnlyForTheTwoOnlineModes) {
   MatchWorld m;
-  MatchHooks& hooks = MatchHooks::Of(m.world);
   auto* onlineBoss = m.world.create_object("Online Boss")->add_component<RecordingMode>();
   auto* onlineVersus = m.world.create_object("Online Versus")->add_component<RecordingMode>();
   auto* localVersus = m.world.create_object("Versus")->add_component<RecordingMode>();
-  hooks.onlineBossFightMode = onlineBoss;
-  hooks.onlineVersusMode = onlineVersus;
-  hooks.localVersusMode = localVersus;
+  onlineBoss->online = onlineVersus->online = true;
+  localVersus->hitStopsFiring = false;
   const std::vector<std::pair<GameMode*, bool>> cases = {
       {m.mode, false}, {localVersus, false}, {onlineBoss, true}, {onlineVersus, true}};
   for (auto [mode, online] : cases) {
     m.scene.modes->currentGameMode = mode;
     EXPECT_EQ(m.scene.modes->IsOnline(), online);
   }
+  m.scene.modes->currentGameMode = nullptr;
+  EXPECT_FALSE(m.scene.modes->IsOnline()) << "before a mode is chosen";
 }
 
-TEST(GameModeManager, GameModeBeginStartsTheAdvertLoading) {
+TEST(GameModeManager, GameModeBeginStartsTheAdvertLoadingAndTellsTheEvents) {
   MatchWorld m;
-  int begun = 0;
-  MatchHooks::Of(m.world).onGameModeBegin = [&] { ++begun; };
+  m.scene.modes->GameModeBegin();  // nobody to tell yet: nothing happens
+  auto* counter = m.world.create_object("Begins")->add_component<MatchBeginCounter>();
   m.scene.modes->GameModeBegin();
-  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(counter->advertLoads, 1);
+  EXPECT_EQ(counter->eventBegins, 1);
 }
 
 TEST(SceneSingleton, ASecondManagerDestroysItself) {
@@ -192,10 +223,9 @@ struct SlowRun {
 };
 
 SlowRun RunSlowMotion(MatchWorld& m, float gameSpeed) {
-  MatchHooks& hooks = MatchHooks::Of(m.world);
   SlowRun run;
-  hooks.gameTimescale = gameSpeed;
-  hooks.setMusicPitch = [&](float p) { run.pitch = p; };
+  m.Options().gameTimescale = gameSpeed;
+  match_test::RecordingSound& sounds = m.Sounds();
   m.world.time().time_scale = gameSpeed;
   m.scene.slowMotion->StartSlowMotion();
   while (m.scene.slowMotion->isActive && run.frames < 2000) {
@@ -206,6 +236,7 @@ SlowRun RunSlowMotion(MatchWorld& m, float gameSpeed) {
     if (m.scene.slowMotion->isActive && m.scene.slowMotion->currentState == 1)
       run.highestBeforeEnd = std::max(run.highestBeforeEnd, scale);
   }
+  run.pitch = sounds.musicPitch;
   return run;
 }
 
@@ -221,7 +252,7 @@ TEST(SlowMotion, DropsTowardsTheTargetAndRecoversToTheGameSpeed) {
       {1.5f, true, 1.0f, 1.0f}};
   for (const Case& c : cases) {
     MatchWorld m;
-    if (c.online) MatchHooks::Of(m.world).onlineVersusMode = m.mode;
+    m.mode->online = c.online;
     const SlowRun run = RunSlowMotion(m, c.gameSpeed);
     SCOPED_TRACE(testing::Message() << "speed " << c.gameSpeed << (c.online ? " online" : ""));
     ASSERT_FALSE(m.scene.slowMotion->isActive) << "the slow motion ends";
@@ -238,8 +269,7 @@ TEST(SlowMotion, DropsTowardsTheTargetAndRecoversToTheGameSpeed) {
 
 TEST(SlowMotion, ASecondDeathRestartsTheSlowDownAndPauseFreezesIt) {
   MatchWorld m;
-  MatchHooks& hooks = MatchHooks::Of(m.world);
-  hooks.gameTimescale = 1.0f;
+  match_test::TestOptions& options = m.Options();
   SlowMotion& slow = *m.scene.slowMotion;
   slow.StartSlowMotion();
   while (slow.currentState == 0) m.Step();
@@ -251,11 +281,11 @@ TEST(SlowMotion, ASecondDeathRestartsTheSlowDownAndPauseFreezesIt) {
   m.Step();
   EXPECT_LT(m.world.time().time_scale, recovering) << "slowing down again from where it was";
 
-  hooks.paused = true;
+  options.paused = true;
   const float frozen = m.world.time().time_scale;
   m.Step(30);
   EXPECT_FLOAT_EQ(m.world.time().time_scale, frozen);
-  hooks.paused = false;
+  options.paused = false;
   slow.StopIncreasing();
   EXPECT_FLOAT_EQ(m.world.time().time_scale, 1.0f);
   EXPECT_FALSE(slow.isActive);
@@ -424,11 +454,11 @@ TEST(Explosion, BossSequenceRemovesTheBossBehindTheSixthFrame) {
     m.Step();
     Explosion& e = *m.scene.explosion;
     kv::GameObject* bossObject = m.world.create_object("Boss", m.scene.arena);
-    auto* boss = bossObject->add_component<Entity>();
+    auto* boss = bossObject->add_component<DeletableEntity>();
     boss->useExplode1 = first;
     int deletedAtFrame = -1;
     kv::SpriteRenderer* renderer = first ? e.spriteRenderer : e.spriteRenderer2.get();
-    MatchHooks::Of(m.world).deleteBoss = [&](Entity& b) {
+    boss->onDelete = [&](Entity& b) {
       EXPECT_EQ(&b, boss);
       deletedAtFrame = renderer->frame;
     };
@@ -450,12 +480,13 @@ TEST(Explosion, ANewBlastBeforeTheSixthFrameRemovesTheBossItCutShort) {
   m.Step();
   Explosion& e = *m.scene.explosion;
   std::vector<Entity*> deleted;
-  MatchHooks::Of(m.world).deleteBoss = [&](Entity& b) {
-    deleted.push_back(&b);
-    m.world.destroy(&b.game_object());
-  };
   auto boss = [&](const char* name) {
-    return m.world.create_object(name, m.scene.arena)->add_component<Entity>();
+    auto* entity = m.world.create_object(name, m.scene.arena)->add_component<DeletableEntity>();
+    entity->onDelete = [&](Entity& b) {
+      deleted.push_back(&b);
+      m.world.destroy(&b.game_object());
+    };
+    return entity;
   };
   Entity* first = boss("First");
   Entity* second = boss("Second");
@@ -511,13 +542,15 @@ TEST(AutoAudioGameSpeedAdjuster, PitchFollowsTheGameSpeed) {
   EXPECT_EQ(AutoAudioGameSpeedAdjuster::PitchFor(1.0f), 0.0f) << "left alone";
   EXPECT_FLOAT_EQ(AutoAudioGameSpeedAdjuster::PitchFor(1.5f), 1.4f);
   EXPECT_FLOAT_EQ(AutoAudioGameSpeedAdjuster::PitchFor(3.0f), 2.6f);
-  MatchWorld m;
-  float pitch = 0.0f;
-  MatchHooks::Of(m.world).gameTimescale = 1.5f;
-  MatchHooks::Of(m.world).setSourcePitch = [&](kv::GameObject&, float p) { pitch = p; };
-  m.world.create_object("Music")->add_component<AutoAudioGameSpeedAdjuster>();
-  m.Step();
-  EXPECT_FLOAT_EQ(pitch, 1.4f);
+  for (auto [speed, pitch] : {std::pair{1.0f, 1.0f}, std::pair{1.5f, 1.4f}, std::pair{3.0f, 2.6f}}) {
+    MatchWorld m;
+    m.Options().gameTimescale = speed;
+    kv::GameObject* object = m.world.create_object("Sound");
+    auto* source = object->add_component<kv::AudioSource>();
+    object->add_component<AutoAudioGameSpeedAdjuster>();
+    m.Step();
+    EXPECT_FLOAT_EQ(source->pitch, pitch) << "game speed " << speed;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/ColliderManager.h"
 #include "core/GameMode.h"
@@ -12,6 +14,8 @@
 #include "players/Player.h"
 #include "players/PlayerInterfaceManager.h"
 #include "scenes/match_scene.h"
+#include "shell/MatchOptions.h"
+#include "shell/SoundPlayer.h"
 
 namespace match_test {
 
@@ -29,7 +33,53 @@ class RecordingMode : public GameMode {
   void VersusShoot_Red(bool isLeft) override { events.push_back(std::string("VersusShoot_Red ") + (isLeft ? "L" : "R")); }
   void VersusShoot_Blue(bool isLeft) override { events.push_back(std::string("VersusShoot_Blue ") + (isLeft ? "L" : "R")); }
   bool IsSolo() override { return solo; }
+  bool IsOnline() const override { return online; }
+  bool HitStopsFiring() const override { return hitStopsFiring; }
   bool solo = false;
+  bool online = false;
+  bool hitStopsFiring = true;
+};
+
+// The app manager's options as a test sets them.
+class TestOptions : public kv::Component, public MatchOptions {
+ public:
+  float gameTimescale = 1.0f;
+  bool paused = false;
+  bool vibration = false;
+  int vibrations = 0;
+  float GameTimescale() const override { return gameTimescale; }
+  bool IsPaused() const override { return paused; }
+  bool Vibration() const override { return vibration; }
+  void VibrateOnce() override { ++vibrations; }
+
+ protected:
+  void awake() override { Services::Provide<MatchOptions>(*this, *this); }
+};
+
+// Hears every sound and music call instead of the music manager.
+class RecordingSound : public kv::Component, public SoundPlayer {
+ public:
+  struct Heard {
+    std::string clip;
+    float volume, pitch;
+  };
+  std::vector<Heard> heard;
+  float musicPitch = 0.0f;
+  void StartMusic() override {}
+  void EndMusic() override {}
+  void StopMusic() override {}
+  void SetMusicPitch(float pitch) override { musicPitch = pitch; }
+  void PlaySound(std::string_view clip, float volume, float pitch) override {
+    heard.push_back({std::string(clip), volume, pitch});
+  }
+  int Count(std::string_view clip) const {
+    int n = 0;
+    for (const Heard& h : heard) n += h.clip == clip;
+    return n;
+  }
+
+ protected:
+  void awake() override { Services::Provide<SoundPlayer>(*this, *this); }
 };
 
 // The real match scene, built from data/, with a recording mode current.
@@ -44,6 +94,15 @@ struct MatchWorld {
     mode = world.create_object("Mode")->add_component<RecordingMode>();
     scene.modes->currentGameMode = mode;
   }
+  // The options and the sounds, made on first use.
+  TestOptions& Options() {
+    if (options_ == nullptr) options_ = world.create_object("Options")->add_component<TestOptions>();
+    return *options_;
+  }
+  RecordingSound& Sounds() {
+    if (sounds_ == nullptr) sounds_ = world.create_object("Sounds")->add_component<RecordingSound>();
+    return *sounds_;
+  }
   void Step(int frames = 1, float dt = kDt) {
     for (int i = 0; i < frames; ++i) world.step(dt);
   }
@@ -54,6 +113,10 @@ struct MatchWorld {
     scene.red->canMove = scene.blue->canMove = true;
     scene.playerInterface->canMove = false;
   }
+
+ private:
+  TestOptions* options_ = nullptr;
+  RecordingSound* sounds_ = nullptr;
 };
 
 }  // namespace match_test

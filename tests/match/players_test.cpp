@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/Explosion.h"
-#include "core/MatchHooks.h"
 #include "core/SlowMotion.h"
 #include "engine/image.h"
 #include "engine/input.h"
@@ -128,15 +127,14 @@ TEST(Player, HitMakesItInvincibleStopsFiringAndResumesOnlyInARunningLevel) {
                                     << " versus " << c.localVersus);
     MatchWorld m;
     m.PlaceShips();
-    if (c.localVersus) MatchHooks::Of(m.world).localVersusMode = m.mode;
+    m.mode->hitStopsFiring = !c.localVersus;
     m.mode->levelStarted = c.levelRunning;
     Player& red = *m.scene.red;
     red.invincibleShooter = c.invincibleShooter;
     red.weaponManager->AllowShoot();
-    int sounds = 0;
-    MatchHooks::Of(m.world).playSound = [&](std::string_view name) { sounds += name == "sfx_player_hit"; };
+    match_test::RecordingSound& sounds = m.Sounds();
     red.CommonGetHit();
-    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(sounds.Count("sfx_player_hit"), 1);
     EXPECT_TRUE(red.invincible);
     EXPECT_EQ(m.mode->events, std::vector<std::string>{"PlayerHit R"});
     EXPECT_EQ(red.weaponManager->canShoot, c.firingAfterHit);
@@ -465,12 +463,10 @@ TEST(PlayerSwitcher, CountsDownAndTurnsThePlaygroundHalfATurn) {
   }
   EXPECT_EQ(shown.back(), "5") << "the frame of the switch";
   EXPECT_EQ(shown[shown.size() - 2], "0");
-  EXPECT_TRUE(MatchHooks::Of(m.world).isFlipped);
   EXPECT_FLOAT_EQ(m.scene.playground->transform().local_scale().x, -1.0f);
   EXPECT_FLOAT_EQ(m.scene.playground->transform().local_scale().y, -1.0f);
   m.Step(300);
   EXPECT_FALSE(s.switched);
-  EXPECT_FALSE(MatchHooks::Of(m.world).isFlipped);
   EXPECT_FLOAT_EQ(m.scene.playground->transform().local_scale().x, 1.0f);
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/Explosion.h"
-#include "core/MatchHooks.h"
 #include "core/SlowMotion.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
+#include "match_fixture.h"
 #include "players/LifeManager.h"
 #include "players/Player.h"
 #include "players/PlayerEffects.h"
@@ -92,8 +92,7 @@ TEST(Sandbox, AHitBlinksTheShipTakesAnIconAndTheLastLifeExplodesInSlowMotion) {
   Player& red = *s.scene.match.red;
   LifeManager& lives = *s.scene.match.lives;
   ASSERT_EQ(lives.GetLives(true), 3);
-  int hitSounds = 0;
-  MatchHooks::Of(s.world).playSound = [&](std::string_view name) { hitSounds += name == "sfx_player_hit"; };
+  auto* sounds = s.world.create_object("Sounds")->add_component<match_test::RecordingSound>();
 
   for (int life = 3; life >= 1; --life) {
     Projectile* shot = s.scene.target->FireAt(true);
@@ -112,7 +111,7 @@ TEST(Sandbox, AHitBlinksTheShipTakesAnIconAndTheLastLifeExplodesInSlowMotion) {
       EXPECT_TRUE(red.weaponManager->canShoot) << "fires again inside the running level";
     }
   }
-  EXPECT_EQ(hitSounds, 3);
+  EXPECT_EQ(sounds->Count("sfx_player_hit"), 3);
   EXPECT_FALSE(red.game_object().active_self()) << "exploded";
   EXPECT_EQ(s.scene.mode->explosions, 1);
   EXPECT_TRUE(s.scene.match.slowMotion->isActive);

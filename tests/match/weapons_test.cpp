@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Entity.h"
-#include "core/MatchHooks.h"
+#include "bosses/BossRoster.h"
 #include "engine/sprite_renderer.h"
 #include "match_fixture.h"
 #include "players/Player.h"
@@ -32,6 +32,24 @@ class Target : public Entity {
     ++hits;
     if (projectile != nullptr) projectile->HitTarget();
   }
+};
+
+// A target that counts the shots overlapping it and lets them fly on.
+class PassThrough : public Entity {
+ public:
+  int overlaps = 0;
+  void GetHit(Projectile*) override { ++overlaps; }
+};
+
+// The roster's current bosses, as a test lists them.
+class TestRoster : public kv::Component, public BossRoster {
+ public:
+  std::vector<kv::Ref<Entity>> bosses;
+  std::size_t BossCount() const override { return bosses.size(); }
+  Entity* BossAt(std::size_t i) const override { return bosses[i].get(); }
+
+ protected:
+  void awake() override { Services::Provide<BossRoster>(*this, *this); }
 };
 
 Target* AddTarget(MatchWorld& m, const char* name, const char* tag, glm::vec3 at, glm::vec2 size = {60, 60}) {
@@ -95,7 +113,7 @@ TEST(Projectile, DirectionForEveryMovementKindFlippedAndNot) {
   };
   for (const Case& c : cases) {
     MatchWorld m;
-    MatchHooks::Of(m.world).isFlipped = c.flipped;
+    m.scene.switcher->switched = c.flipped;
     Projectile* p = Spawn(m, c.owner, c.movement, c.at, Point(m, c.origin));
     SCOPED_TRACE(testing::Message() << ToString(c.movement) << " " << ToString(c.owner) << " at " << c.at.x << ","
                                     << c.at.y << (c.flipped ? " flipped" : ""));
@@ -149,7 +167,7 @@ TEST(Projectile, SpiralsCurlAroundTheirCentreAndJoinedSpiralsCircleTheLeader) {
 
 TEST(Projectile, HomingReaimsInItsOwnHalfThenDrifts) {
   MatchWorld m;
-  MatchHooks& hooks = MatchHooks::Of(m.world);
+  auto* roster = m.world.create_object("Roster")->add_component<TestRoster>();
   kv::GameObject* origin = Point(m, {0, -650, 0});
   Projectile* lost = Spawn(m, ProjectileOwner::PlayerRed, ProjectileMovement::Forward, {-100, -300, 0}, origin, 300.0f);
   lost->TowardsBoss(7.0f);
@@ -158,7 +176,7 @@ TEST(Projectile, HomingReaimsInItsOwnHalfThenDrifts) {
 
   Target* boss = AddTarget(m, "Boss", "Boss", {200, 200, 0});
   Target* far = AddTarget(m, "Far Boss", "Boss", {-400, 400, 0});
-  hooks.currentBosses = {boss, far};
+  roster->bosses = {boss, far};
   Projectile* shot = Spawn(m, ProjectileOwner::PlayerRed, ProjectileMovement::Forward, {0, -300, 0}, origin, 300.0f);
   shot->TowardsBoss(1.0f);
   m.Step();
@@ -225,17 +243,17 @@ TEST(Projectile, ScanFiltersOwnSideAndHitsEveryOverlap) {
 
 TEST(Projectile, BestPerformanceTestsEverySecondFrameAndShotsLeaveTheArena) {
   MatchWorld m;
-  Target* target = AddTarget(m, "Target", "Boss", {0, 0, 0}, {1000, 1000});
-  target->opponentTags.clear();  // it overlaps without taking the shot
-  int scans = 0;
-  MatchHooks::Of(m.world).reportOnlineHit = [&](Projectile&, kv::GameObject&) { ++scans; };
-  auto* online = m.world.create_object("Online")->add_component<match_test::RecordingMode>();
-  MatchHooks::Of(m.world).onlineVersusMode = online;
-  m.scene.modes->currentGameMode = online;
+  kv::GameObject* object = m.world.create_object("Target", m.scene.arena);
+  object->set_tag("Boss");
+  auto* box = object->add_component<kv::BoxCollider>();
+  box->size = {1000, 1000};
+  auto* target = object->add_component<PassThrough>();  // it overlaps without taking the shot
+  target->opponentTags = {"Projectile_Boss", "Projectile_Player_R", "Projectile_Player_B"};
+  m.scene.colliders->AddCollider(box);
   Projectile* p = Spawn(m, ProjectileOwner::PlayerRed, ProjectileMovement::Forward, {0, 0, 0}, Point(m, {0, -650, 0}));
   p->bestPerformance = true;
   m.Step(10);
-  EXPECT_EQ(scans, 5);
+  EXPECT_EQ(target->overlaps, 5);
 
   for (glm::vec3 at : {glm::vec3(0, 1150.5f, 0), glm::vec3(-651, 0, 0), glm::vec3(0, -1151, 0)}) {
     Projectile* out = Spawn(m, ProjectileOwner::Boss, ProjectileMovement::Forward, at, Point(m, {0, 0, 0}));
@@ -506,14 +524,7 @@ namespace {
 
 TEST(Projectile, FiringSoundPerOwner) {
   MatchWorld m;
-  struct Heard {
-    std::string clip;
-    float volume, pitch;
-  };
-  std::vector<Heard> heard;
-  MatchHooks::Of(m.world).playSoundWith = [&](std::string_view clip, float volume, float pitch) {
-    heard.push_back({std::string(clip), volume, pitch});
-  };
+  const std::vector<match_test::RecordingSound::Heard>& heard = m.Sounds().heard;
   for (ProjectileOwner owner : {ProjectileOwner::Boss, ProjectileOwner::PlayerBlue}) {
     kv::GameObject* object = m.world.instantiate("Projectile Round", m.scene.projectiles);
     auto* p = object->get_component<Projectile>();
@@ -541,7 +552,7 @@ TEST(Projectile, AfterThePlayerSwitchShotsStillFlyTowardsTheMiddle) {
   m.scene.switcher->StartCounter();
   while (!m.scene.switcher->switched) m.Step();
   m.scene.switcher->isActive = false;
-  ASSERT_TRUE(MatchHooks::Of(m.world).isFlipped);
+  ASSERT_TRUE(m.scene.switcher->switched);
   EXPECT_GT(m.scene.red->transform().position().y, 0.0f) << "Red is at the top of the screen now";
 
   m.scene.redGun->reloadTime = 0.05f;

@@ -218,7 +218,7 @@ TEST(BossFight, BestTimeIsStoredOnTheFirstWinAndKeptOnASlowerOne) {
 TEST(BossFight, StartStatisticsNameTheShipsWeaponsAndOptionsInUse) {
   Campaign c;
   c.store().set_int("Current_Background", 3);
-  Manager::Instance()->SetGameTimescale(1.5f);
+  Manager::Instance()->gameTimescale = 1.5f;
   c.Red()->game_object().get_component<SpaceshipManager>()->selectedSpaceship.id = 5;
   c.Blue()->game_object().get_component<SpaceshipManager>()->selectedSpaceship.id = 12;
   c.Red()->weaponManager->selectedWeapon->id = 4;

@@ -11,7 +11,6 @@
 #include "backend/BackendTransport.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
-#include "core/MatchHooks.h"
 #include "engine/device_service.h"
 #include "engine/world.h"
 #include "services/AdvertisementManager.h"
@@ -115,15 +114,12 @@ TEST_F(AdvertManagerTest, MatchBeginLoadsTheMatchAdverts) {
   EXPECT_FALSE(manager->canReloadVIP);  // a match frees the menu's video slots
 }
 
-TEST_F(AdvertManagerTest, MatchBeginHookIsSharedAndInstalledOnce) {
-  int snowfall = 0;
-  MatchHooks::Of(world).onGameModeBegin = [&] { ++snowfall; };
+TEST_F(AdvertManagerTest, TheNextSceneManagerAloneLoadsTheMatchAdverts) {
   AdvertisementManager* first = Start();
   world.destroy(&first->game_object());
   world.step(0.1f);
   Start();  // the next main scene
   GameModeManager::Instance()->GameModeBegin();
-  EXPECT_EQ(snowfall, 1);
   EXPECT_EQ(LoadsOf(units.interstitial_id), 1);
   EXPECT_EQ(LoadsOf(units.revive_id), 1);
 }

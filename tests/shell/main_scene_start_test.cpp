@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "bosses/BossHooks.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/ProgressionBar.h"
 #include "economy/TicketManager.h"
@@ -23,6 +22,7 @@
 #include "scenes/game_scenes.h"
 #include "modes/BossFightManager.h"
 #include "shell/Manager.h"
+#include "shell/MatchOptions.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
 #include "shell/Prefs.h"
@@ -82,7 +82,7 @@ TEST(GameStart, StoredOptionsReachTheMatchAtStart) {
   EXPECT_TRUE(manager->vibrate);
   ASSERT_NE(PerformanceManager::Instance(), nullptr);
   EXPECT_TRUE(PerformanceManager::Instance()->isBestPerformance);
-  EXPECT_TRUE(BossHooks::Of(game.world).bestPerformance);
+  EXPECT_TRUE(MatchOptions::Of(game.world).BestPerformance());
   EXPECT_FLOAT_EQ(kv::AudioService::Of(game.world).mixer().master_volume(), 0.0f);
   EXPECT_EQ(Prefs::GetInt("appOpens"), 1);
 }

@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "bosses/BossHooks.h"
-#include "core/MatchHooks.h"
 #include "engine/device_service.h"
 #include "engine/world.h"
 #include "modes/Window.h"
+#include "services/LocalNotifications.h"
 #include "shell/AppOpenData.h"
 #include "shell/Manager.h"
 #include "shell/Prefs.h"
-#include "shell/ShellHooks.h"
 
 namespace {
 
@@ -128,21 +126,20 @@ TEST_F(ManagerTest, NewAppRunStartsCountingAgain) {
 
 TEST_F(ManagerTest, WhatAMatchReads) {
   Manager* manager = StartMenu();
-  MatchHooks& match = MatchHooks::Of(world);
-  manager->SetGameTimescale(3.0f);
-  EXPECT_EQ(match.gameTimescale, 3.0f);
+  const MatchOptions& match = MatchOptions::Of(world);
+  ASSERT_EQ(&match, manager) << "the manager answers for the options";
+  manager->gameTimescale = 3.0f;
+  EXPECT_EQ(match.GameTimescale(), 3.0f);
   manager->StartTimescale();
   EXPECT_EQ(world.time().time_scale, 3.0f);
 
-  manager->SetPaused(true);
-  EXPECT_TRUE(match.paused);
-  manager->isPaused = false;  // the pause window may write the field
-  world.step(0.1f);
-  EXPECT_FALSE(match.paused);
+  manager->isPaused = true;
+  EXPECT_TRUE(match.IsPaused());
+  manager->isPaused = false;
+  EXPECT_FALSE(match.IsPaused());
 
   manager->addFireEffect = false;
-  world.step(0.1f);
-  EXPECT_FALSE(BossHooks::Of(world).fireEffect);
+  EXPECT_FALSE(match.FireEffect());
 
   manager->SetPlayerSwitch(true);
   EXPECT_TRUE(manager->playerSwitch);
@@ -152,12 +149,11 @@ TEST_F(ManagerTest, VibrationReachesTheDevice) {
   std::vector<int> buzzes;
   kv::DeviceService::Of(world).set_vibrate_handler([&](int ms) { buzzes.push_back(ms); });
   Manager* manager = StartMenu();
-  MatchHooks& match = MatchHooks::Of(world);
-  EXPECT_FALSE(match.vibration);
-  manager->SetVibrate(true);
-  EXPECT_TRUE(match.vibration);
-  ASSERT_TRUE(match.vibrate);
-  match.vibrate();
+  MatchOptions& match = MatchOptions::Of(world);
+  EXPECT_FALSE(match.Vibration());
+  manager->vibrate = true;
+  EXPECT_TRUE(match.Vibration());
+  match.VibrateOnce();
   EXPECT_EQ(buzzes.size(), 1u);
 }
 
@@ -178,7 +174,8 @@ TEST_F(ManagerTest, ReloadMenuLoadsTheMainScene) {
   ASSERT_NE(Manager::Instance(), nullptr);
   EXPECT_EQ(Manager::Instance()->update, "1.0");  // a new manager
   world.step(0.1f);
-  EXPECT_FALSE(MatchHooks::Of(world).paused);
+  EXPECT_EQ(&MatchOptions::Of(world), Manager::Instance()) << "the new manager answers";
+  EXPECT_FALSE(MatchOptions::Of(world).IsPaused());
 }
 
 TEST_F(ManagerTest, LinksOpenTheirSettings) {
@@ -229,9 +226,19 @@ TEST(QuitHook, CouponReminderHours) {
   }
 }
 
+// Stands for the notification service: records the reminders asked for.
+class RecordingNotifications : public kv::Component, public LocalNotifications {
+ public:
+  std::vector<int>* scheduled = nullptr;
+  void ScheduleCouponReminder(int hours) override { scheduled->push_back(hours); }
+
+ protected:
+  void awake() override { Services::Provide<LocalNotifications>(*this, *this); }
+};
+
 TEST_F(ManagerTest, QuitSchedulesTheCouponReminderOnce) {
   std::vector<int> scheduled;
-  ShellHooks::Of(world).scheduleCouponReminder = [&](int hours) { scheduled.push_back(hours); };
+  world.create_object("Notifications")->add_component<RecordingNotifications>()->scheduled = &scheduled;
   kv::Device& device = kv::DeviceService::Of(world);
   Manager::RunOnStart(world);
   Manager::RunOnStart(world);  // registers once
@@ -248,7 +255,7 @@ TEST_F(ManagerTest, QuitSchedulesTheCouponReminderOnce) {
 
 TEST_F(ManagerTest, QuitFarFromACouponSchedulesNothing) {
   std::vector<int> scheduled;
-  ShellHooks::Of(world).scheduleCouponReminder = [&](int hours) { scheduled.push_back(hours); };
+  world.create_object("Notifications")->add_component<RecordingNotifications>()->scheduled = &scheduled;
   Manager::RunOnStart(world);
   Prefs::SetInt("tickets", 51);
   kv::DeviceService::Of(world).run_quit_handlers();

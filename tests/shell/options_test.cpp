@@ -5,9 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "bosses/BossHooks.h"
 #include "bosses/BossWeapon.h"
-#include "core/MatchHooks.h"
 #include "engine/audio_service.h"
 #include "engine/audio_source.h"
 #include "engine/world.h"
@@ -99,14 +97,14 @@ TEST_F(OptionsTest, StoredOptionsComeBackAtStart) {
   EXPECT_EQ(SpeedTicks(*panel), (std::array<bool, 3>{false, false, true}));
   EXPECT_EQ(panel->gameTimescale, 3.0f);
   EXPECT_EQ(manager->gameTimescale, 3.0f);
-  EXPECT_EQ(MatchHooks::Of(world).gameTimescale, 3.0f);
+  EXPECT_EQ(MatchOptions::Of(world).GameTimescale(), 3.0f);
   EXPECT_FLOAT_EQ(music->get_component<kv::AudioSource>()->pitch, 1.5f);
   EXPECT_FLOAT_EQ(menuMusic->pitch, 1.5f);
   EXPECT_TRUE(manager->playerSwitch);
   EXPECT_TRUE(manager->vibrate);
-  EXPECT_TRUE(MatchHooks::Of(world).vibration);
+  EXPECT_TRUE(MatchOptions::Of(world).Vibration());
   EXPECT_TRUE(performance->isBestPerformance);
-  EXPECT_TRUE(BossHooks::Of(world).bestPerformance);
+  EXPECT_TRUE(MatchOptions::Of(world).BestPerformance());
   EXPECT_TRUE(panel->playerSwitchToggle->active_self());
   EXPECT_TRUE(panel->vibrateToggle->active_self());
   // The keys stay as they were.
@@ -126,7 +124,7 @@ TEST_F(OptionsTest, SpeedLevels) {
     SCOPED_TRACE(c.level);
     panel->SetSpeedLevel(c.level);
     EXPECT_EQ(manager->gameTimescale, c.timescale);
-    EXPECT_EQ(MatchHooks::Of(world).gameTimescale, c.timescale);
+    EXPECT_EQ(MatchOptions::Of(world).GameTimescale(), c.timescale);
     EXPECT_FLOAT_EQ(menuMusic->pitch, c.pitch);
     EXPECT_EQ(Prefs::GetInt("Modifier_GameSpeed"), c.stored);
     const std::array<bool, 3> ticks = SpeedTicks(*panel);
@@ -151,11 +149,11 @@ TEST_F(OptionsTest, TogglesFlipStoreAndReachTheManager) {
 
   panel->ToggleVibrate();
   EXPECT_EQ(Prefs::GetInt("Modifier_Vibrate"), 1);
-  EXPECT_TRUE(MatchHooks::Of(world).vibration);
+  EXPECT_TRUE(MatchOptions::Of(world).Vibration());
 
   panel->ToggleBestPerformance();
   EXPECT_EQ(Prefs::GetInt("Modifier_BestPerformance"), 1);
-  EXPECT_TRUE(BossHooks::Of(world).bestPerformance);  // without a PerformanceManager too
+  EXPECT_TRUE(panel->bestPerformanceToggle->active_self()) << "without a PerformanceManager too";
 }
 
 TEST_F(OptionsTest, BestPerformanceSwapsShotsAndDecorations) {
@@ -191,7 +189,7 @@ TEST_F(OptionsTest, BestPerformanceSwapsShotsAndDecorations) {
   EXPECT_TRUE(animator->enabled());
   EXPECT_TRUE(glow->active_self());
   EXPECT_TRUE(rotater->active_self());
-  EXPECT_FALSE(BossHooks::Of(world).bestPerformance);
+  EXPECT_FALSE(MatchOptions::Of(world).BestPerformance());
 }
 
 TEST_F(OptionsTest, MuteSilencesEverythingAndIsRemembered) {
@@ -261,26 +259,23 @@ TEST_F(OptionsTest, MatchSoundsPlayThroughTheSharedSources) {
   auto bank = kv::SoundBank();
   bank.add(kv::AudioClip{"sfx_barrier", std::vector<float>(4800, 0.1f)});
   audio.set_bank(bank);
-  MatchHooks& hooks = MatchHooks::Of(world);
-  ASSERT_TRUE(hooks.playSound);
+  SoundPlayer* sound = SoundPlayer::In(world);
+  ASSERT_EQ(sound, music) << "the music manager answers for the sounds";
 
-  hooks.playSound("sfx_boss_hit");
+  sound->PlaySound("sfx_boss_hit");
   EXPECT_TRUE(music->bossHitSound->is_playing());
   EXPECT_EQ(audio.mixer().playing_count(), 1);
-  // No shared source for the barrier here: the clip plays on the mixer.
-  hooks.playSound("sfx_barrier");
+  // No shared source for the barrier here: the clip plays on the mixer,
+  // with the volume and pitch asked for.
+  sound->PlaySound("sfx_barrier", 0.5f, 2.0f);
   EXPECT_EQ(audio.mixer().playing_count(), 2);
-  hooks.playSound("no_such_clip");
+  sound->PlaySound("no_such_clip");
   EXPECT_EQ(audio.mixer().playing_count(), 2);
 
-  hooks.setMusicPitch(0.5f);
+  sound->SetMusicPitch(0.5f);
   EXPECT_FLOAT_EQ(menuMusic->pitch, 0.5f);
   EXPECT_FLOAT_EQ(music->explosionSound->pitch, 0.5f);
   EXPECT_FLOAT_EQ(music->bossHitSound->pitch, 1.0f);
-
-  ASSERT_TRUE(hooks.setSourcePitch);
-  hooks.setSourcePitch(menuMusic->game_object(), 2.6f);
-  EXPECT_FLOAT_EQ(menuMusic->pitch, 2.6f);
 
   music->BossExplode();
   EXPECT_TRUE(music->explosionSound->is_playing());

@@ -2,13 +2,22 @@
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "modes/DefeatedManager.h"
-#include "modes/ModeHooks.h"
 #include "modes/VictoryManager.h"
+#include "modes/Warning.h"
 #include "scenes/main/main_parts.h"
+#include "services/AdvertisementManager.h"
 
 namespace korvane::main_scene {
 
 namespace {
+
+// The revive button: the rewarded video when one is loaded, whose reward
+// reaches the mode's RevivedByAD, else a word on the banner.
+void WatchReviveVideo(kv::World& world) {
+  AdvertisementManager* adverts = AdvertisementManager::InstanceIn(world);
+  if (adverts != nullptr && adverts->IsReady_Revive()) adverts->ShowVideoAD_Revive();
+  else if (Warning* warning = Warning::InstanceIn(world)) warning->ShowWarning_Buttons("Try again later");
+}
 
 kv::GameObject* BuildVictoryTitle(const ui::Kit& ui, kv::GameObject* parent, const char* name, const char* line) {
   kv::GameObject* title = ui.Node(parent, name, {0.0f, 200.0f});
@@ -59,7 +68,7 @@ void BuildDefeat(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene) {
   auto& windowButtons = window.window->buttons;
   windowButtons.emplace_back(onPanel.Button(revive, buttons::kRevive, {0.0f, -40.0f}, {560.0f, 120.0f},
                                             "WATCH AD: REVIVE", ui::kGold,
-                                            [world] { ModeHooks::Call(ModeHooks::Of(*world).showReviveVideo); }));
+                                            [world] { WatchReviveVideo(*world); }));
   windowButtons.emplace_back(
       onPanel.Button(revive, buttons::kDefeatMenu, {0.0f, -200.0f}, {420.0f, 110.0f}, "MENU", ui::kRed, toMenu));
   windowButtons.emplace_back(

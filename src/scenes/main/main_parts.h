@@ -38,9 +38,6 @@ struct Shell {
 };
 Shell BuildShell(kv::World& world);
 
-// The closures the modes and the match call into the shell through.
-void FillHooks(kv::World& world);
-
 // The ships' spaceship managers, the boss-fight mode and the layer of the
 // movement buttons it lifts over the windows.
 void BuildBossFightMode(kv::World& world, MainScene& scene);

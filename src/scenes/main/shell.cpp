@@ -1,3 +1,6 @@
+#include <tuple>
+
+#include "core/AutoAudioGameSpeedAdjuster.h"
 #include "economy/TicketManager.h"
 #include "engine/audio_service.h"
 #include "engine/audio_source.h"
@@ -31,12 +34,18 @@ void BuildMusic(kv::World& world, kv::GameObject* app) {
   music->menuAudioSource->loop = true;
   music->menuAudioSource->play_on_awake = true;
   kv::GameObject* sounds = ui.Node(musicObject, "Sounds");
+  // The explosion follows the music's pitch; the other one-shots take the
+  // game speed's pitch of their own.
   AddSource(ui.Node(sounds, "Explosion"), music->explosionSound, "sfx_boss_explosion");
-  AddSource(ui.Node(sounds, "Boss Hit"), music->bossHitSound, "sfx_boss_hit");
-  AddSource(ui.Node(sounds, "Upgrade"), music->upgradeSound, "sfx_upgrade");
-  AddSource(ui.Node(sounds, "Game Over"), music->gameoverSound, "sfx_gameover");
-  AddSource(ui.Node(sounds, "Barrier"), music->barrierSound, "sfx_barrier");
-  AddSource(ui.Node(sounds, "Player Hit"), music->playerHitSound, "sfx_player_hit");
+  for (auto [name, slot, clip] : {std::tuple{"Boss Hit", &music->bossHitSound, "sfx_boss_hit"},
+                                  std::tuple{"Upgrade", &music->upgradeSound, "sfx_upgrade"},
+                                  std::tuple{"Game Over", &music->gameoverSound, "sfx_gameover"},
+                                  std::tuple{"Barrier", &music->barrierSound, "sfx_barrier"},
+                                  std::tuple{"Player Hit", &music->playerHitSound, "sfx_player_hit"}}) {
+    kv::GameObject* source = ui.Node(sounds, name);
+    AddSource(source, *slot, clip);
+    source->add_component<AutoAudioGameSpeedAdjuster>();
+  }
 }
 
 }  // namespace

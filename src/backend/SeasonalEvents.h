@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/Services.h"
+
+// What a match reports to the seasonal event that runs, answered by the
+// event manager, which passes each report to the current event that counts it.
+class SeasonalEvents {
+ public:
+  virtual ~SeasonalEvents() = default;
+
+  // A freezing shot hit a boss (Christmas counts snowballs).
+  virtual void SnowballedBoss() = 0;
+  // A player begins a match with this ship.
+  virtual void SelectedSpaceship(int spaceshipID) = 0;
+  // Level 4 of the campaign is beaten (Halloween).
+  virtual void DefeatedBoss4() = 0;
+  // A match proper begins: the menu's decorations that would cover it go.
+  virtual void MatchBegins() = 0;
+
+  static SeasonalEvents* In(const kv::World& world) { return Services::Find<SeasonalEvents>(world); }
+};
