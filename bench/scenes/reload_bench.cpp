@@ -7,11 +7,11 @@
 #include "bosses/Boss.h"
 #include "bosses/BossManager.h"
 #include "core/GameModeManager.h"
+#include "core/SoundPlayer.h"
 #include "engine/drawing_setup.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "scenes/game_scenes.h"
-#include "shell/SoundPlayer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "backend/GameEvent_Christmas.h"
 #include "backend/GameEvent_DoubleTicketsOnline.h"
 #include "backend/GameEvent_Halloween.h"
-#include "backend/SeasonalEvents.h"
+#include "core/SeasonalEvents.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/Prefs.h"
 #include "economy/TicketManager.h"
-#include "shell/Prefs.h"
 
 namespace EventTasks {
 

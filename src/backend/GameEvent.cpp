@@ -1,6 +1,6 @@
 #include "backend/GameEvent.h"
 
-#include "shell/Prefs.h"
+#include "core/Prefs.h"
 
 bool EventTask::IsCompleted() const {
   return Prefs::HasKey(taskPlayerPref) && Prefs::GetInt(taskPlayerPref) >= taskAmount;

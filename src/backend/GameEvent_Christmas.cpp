@@ -1,7 +1,7 @@
 #include "backend/GameEvent_Christmas.h"
 
 #include "backend/EventTasks.h"
-#include "shell/Prefs.h"
+#include "core/Prefs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "backend/GameEvent_Halloween.h"
 
 #include "backend/EventTasks.h"
-#include "shell/Prefs.h"
+#include "core/Prefs.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "backend/BackendAnswers.h"
 #include "backend/PlayerNameSettingManager.h"
-#include "shell/Prefs.h"
+#include "core/Prefs.h"
 
 void LeaderboardPlayer::Setup(const LeaderboardEntry& entry) {
   // A place nobody holds yet is no row at all, rather than a blank and a 0.

@@ -5,9 +5,9 @@
 #include "backend/DatabaseManager.h"
 #include "backend/LeaderboardManager.h"
 #include "backend/LeaderboardPlayer.h"
+#include "core/Prefs.h"
 #include "economy/TicketManager.h"
 #include "engine/transform.h"
-#include "shell/Prefs.h"
 
 namespace {
 

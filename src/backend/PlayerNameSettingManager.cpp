@@ -1,8 +1,8 @@
 #include "backend/PlayerNameSettingManager.h"
 
 #include "backend/DatabaseManager.h"
+#include "core/Prefs.h"
 #include "engine/log.h"
-#include "shell/Prefs.h"
 
 namespace {
 

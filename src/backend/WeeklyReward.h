@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/Window.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/text.h"
-#include "modes/Window.h"
 
 // The window that announces a weekly reward at start-up and claims it. Its
 // content is its own object unless the scene gives it another.

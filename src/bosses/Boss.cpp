@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "backend/SeasonalEvents.h"
 #include "bosses/BossBehaviour.h"
 #include "bosses/BossManager.h"
 #include "bosses/BossMovement.h"
@@ -11,14 +10,15 @@
 #include "core/Explosion.h"
 #include "core/FlashEffect.h"
 #include "core/GameModeManager.h"
+#include "core/MatchOptions.h"
+#include "core/SeasonalEvents.h"
 #include "core/SlowMotion.h"
+#include "core/SoundPlayer.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_mask.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
-#include "shell/MatchOptions.h"
-#include "shell/SoundPlayer.h"
 #include "weapons/Projectile.h"
 
 void Boss::start() {

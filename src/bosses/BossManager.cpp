@@ -9,13 +9,13 @@
 #include "core/ColliderManager.h"
 #include "core/Entity.h"
 #include "core/GameModeManager.h"
-#include "economy/TicketSink.h"
+#include "core/SoundPlayer.h"
+#include "core/TicketSink.h"
 #include "engine/box_collider.h"
 #include "engine/device_service.h"
 #include "engine/game_object.h"
 #include "engine/particle_emitter.h"
 #include "engine/world.h"
-#include "shell/SoundPlayer.h"
 
 bool IsCurrentBoss(const Boss* boss) {
   if (boss == nullptr || boss->isOnline) return false;

@@ -5,8 +5,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "bosses/BossRoster.h"
 #include "bosses/UpgradeType.h"
+#include "core/BossRoster.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
 

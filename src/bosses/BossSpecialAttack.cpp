@@ -8,12 +8,12 @@
 #include "core/Damagable.h"
 #include "core/EarthShake.h"
 #include "core/Explosion.h"
+#include "core/SoundPlayer.h"
 #include "core/TypeIndex.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
-#include "shell/SoundPlayer.h"
 
 void BossSpecialAttack::awake() {
   TypeIndex::Of(world()).Add(this);
@@ -29,6 +29,8 @@ void BossSpecialAttack::on_destroy() { TypeIndex::Of(world()).Remove(this); }
 // NOTE: the weapon tags the attack right after making it, so the tag is read
 // at the first question, not when it wakes.
 Team BossSpecialAttack::HitTeam() const { return hitTeam_.Get(game_object()); }
+
+void BossSpecialAttack::HitReceiver(Damagable& receiver) { receiver.ColliderHit(*this, HitTeam()); }
 
 void BossSpecialAttack::start() {
   if (coll == nullptr) coll = get_component<kv::BoxCollider>();

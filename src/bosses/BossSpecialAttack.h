@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Damagable.h"
 #include "core/Team.h"
 #include "engine/component.h"
 #include "engine/ref.h"
@@ -16,7 +17,7 @@ class GameObject;
 
 // A column, circle or cross of explosions: it first shows where it will
 // strike, then detonates group by group and hurts each ship at most once.
-class BossSpecialAttack : public kv::Component {
+class BossSpecialAttack : public Hitter {
  public:
   // The explosions of one group go off together.
   struct ExplosionPairs {
@@ -39,6 +40,7 @@ class BossSpecialAttack : public kv::Component {
 
   // The team it hurts for, by its tag (the boss's shot tag), read on first use.
   Team HitTeam() const;
+  void HitReceiver(Damagable& receiver) override;
 
  protected:
   void awake() override;

@@ -14,10 +14,10 @@
 #include <glm/mat4x4.hpp>
 
 #include "bosses/Boss.h"
-#include "bosses/BossRoster.h"
 #include "bosses/BossSpecialAttack.h"
 #include "bosses/BossWeapon.h"
 #include "bot/Autoplay.h"
+#include "core/BossRoster.h"
 #include "core/Entity.h"
 #include "core/TypeIndex.h"
 #include "engine/box_collider.h"

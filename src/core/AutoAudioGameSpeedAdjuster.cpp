@@ -1,9 +1,9 @@
 #include "core/AutoAudioGameSpeedAdjuster.h"
 
+#include "core/MatchOptions.h"
 #include "engine/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
-#include "shell/MatchOptions.h"
 
 float AutoAudioGameSpeedAdjuster::PitchFor(float gameTimescale) {
   if (gameTimescale <= 1.0f) return 0.0f;

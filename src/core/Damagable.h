@@ -55,6 +55,16 @@ class OpponentTags {
   Teams teams_ = 0;
 };
 
+class Damagable;
+
+// Whatever can hurt a receiver (a shot, a special attack). It hands itself to
+// the receiver's GetHit of its own kind, so that the receiver's rule need not
+// know the kinds of hitters the game has.
+class Hitter : public kv::Component {
+ public:
+  virtual void HitReceiver(Damagable& receiver) = 0;
+};
+
 // The receiving end of a hit. Its tag list is the game's only friend-or-foe
 // rule: a hitter whose tag is not listed passes through harmlessly.
 class Damagable : public kv::Component {
@@ -66,12 +76,9 @@ class Damagable : public kv::Component {
 
   // A hit by whatever carries `other`: a shot or a special attack.
   void ColliderHit(kv::BoxCollider* other);
-  // The same when the hitter is known, as the registry walkers know it.
-  void ColliderHit(Projectile& projectile);
+  // The same when the hitter and its team are known, as the registry walkers know them.
+  void ColliderHit(Projectile& projectile, Team hitter);
   void ColliderHit(BossSpecialAttack& attack, Team hitter);
-  // Applies a hit the other device reported when this device holds no
-  // matching shot: a placeholder shot with default values stands in.
-  void ColliderHit_MissingProjectile(std::string_view tag);
 
   bool ListsOpponent(std::string_view tag) const { return opponentTags.Accepts(TeamOfTag(tag)); }
 };

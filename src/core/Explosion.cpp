@@ -4,11 +4,11 @@
 
 #include "core/Entity.h"
 #include "core/MatchMath.h"
+#include "core/MatchOptions.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
-#include "shell/MatchOptions.h"
 
 bool Explosion::claim_instance() {
   // Only the main explosion is a singleton; the others never register.

@@ -1,7 +1,7 @@
 #include "core/GameModeManager.h"
 
-#include "backend/SeasonalEvents.h"
-#include "services/Adverts.h"
+#include "core/Adverts.h"
+#include "core/SeasonalEvents.h"
 
 // NOTE: the scene's flow chooses a mode before any event can arise; the
 // null checks only keep a stray event (a test, a debugging hook) harmless.

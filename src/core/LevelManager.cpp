@@ -3,12 +3,12 @@
 #include <string>
 
 #include "core/GameModeManager.h"
+#include "core/SoundPlayer.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "engine/world.h"
-#include "shell/SoundPlayer.h"
 
 void LevelManager::SetBossFight() {
   if (kv::GameObject* row = levels.get()) row->set_active(true);

@@ -2,8 +2,8 @@
 
 #include "core/GameModeManager.h"
 #include "core/MatchMath.h"
-#include "shell/MatchOptions.h"
-#include "shell/SoundPlayer.h"
+#include "core/MatchOptions.h"
+#include "core/SoundPlayer.h"
 
 namespace {
 

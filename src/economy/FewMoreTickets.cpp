@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/game_object.h"
+#include "core/Prefs.h"
 #include "economy/TicketManager.h"
-#include "shell/Prefs.h"
+#include "engine/game_object.h"
 
 bool FewMoreTickets::IsCloseToCoupon(int tickets) {
   return tickets % TicketManager::kTicketsPerCoupon >= 12;

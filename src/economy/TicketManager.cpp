@@ -6,9 +6,9 @@
 #include "backend/EventManager.h"
 #include "backend/GameEvent_Christmas.h"
 #include "backend/GameEvent_Halloween.h"
+#include "core/Prefs.h"
 #include "economy/ProgressionBar.h"
 #include "shell/Manager.h"
-#include "shell/Prefs.h"
 
 // The bosses pay their tickets through here.
 void TicketManager::awake() { Services::Provide<TicketSink>(*this, *this); }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/TicketSink.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
 #include "engine/text.h"
-#include "economy/TicketSink.h"
 
 class ProgressionBar;
 class DatabaseManager;

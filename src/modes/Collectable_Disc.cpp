@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "core/MatchMath.h"
+#include "core/SoundPlayer.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
 #include "players/Player.h"
-#include "shell/SoundPlayer.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
 

@@ -1,7 +1,7 @@
 #include "modes/ControlsHint.h"
 
+#include "core/Prefs.h"
 #include "modes/BossFightManager.h"
-#include "shell/Prefs.h"
 
 void ControlsHint::update() {
   const BossFightManager* fight = bossFight.get();

@@ -1,7 +1,7 @@
 #include "modes/DefeatedManager.h"
 
+#include "core/Window.h"
 #include "engine/game_object.h"
-#include "modes/Window.h"
 
 Window* DefeatedManager::TheWindow() {
   if (!window) window = get_component<Window>();

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "core/Adverts.h"
 #include "core/GameModeManager.h"
+#include "core/MatchOptions.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "modes/DrawingLayer.h"
 #include "modes/ResumeCountdown.h"
 #include "online/RoomConnection.h"
-#include "services/Adverts.h"
 #include "shell/Manager.h"
-#include "shell/MatchOptions.h"
 
 namespace {
 

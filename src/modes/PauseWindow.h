@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Window.h"
 #include "engine/ref.h"
-#include "modes/Window.h"
 
 class DrawingLayer;
 

@@ -1,7 +1,7 @@
 #include "modes/RecordLines.h"
 
+#include "core/Prefs.h"
 #include "engine/text.h"
-#include "shell/Prefs.h"
 #include "shell/Stats.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/MatchOptions.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
-#include "shell/MatchOptions.h"
 
 void ResumeCountdown::Run(std::function<void()> done) {
   Stop();

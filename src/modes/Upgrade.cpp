@@ -1,16 +1,16 @@
 #include "modes/Upgrade.h"
 
 #include "core/GameModeManager.h"
+#include "core/Prefs.h"
+#include "core/SoundPlayer.h"
+#include "core/Warning.h"
+#include "core/Window.h"
 #include "economy/SpaceshipManager.h"
 #include "engine/button.h"
 #include "engine/game_object.h"
 #include "modes/CampaignLives.h"
 #include "modes/UpgradeManager.h"
-#include "modes/Warning.h"
-#include "modes/Window.h"
 #include "players/Player.h"
-#include "shell/Prefs.h"
-#include "shell/SoundPlayer.h"
 #include "weapons/WeaponManager.h"
 
 void Upgrade::start() {

@@ -4,6 +4,7 @@
 
 #include "bosses/BossManager.h"
 #include "core/GameModeManager.h"
+#include "core/Window.h"
 #include "engine/button.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
@@ -11,7 +12,6 @@
 #include "engine/text.h"
 #include "engine/world.h"
 #include "modes/Upgrade.h"
-#include "modes/Window.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "modes/VictoryManager.h"
 
+#include "core/Window.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
-#include "modes/Window.h"
 #include "online/RoomConnection.h"
 #include "shell/Manager.h"
 

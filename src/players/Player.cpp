@@ -7,11 +7,11 @@
 #include "core/GameModeManager.h"
 #include "core/MatchMath.h"
 #include "core/SlowMotion.h"
+#include "core/SoundPlayer.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "players/PlayerEffects.h"
-#include "shell/SoundPlayer.h"
 #include "weapons/Projectile.h"
 #include "weapons/WeaponManager.h"
 

@@ -3,10 +3,10 @@
 #include "backend/BackendRequests.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
+#include "core/Prefs.h"
 #include "engine/device_service.h"
 #include "services/WatchAD.h"
 #include "shell/Modifiers.h"
-#include "shell/Prefs.h"
 
 void AdvertisementManager::awake() {
   const kv::Settings::AdvertUnits& units = kv::SettingsService::Of(world()).advert_units;

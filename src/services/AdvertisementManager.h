@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/BackendAnswers.h"
+#include "core/Adverts.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
-#include "backend/BackendAnswers.h"
 #include "services/AdvertService.h"
-#include "services/Adverts.h"
 
 class WatchAD;
 

@@ -1,7 +1,7 @@
 #include "services/OtherGameAD.h"
 
+#include "core/Window.h"
 #include "engine/world.h"
-#include "modes/Window.h"
 
 void OtherGameAD::on_enable() {
   if (started_) return;

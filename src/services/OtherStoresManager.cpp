@@ -1,9 +1,9 @@
 #include "services/OtherStoresManager.h"
 
+#include "core/Prefs.h"
 #include "services/OtherGameAD.h"
 #include "services/WatchAD.h"
 #include "shell/Manager.h"
-#include "shell/Prefs.h"
 
 void OtherStoresManager::awake() { Configure(); }
 

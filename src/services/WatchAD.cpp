@@ -3,11 +3,11 @@
 #include <string>
 
 #include "bosses/BossManager.h"
+#include "core/Prefs.h"
+#include "core/Warning.h"
 #include "economy/TicketManager.h"
-#include "modes/Warning.h"
 #include "services/AdvertisementManager.h"
 #include "shell/Manager.h"
-#include "shell/Prefs.h"
 
 void WatchAD::on_enable() {
   if (!Prefs::HasKey(AdvertisementManager::kVIP)) Prefs::SetInt(AdvertisementManager::kVIP, 0);

@@ -1,7 +1,7 @@
 #include "shell/AppOpenData.h"
 
+#include "core/Prefs.h"
 #include "shell/Manager.h"
-#include "shell/Prefs.h"
 
 void AppOpenData::CountAppStart() {
   Prefs::Increment("appOpens");

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/LocalNotifications.h"
+#include "core/Prefs.h"
+#include "core/Window.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/TicketManager.h"
 #include "engine/device_service.h"
 #include "engine/log.h"
 #include "engine/store_service.h"
-#include "modes/Window.h"
-#include "services/LocalNotifications.h"
 #include "shell/PerformanceManager.h"
-#include "shell/Prefs.h"
 
 namespace {
 constexpr int kVibrationMilliseconds = 200;

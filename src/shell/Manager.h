@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/MatchOptions.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
 #include "engine/text.h"
-#include "shell/MatchOptions.h"
 
 class Window;
 

@@ -1,9 +1,9 @@
 #include "shell/Modifiers.h"
 
+#include "core/Prefs.h"
 #include "shell/Manager.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
-#include "shell/Prefs.h"
 
 namespace {
 

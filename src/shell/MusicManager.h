@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/SoundPlayer.h"
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
-#include "shell/SoundPlayer.h"
 
 // Plays the match soundtrack (random tracks one after another, with fades),
 // the menu music and the one-shot sounds that many objects share.

@@ -1,7 +1,7 @@
 #include "shell/SoundManager.h"
 
+#include "core/Prefs.h"
 #include "engine/audio_service.h"
-#include "shell/Prefs.h"
 
 void SoundManager::on_enable() {
   if (!Prefs::HasKey("isMuted")) Prefs::SetInt("isMuted", 0);

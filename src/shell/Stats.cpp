@@ -1,9 +1,9 @@
 #include "shell/Stats.h"
 
 #include "backend/PlayerNameSettingManager.h"
+#include "core/Prefs.h"
 #include "services/AdvertisementManager.h"
 #include "shell/Manager.h"
-#include "shell/Prefs.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 
 #include <glm/glm.hpp>
 
-#include "bosses/BossRoster.h"
+#include "core/BossRoster.h"
 #include "core/ColliderManager.h"
 #include "core/Damagable.h"
 #include "core/Entity.h"
 #include "core/MatchMath.h"
+#include "core/SoundPlayer.h"
 #include "core/TypeIndex.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
 #include "players/PlayerSwitcher.h"
-#include "shell/SoundPlayer.h"
 #include "weapons/ProjectileHit.h"
 
 namespace {
@@ -245,7 +245,21 @@ void Projectile::ColliderIntersects(kv::BoxCollider* collider) {
   // The scan knows the receiver from the registry; a caller outside it does not.
   Damagable* damagable = scanned_ != nullptr && scanned_->get() == collider ? scanned_->receiver.get()
                                                                             : target.get_component<Damagable>();
-  if (damagable != nullptr) damagable->ColliderHit(*this);
+  if (damagable != nullptr) damagable->ColliderHit(*this, HitTeam());
+}
+
+void Projectile::HitReceiver(Damagable& receiver) { receiver.ColliderHit(*this, HitTeam()); }
+
+void ColliderHit_MissingProjectile(Damagable& receiver, std::string_view tag) {
+  if (!receiver.ListsOpponent(tag)) return;
+  // NOTE: the placeholder needs an object of its own, because a hit explodes
+  // the shot it is given; it is removed again at the end of the frame.
+  kv::World& world = receiver.world();
+  kv::GameObject* placeholder = world.create_object("Projectile");
+  auto* projectile = placeholder->add_component<Projectile>();
+  projectile->SetTag(tag);
+  receiver.GetHit(projectile);
+  world.destroy(placeholder);
 }
 
 void Projectile::ColliderNotIntersects() {}

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "core/ColliderManager.h"
+#include "core/Damagable.h"
+#include "core/Team.h"
 #include "engine/color.h"
 #include "engine/component.h"
-#include "core/ColliderManager.h"
-#include "core/Team.h"
 #include "engine/ref.h"
 #include "weapons/ProjectileTypes.h"
 
@@ -23,7 +25,7 @@ class ProjectileHit;
 
 // One shot, of a player weapon or a boss: set up once by its shooter, then
 // moving, testing itself against the collision registry and ending itself.
-class Projectile : public kv::Component {
+class Projectile : public Hitter {
  public:
   bool isOnline = false;
   Player_Online* playerOnline = nullptr;  // NOTE: online ships outlive their shots
@@ -66,6 +68,7 @@ class Projectile : public kv::Component {
   virtual void HitTarget();
   virtual void Explode(glm::vec3 origin, bool isShatter);
 
+  void HitReceiver(Damagable& receiver) override;
   void SetOnline(Player_Online* player);
   void TowardsBoss(float strenght);
   void Disappear();
@@ -103,3 +106,9 @@ class Projectile : public kv::Component {
   // The registry entry the scan is delivering, for ColliderIntersects.
   const ColliderManager::Entry* scanned_ = nullptr;
 };
+
+// Applies a hit the other device reported when this device holds no matching
+// shot: if the receiver lists `tag`, a placeholder shot with default values
+// stands in.
+void ColliderHit_MissingProjectile(Damagable& receiver, std::string_view tag);
+

@@ -11,11 +11,11 @@
 #include "backend/LeaderboardWeeklyManager.h"
 #include "backend/PlayerNameSettingManager.h"
 #include "backend/WeeklyReward.h"
+#include "core/Prefs.h"
 #include "economy/TicketManager.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "fake_backend.h"
-#include "shell/Prefs.h"
 
 // A headless main scene with the backend client, its indicators and the
 // screens it talks to, on a scripted backend.

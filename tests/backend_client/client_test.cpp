@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "backend/BackendRequests.h"
+#include "core/GameMode.h"
+#include "core/GameModeManager.h"
+#include "core/Window.h"
 #include "engine/animation_clip.h"
 #include "engine/animator.h"
 #include "engine/button.h"
-#include "core/GameMode.h"
-#include "core/GameModeManager.h"
-#include "modes/Window.h"
 
 using Request = FakeBackend::Request;
 

@@ -25,12 +25,12 @@
 #include "backend/LeaderboardManager.h"
 #include "backend/LeaderboardPlayer.h"
 #include "backend/PlayerNameSettingManager.h"
+#include "core/Prefs.h"
 #include "economy/TicketManager.h"
 #include "engine/device_service.h"
 #include "engine/input_field.h"
 #include "engine/world.h"
 #include "scenes/backend_screens.h"
-#include "shell/Prefs.h"
 #include "statistics_fields.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "backend/EventManager.h"
+#include "core/Prefs.h"
 #include "economy/TicketManager.h"
 #include "fake_backend.h"
-#include "shell/Prefs.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "backend/LeaderboardPlayer.h"
 #include "backend/PlayerNameSettingManager.h"
 #include "backend/WeeklyReward.h"
+#include "core/Prefs.h"
 #include "economy/TicketManager.h"
 #include "engine/button.h"
 #include "engine/draw_list.h"
@@ -22,7 +23,6 @@
 #include "engine/world.h"
 #include "fake_backend.h"
 #include "scenes/backend_screens.h"
-#include "shell/Prefs.h"
 
 namespace {
 

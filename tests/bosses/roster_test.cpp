@@ -9,7 +9,7 @@
 #include "bosses/BossContent.h"
 #include "bosses/BossRandom.h"
 #include "bosses/BossReveal.h"
-#include "economy/TicketSink.h"
+#include "core/TicketSink.h"
 #include "engine/device_service.h"
 #include "engine/particle_emitter.h"
 

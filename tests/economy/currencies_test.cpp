@@ -10,7 +10,8 @@
 #include "backend/DatabaseManager.h"
 #include "backend/EventManager.h"
 #include "backend/GameEvent_Halloween.h"
-#include "economy/TicketSink.h"
+#include "core/Prefs.h"
+#include "core/TicketSink.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/ProgressionBar.h"
 #include "economy/TicketManager.h"
@@ -18,7 +19,6 @@
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "shell/Manager.h"
-#include "shell/Prefs.h"
 
 namespace {
 

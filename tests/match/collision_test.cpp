@@ -170,9 +170,9 @@ TEST(Teams, ReportedHitsReachOnlyTheCopiesThatListThem) {
   Build(a, "online host");
   Body* copy = Named(a, "Player Blue Online(Clone)");
   Body* own = Named(a, "Player Red Online(Clone)");
-  copy->ColliderHit_MissingProjectile("Forced");
-  own->ColliderHit_MissingProjectile("Forced");
-  copy->ColliderHit_MissingProjectile("Projectile_Boss");
+  ColliderHit_MissingProjectile(*copy, "Forced");
+  ColliderHit_MissingProjectile(*own, "Forced");
+  ColliderHit_MissingProjectile(*copy, "Projectile_Boss");
   EXPECT_EQ(copy->hits, 1);
   EXPECT_EQ(own->hits, 0);
   // A shot re-tagged for a report is taken under its new tag.

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "backend/SeasonalEvents.h"
+#include "core/Adverts.h"
 #include "core/AutoAudioGameSpeedAdjuster.h"
-#include "core/Boundaries.h"
+#include "core/EarthShake.h"
 #include "core/Entity.h"
 #include "core/Explosion.h"
 #include "core/FlashEffect.h"
-#include "core/EarthShake.h"
 #include "core/LevelManager.h"
+#include "core/SeasonalEvents.h"
 #include "core/SlowMotion.h"
 #include "engine/animator.h"
 #include "engine/audio_source.h"
@@ -19,8 +19,8 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text.h"
 #include "match_fixture.h"
+#include "players/Boundaries.h"
 #include "players/Player.h"
-#include "services/Adverts.h"
 
 namespace {
 

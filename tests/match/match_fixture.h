@@ -8,14 +8,14 @@
 #include "core/ColliderManager.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
+#include "core/MatchOptions.h"
+#include "core/SoundPlayer.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "players/Player.h"
 #include "players/PlayerInterfaceManager.h"
 #include "scenes/match_scene.h"
-#include "shell/MatchOptions.h"
-#include "shell/SoundPlayer.h"
 
 namespace match_test {
 

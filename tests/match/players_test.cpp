@@ -171,10 +171,10 @@ TEST(Player, ShotsPassAnInvincibleShipAndTheirTagDecidesTheHit) {
   EXPECT_EQ(m.mode->events, std::vector<std::string>{"PlayerHit R"});
   // A hit reported from the other device needs no shot of this one.
   red.StopInvincible(true);
-  red.ColliderHit_MissingProjectile("Projectile_Player_R");
+  ColliderHit_MissingProjectile(red, "Projectile_Player_R");
   EXPECT_EQ(m.mode->events.size(), 1u);
   red.opponentTags.push_back("Forced");
-  red.ColliderHit_MissingProjectile("Forced");
+  ColliderHit_MissingProjectile(red, "Forced");
   EXPECT_EQ(m.mode->events.size(), 2u);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/BossRoster.h"
 #include "core/Entity.h"
-#include "bosses/BossRoster.h"
 #include "engine/sprite_renderer.h"
 #include "match_fixture.h"
 #include "players/Player.h"

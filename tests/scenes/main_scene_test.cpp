@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "backend/BackendTransport.h"
+#include "core/Window.h"
 #include "engine/draw_list.h"
 #include "engine/drawable.h"
 #include "engine/drawing_setup.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/world.h"
-#include "modes/Window.h"
 #include "scenes/game_scenes.h"
 
 namespace {

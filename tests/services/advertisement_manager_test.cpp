@@ -11,13 +11,13 @@
 #include "backend/BackendTransport.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
+#include "core/Prefs.h"
+#include "economy/TicketManager.h"
 #include "engine/device_service.h"
 #include "engine/world.h"
 #include "services/AdvertisementManager.h"
 #include "services/LocalAdvertService.h"
 #include "services/WatchAD.h"
-#include "economy/TicketManager.h"
-#include "shell/Prefs.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The other game's promotion window and the per-store configuration.
 #include <gtest/gtest.h>
 
+#include "core/Prefs.h"
+#include "core/Window.h"
 #include "engine/world.h"
-#include "modes/Window.h"
 #include "services/OtherGameAD.h"
 #include "services/OtherStoresManager.h"
 #include "services/WatchAD.h"
-#include "shell/Prefs.h"
 
 namespace {
 

@@ -9,23 +9,23 @@
 #include <memory>
 #include <string>
 
+#include "core/MatchOptions.h"
+#include "core/Prefs.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/ProgressionBar.h"
 #include "economy/TicketManager.h"
 #include "engine/audio_service.h"
+#include "engine/drawing_setup.h"
 #include "engine/input.h"
 #include "engine/store.h"
-#include "engine/text.h"
-#include "engine/drawing_setup.h"
 #include "engine/store_service.h"
+#include "engine/text.h"
 #include "engine/world.h"
-#include "scenes/game_scenes.h"
 #include "modes/BossFightManager.h"
+#include "scenes/game_scenes.h"
 #include "shell/Manager.h"
-#include "shell/MatchOptions.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
-#include "shell/Prefs.h"
 #include "shell/Stats.h"
 
 namespace {

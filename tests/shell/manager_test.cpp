@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/LocalNotifications.h"
+#include "core/Prefs.h"
+#include "core/Window.h"
 #include "engine/device_service.h"
 #include "engine/world.h"
-#include "modes/Window.h"
-#include "services/LocalNotifications.h"
 #include "shell/AppOpenData.h"
 #include "shell/Manager.h"
-#include "shell/Prefs.h"
 
 namespace {
 

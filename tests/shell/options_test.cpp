@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bosses/BossWeapon.h"
+#include "core/Prefs.h"
 #include "engine/audio_service.h"
 #include "engine/audio_source.h"
 #include "engine/world.h"
@@ -13,7 +14,6 @@
 #include "shell/Modifiers.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
-#include "shell/Prefs.h"
 #include "shell/SoundManager.h"
 #include "weapons/Weapon.h"
 

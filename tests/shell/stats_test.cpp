@@ -2,10 +2,10 @@
 // the unlocks of AfterInit and the app-start counter.
 #include <gtest/gtest.h>
 
+#include "core/Prefs.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "shell/AppOpenData.h"
-#include "shell/Prefs.h"
 #include "shell/Stats.h"
 
 namespace {

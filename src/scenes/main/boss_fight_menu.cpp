@@ -1,3 +1,5 @@
+#include "core/Prefs.h"
+#include "core/Warning.h"
 #include "economy/FewMoreTickets.h"
 #include "economy/ProgressionBar.h"
 #include "economy/TicketManager.h"
@@ -7,10 +9,8 @@
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "modes/RecordLines.h"
-#include "modes/Warning.h"
 #include "scenes/main/main_parts.h"
 #include "shell/Manager.h"
-#include "shell/Prefs.h"
 
 namespace korvane::main_scene {
 

@@ -1,9 +1,9 @@
+#include "core/Warning.h"
 #include "engine/button.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "modes/DefeatedManager.h"
 #include "modes/VictoryManager.h"
-#include "modes/Warning.h"
 #include "scenes/main/main_parts.h"
 #include "services/AdvertisementManager.h"
 

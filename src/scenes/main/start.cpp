@@ -1,9 +1,9 @@
+#include "core/Prefs.h"
 #include "economy/SpaceshipManager.h"
 #include "engine/button.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "scenes/main/main_parts.h"
-#include "shell/Prefs.h"
 
 namespace korvane::main_scene {
 

@@ -1,8 +1,8 @@
+#include "core/Warning.h"
 #include "engine/animator.h"
 #include "engine/canvas_group.h"
 #include "engine/image.h"
 #include "engine/world.h"
-#include "modes/Warning.h"
 #include "scenes/main/main_parts.h"
 
 namespace korvane::main_scene {

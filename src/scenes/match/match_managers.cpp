@@ -1,4 +1,3 @@
-#include "core/Boundaries.h"
 #include "core/ColliderManager.h"
 #include "core/GameModeManager.h"
 #include "core/LevelManager.h"
@@ -7,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/world.h"
+#include "players/Boundaries.h"
 #include "players/KeyControls.h"
 #include "players/LifeManager.h"
 #include "players/Player.h"

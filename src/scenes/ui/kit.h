@@ -5,12 +5,12 @@
 
 #include <glm/vec2.hpp>
 
+#include "core/Window.h"
 #include "engine/animator.h"
 #include "engine/color.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/text.h"
-#include "modes/Window.h"
 #include "scenes/ui/palette.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "core/Boundaries.h"
+#include "players/Boundaries.h"
 
 #include <algorithm>
 

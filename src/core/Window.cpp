@@ -1,4 +1,4 @@
-#include "modes/Window.h"
+#include "core/Window.h"
 
 #include "engine/animator.h"
 #include "engine/button.h"

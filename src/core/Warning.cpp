@@ -1,4 +1,4 @@
-#include "modes/Warning.h"
+#include "core/Warning.h"
 
 #include "engine/animator.h"
 #include "engine/game_object.h"
