@@ -75,6 +75,7 @@ void DatabaseManager::InitPlayerData() {
 // ---- lifecycle
 
 void DatabaseManager::awake() {
+  Services::Provide<TicketUploads>(*this, *this);
   const std::string& base = kv::SettingsService::Of(world()).backend_base_address;
   const auto url = [&](std::string& field, const char* script) {
     if (field.empty()) field = base + script;
@@ -104,6 +105,8 @@ namespace {
 struct StartupSeen : kv::Service {};
 
 }  // namespace
+
+void DatabaseManager::on_destroy() { Services::Withdraw<TicketUploads>(*this, *this); }
 
 void DatabaseManager::start() {
   if (world().service<StartupSeen>() != nullptr)

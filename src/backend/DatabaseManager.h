@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "backend/BackendTransport.h"
+#include "core/TicketUploads.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
@@ -23,7 +24,7 @@ class Window;
 // start-up chain (register, name, resets, weekly reward, statistics) and
 // retries it without end; the other operations are fire-and-forget requests
 // that other parts of the game call.
-class DatabaseManager : public kv::SceneSingleton<DatabaseManager> {
+class DatabaseManager : public kv::SceneSingleton<DatabaseManager>, public TicketUploads {
  public:
   static constexpr std::string_view glyphs = "abcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -59,8 +60,8 @@ class DatabaseManager : public kv::SceneSingleton<DatabaseManager> {
   std::function<void(const std::string& message)> warning;
 
   // ---- operations other parts call
-  // After every ticket grant; uploads the stored total (not the amount).
-  void Update_Tickets_DB(int additionalTickets, bool addToWeekly);
+  // TicketUploads: after every ticket grant; uploads the stored total (not the amount).
+  void Update_Tickets_DB(int additionalTickets, bool addToWeekly) override;
   void Update_ClaimWeeklyReward_DB(int reward);
   void IsNameAvailable(const std::string& nameToCheck);
   // A new name was accepted: run the start-up chain again so it is uploaded.
@@ -97,6 +98,7 @@ class DatabaseManager : public kv::SceneSingleton<DatabaseManager> {
 
  protected:
   void awake() override;
+  void on_destroy() override;
   void start() override;
   void update() override;
 

@@ -37,6 +37,11 @@ void EventManager::DefeatedBoss4() {
   if (GameEvent_Halloween* halloween = Halloween()) halloween->DefeatedBoss4();
 }
 
+void EventManager::ReceivedTickets(int amount) {
+  if (GameEvent_Halloween* halloween = Halloween()) halloween->ReceivedTickets(amount);
+  else if (GameEvent_Christmas* christmas = Christmas()) christmas->ReceivedTickets(amount);
+}
+
 void EventManager::MatchBegins() {
   // The snowfall would fall over the match; it is the menu's decoration.
   if (GameEvent_Christmas* christmas = GameEvent_Christmas::InstanceIn(world()))

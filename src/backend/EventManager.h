@@ -45,6 +45,7 @@ class EventManager : public kv::SceneSingleton<EventManager>, public SeasonalEve
   void SnowballedBoss() override;
   void SelectedSpaceship(int spaceshipID) override;
   void DefeatedBoss4() override;
+  void ReceivedTickets(int amount) override;
   void MatchBegins() override;
 
  protected:

@@ -14,6 +14,8 @@ class SeasonalEvents {
   virtual void SelectedSpaceship(int spaceshipID) = 0;
   // Level 4 of the campaign is beaten (Halloween).
   virtual void DefeatedBoss4() = 0;
+  // Tickets were granted towards the weekly total (Halloween counts them).
+  virtual void ReceivedTickets(int amount) = 0;
   // A match proper begins: the menu's decorations that would cover it go.
   virtual void MatchBegins() = 0;
 

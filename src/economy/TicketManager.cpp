@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "backend/DatabaseManager.h"
-#include "backend/EventManager.h"
-#include "backend/GameEvent_Christmas.h"
-#include "backend/GameEvent_Halloween.h"
+#include "core/CouponHint.h"
 #include "core/Prefs.h"
+#include "core/SeasonalEvents.h"
+#include "core/TicketUploads.h"
 #include "economy/ProgressionBar.h"
-#include "shell/Manager.h"
 
 // The bosses pay their tickets through here.
 void TicketManager::awake() { Services::Provide<TicketSink>(*this, *this); }
@@ -28,15 +26,11 @@ void TicketManager::AddTicket(int ticketAmount, bool addToWeekly) {
   if (!Prefs::HasKey(TicketManager::kTicketsWeekly)) Prefs::SetInt(TicketManager::kTicketsWeekly, 0);
   if (addToWeekly) {
     Prefs::Increment(TicketManager::kTicketsWeekly, ticketAmount);
-    if (GameEvent_Halloween* halloween = EventManager::Halloween()) {
-      halloween->ReceivedTickets(ticketAmount);
-    } else if (GameEvent_Christmas* christmas = EventManager::Christmas()) {
-      christmas->ReceivedTickets(ticketAmount);
-    }
+    if (SeasonalEvents* events = SeasonalEvents::In(world())) events->ReceivedTickets(ticketAmount);
   }
   RefreshUI_Tickets(tickets);
   UploadTickets(ticketAmount, addToWeekly);
-  if (Manager* manager = Manager::Instance()) manager->RefreshFewTickets();
+  if (CouponHint* hint = CouponHint::In(world())) hint->RefreshFewTickets();
   SetCouponProgress(ticketAmount);
 }
 
@@ -83,8 +77,5 @@ void TicketManager::RefreshUI_CouponProgress() {
 }
 
 void TicketManager::UploadTickets(int ticketAmount, bool addToWeekly) {
-  DatabaseManager* database = databaseManager.get();
-  if (database == nullptr) database = DatabaseManager::Instance();
-  // A failed upload never undoes the grant; the next start-up uploads the total.
-  if (database != nullptr) database->Update_Tickets_DB(ticketAmount, addToWeekly);
+  if (TicketUploads* uploads = TicketUploads::In(world())) uploads->Update_Tickets_DB(ticketAmount, addToWeekly);
 }

@@ -6,7 +6,6 @@
 #include "engine/text.h"
 
 class ProgressionBar;
-class DatabaseManager;
 
 // The one place that changes the ticket, coupon and token balances (all kept
 // in the store) and refreshes their labels. Every 20 tickets earned turn into
@@ -21,8 +20,6 @@ class TicketManager : public kv::SceneSingleton<TicketManager>, public TicketSin
   kv::Ref<kv::Text> ticketAmount_Text;
   kv::Ref<kv::Text> couponAmount_Text;
   kv::Ref<kv::Text> tokenAmount_Text;
-  // Receives every grant for upload; DatabaseManager::Instance() when unset.
-  kv::Ref<DatabaseManager> databaseManager;
   kv::Ref<ProgressionBar> couponProgress;
 
   void AddTicket(int ticketAmount, bool addToWeekly) override;

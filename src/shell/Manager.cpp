@@ -23,9 +23,13 @@ struct QuitStepRegistered : kv::Service {};
 void Manager::awake() {
   Prefs::SetString("ver", update);
   Services::Provide<MatchOptions>(*this, *this);
+  Services::Provide<CouponHint>(*this, *this);
 }
 
-void Manager::on_destroy() { Services::Withdraw<MatchOptions>(*this, *this); }
+void Manager::on_destroy() {
+  Services::Withdraw<MatchOptions>(*this, *this);
+  Services::Withdraw<CouponHint>(*this, *this);
+}
 
 void Manager::on_enable() {
   // NOTE: the start-up steps run once; the manager's object may be shown

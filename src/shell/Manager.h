@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/CouponHint.h"
 #include "core/MatchOptions.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
@@ -14,7 +15,7 @@ class Window;
 // The app-level manager of the main scene: the game speed and options a
 // match reads, the pause flag, version text and notices, play-time
 // accounting, the few-more-tickets hint, outside links and the quit hook.
-class Manager : public kv::SceneSingleton<Manager>, public MatchOptions {
+class Manager : public kv::SceneSingleton<Manager>, public MatchOptions, public CouponHint {
  public:
   // Stored play time, in seconds: the total, and what of this app run is in it.
   static constexpr const char* kGameTime = "gametime";
@@ -36,7 +37,7 @@ class Manager : public kv::SceneSingleton<Manager>, public MatchOptions {
   bool vibrate = false;
   kv::Ref<kv::GameObject> onlyFewTickets;
 
-  void RefreshFewTickets();
+  void RefreshFewTickets() override;
   void StartTimescale();
   void SetPlayerSwitch(bool playerSwitch);
   void ReloadMenu();

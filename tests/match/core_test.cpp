@@ -47,6 +47,7 @@ class MatchBeginCounter : public kv::Component, public Adverts, public SeasonalE
   void SnowballedBoss() override {}
   void SelectedSpaceship(int) override {}
   void DefeatedBoss4() override {}
+  void ReceivedTickets(int) override {}
   void MatchBegins() override { ++eventBegins; }
 
  protected:
