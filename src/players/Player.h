@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Entity.h"
 #include "engine/ref.h"
+#include "weapons/ArmedShip.h"
 
 namespace kv {
 class BoxCollider;
@@ -13,7 +13,7 @@ class BonusLife;
 // A local ship. It slides along its own edge of the arena, banks as it
 // moves, stops short of the walls and becomes invincible for a while after
 // a hit; firing belongs to its weapon manager.
-class Player : public Entity {
+class Player : public ArmedShip {
  public:
   bool isRed = true;
   bool canMove = false;
@@ -43,7 +43,7 @@ class Player : public Entity {
   void GoForward();
   void CommonGetHit();
   void SetInvincible();
-  void StopInvincible(bool force);
+  void StopInvincible(bool force) override;
   void Explode();
   void ReceiveLife(BonusLife* bonusLife);
   void ReceiveLife();

@@ -9,13 +9,13 @@
 #include "core/Damagable.h"
 #include "core/Entity.h"
 #include "core/MatchMath.h"
+#include "core/PlayerSwitcher.h"
 #include "core/SoundPlayer.h"
 #include "core/TypeIndex.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
-#include "players/PlayerSwitcher.h"
 #include "weapons/ProjectileHit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/image.h"
 #include "engine/text.h"
 #include "engine/world.h"
-#include "players/Player.h"
+#include "weapons/ArmedShip.h"
 #include "weapons/GlobalWeaponReloadTime.h"
 
 void WeaponManager::start() {
@@ -100,7 +100,7 @@ void WeaponManager::SetIcon(kv::GameObject* parent, kv::GameObject* icon) {
 
 void WeaponManager::AllowShoot() {
   if (!isOnline) {
-    if (Player* ship = player.get()) ship->StopInvincible(true);
+    if (ArmedShip* ship = player.get()) ship->StopInvincible(true);
   }
   canShoot = true;
   if (!isVersus) {
@@ -158,6 +158,6 @@ void WeaponManager::SetVSCooldowns(bool isLeft, kv::GameObject* cd, kv::Text* cd
 
 kv::GameObject* WeaponManager::ShipObject() const {
   if (isOnline) return playerOnlineObject.get();
-  if (Player* ship = player.get()) return &ship->game_object();
+  if (ArmedShip* ship = player.get()) return &ship->game_object();
   return nullptr;
 }

@@ -15,14 +15,14 @@ class GameObject;
 class Image;
 class Text;
 }  // namespace kv
-class Player;
+class ArmedShip;
 class Player_Online;
 
 // One per ship: owns the weapons the ship could use, knows the selected
 // ones, and switches firing on and off for the mode and the ship's hits.
 class WeaponManager : public kv::Component {
  public:
-  kv::Ref<Player> player;
+  kv::Ref<ArmedShip> player;
   Player_Online* playerOnline = nullptr;  // set by the online ship, which outlives it
   kv::Ref<kv::GameObject> playerOnlineObject;  // that ship's object
   bool isOnline = false;

@@ -4,7 +4,6 @@
 #include "core/GameModeManager.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
-#include "players/Player.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileManager.h"
 #include "weapons/ShotFade.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Explosion.h"
+#include "core/PlayerSwitcher.h"
 #include "core/SlowMotion.h"
 #include "engine/image.h"
 #include "engine/input.h"
@@ -17,7 +18,6 @@
 #include "players/PlayerEffects.h"
 #include "players/PlayerInterfaceManager.h"
 #include "players/PlayerManager.h"
-#include "players/PlayerSwitcher.h"
 #include "weapons/Projectile.h"
 #include "weapons/WeaponManager.h"
 #include "weapons/Weapon_Default.h"

@@ -7,10 +7,10 @@
 
 #include "core/BossRoster.h"
 #include "core/Entity.h"
+#include "core/PlayerSwitcher.h"
 #include "engine/sprite_renderer.h"
 #include "match_fixture.h"
 #include "players/Player.h"
-#include "players/PlayerSwitcher.h"
 #include "weapons/GlobalWeaponReloadTime.h"
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileHit.h"

@@ -1,4 +1,4 @@
-#include "players/PlayerSwitcher.h"
+#include "core/PlayerSwitcher.h"
 
 #include <cmath>
 
