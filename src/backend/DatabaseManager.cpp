@@ -20,7 +20,6 @@
 #include "engine/log.h"
 #include "name_rules.h"
 #include "online/RoomConnection.h"
-#include "services/AdvertisementManager.h"
 #include "shell/AppOpenData.h"
 #include "shell/Manager.h"
 #include "shell/Modifiers.h"
@@ -293,7 +292,7 @@ void DatabaseManager::DailyReset() {
 }
 
 void DatabaseManager::WeeklyReset() {
-  Prefs::SetInt(PlayerNameSettingManager::kChangeName, 1);
+  Prefs::SetInt(Stats::kChangeName, 1);
   if (PlayerNameSettingManager* names = playerNameSettingManager.get()) names->AllowNameChange();
 }
 
@@ -481,7 +480,7 @@ BackendTransport::Fields DatabaseManager::FullStatistics() {
   for (const char* k : {"endless_record", "dailyBoss_Wins", "bossFight_revives", "endless_revives", "dailyBoss_revives"})
     key(k);
 
-  const int vip = Prefs::GetInt(AdvertisementManager::kVIP);
+  const int vip = Prefs::GetInt(Stats::kVIP);
   static const char* const kBackgrounds[] = {"background_stripes", "background_shock",   "background_waves",
                                              "background_arrows",  "background_classic", "background_scale",
                                              "background_wiggly",  "background_pyramid", "background_crystal",

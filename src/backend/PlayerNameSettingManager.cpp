@@ -3,6 +3,7 @@
 #include "backend/DatabaseManager.h"
 #include "core/Prefs.h"
 #include "engine/log.h"
+#include "shell/Stats.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const kv::NameRules& PlayerNameSettingManager::Rules() {
 }
 
 void PlayerNameSettingManager::start() {
-  const bool changedThisWeek = Prefs::HasKey(PlayerNameSettingManager::kChangeName) && Prefs::GetInt(PlayerNameSettingManager::kChangeName) == 0;
+  const bool changedThisWeek = Prefs::HasKey(Stats::kChangeName) && Prefs::GetInt(Stats::kChangeName) == 0;
   SetActive(changedNameGroup, changedThisWeek);
   SetActive(normalGroup, !changedThisWeek);
 }
@@ -130,7 +131,7 @@ void PlayerNameSettingManager::NameNotAvailable() {
 
 void PlayerNameSettingManager::Accept() {
   if (nameAvailable.empty()) return;
-  Prefs::SetInt(PlayerNameSettingManager::kChangeName, 0);
+  Prefs::SetInt(Stats::kChangeName, 0);
   Prefs::SetString(PlayerNameSettingManager::kName, nameAvailable);
   DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
   if (db != nullptr) db->SetNewName();

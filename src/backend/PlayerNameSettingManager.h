@@ -18,9 +18,9 @@ class DatabaseManager;
 // backend whether it is free, and stores it once the player accepts.
 class PlayerNameSettingManager : public kv::Component {
  public:
-  // The stored public name, and whether it may be changed this week.
+  // The stored public name; whether it may be changed this week is
+  // Stats::kChangeName.
   static constexpr const char* kName = "name";
-  static constexpr const char* kChangeName = "change_name";
   kv::Ref<DatabaseManager> databaseManager;
   kv::Ref<kv::Text> displayedPlayername;
   kv::Ref<kv::InputField> inputfield;

@@ -7,6 +7,7 @@
 #include "engine/device_service.h"
 #include "services/WatchAD.h"
 #include "shell/Modifiers.h"
+#include "shell/Stats.h"
 
 void AdvertisementManager::awake() {
   const kv::Settings::AdvertUnits& units = kv::SettingsService::Of(world()).advert_units;
@@ -141,7 +142,7 @@ std::vector<AdvertisementManager::UnitSlot> AdvertisementManager::DailyBossUnits
 
 void AdvertisementManager::FirstLoading() {
   initialized = true;
-  if (Prefs::GetInt(AdvertisementManager::kVIP) > 4) {
+  if (Prefs::GetInt(Stats::kVIP) > 4) {
     canReloadVIP = false;
   } else {
     canReloadVIP = true;
@@ -277,7 +278,7 @@ void AdvertisementManager::RewardEarned(const std::string& unitId) {
     if (WatchAD* panel = watchAD.get()) panel->WatchedAD();
     // The close that follows requests the unit again while VIP videos are
     // still wanted.
-    if (Prefs::GetInt(AdvertisementManager::kVIP) > 4) canReloadVIP = false;
+    if (Prefs::GetInt(Stats::kVIP) > 4) canReloadVIP = false;
     return;
   }
   std::vector<UnitSlot> tickets = TicketUnits();

@@ -22,8 +22,6 @@ class WatchAD;
 // first when enabled. A kind is reloaded only while it is wanted.
 class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager>, public Adverts {
  public:
-  // VIP videos watched, 0..5; VIP status above 4.
-  static constexpr const char* kVIP = "VIP";
   enum class myRewarded : std::int32_t { vip = 0, ticket = 1, dailyboss = 2, revive = 3 };
 
   // Unit identifiers, from the settings at creation.

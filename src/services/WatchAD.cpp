@@ -8,14 +8,15 @@
 #include "economy/TicketManager.h"
 #include "services/AdvertisementManager.h"
 #include "shell/Manager.h"
+#include "shell/Stats.h"
 
 void WatchAD::on_enable() {
-  if (!Prefs::HasKey(AdvertisementManager::kVIP)) Prefs::SetInt(AdvertisementManager::kVIP, 0);
+  if (!Prefs::HasKey(Stats::kVIP)) Prefs::SetInt(Stats::kVIP, 0);
   Refresh();
 }
 
 void WatchAD::Refresh() {
-  const int watched = Prefs::GetInt(AdvertisementManager::kVIP);
+  const int watched = Prefs::GetInt(Stats::kVIP);
   if (kv::Text* label = remainingVideos.get()) label->set_text(std::to_string(kVideosForVip - watched));
   if (watched < kVideosForVip) return;
   if (showAD)
@@ -34,7 +35,7 @@ void WatchAD::Pressed() {
 }
 
 void WatchAD::WatchedAD() {
-  Prefs::Increment(AdvertisementManager::kVIP);
+  Prefs::Increment(Stats::kVIP);
   if (TicketManager* tickets = TicketManager::Instance()) tickets->AddTicket(kTicketsPerVideo, false);
   if (BossManager* roster = BossManager::Instance()) roster->ReceiveTickets_EffectOnly(kTicketsPerVideo);
   if (Manager* manager = Manager::Instance()) manager->RefreshFewTickets();

@@ -1,8 +1,6 @@
 #include "shell/Stats.h"
 
-#include "backend/PlayerNameSettingManager.h"
 #include "core/Prefs.h"
-#include "services/AdvertisementManager.h"
 #include "shell/Manager.h"
 
 namespace {
@@ -14,11 +12,11 @@ void AddNumbered(std::vector<std::pair<std::string, int>>& out, std::string_view
 
 std::vector<std::pair<std::string, int>> MakeIntDefaults() {
   std::vector<std::pair<std::string, int>> keys = {
-      {PlayerNameSettingManager::kChangeName, 1},
+      {Stats::kChangeName, 1},
       {"menuOpens", 0},
       {Manager::kGameTime, 0},
       {Manager::kPreviousGameTime, 0},
-      {AdvertisementManager::kVIP, 0},
+      {Stats::kVIP, 0},
       {"two_SpecialShip", 0},
       {"four_SpecialShip", 0},
       {"received_dailyticket", 0},
@@ -88,7 +86,7 @@ void Stats::Init() {
 
 void Stats::AfterInit() {
   Prefs::Increment("menuOpens");
-  if (Prefs::GetInt(AdvertisementManager::kVIP) > 4) Prefs::SetInt("two_SpecialShip", 1);
+  if (Prefs::GetInt(Stats::kVIP) > 4) Prefs::SetInt("two_SpecialShip", 1);
   if (Prefs::HasKey("RedeemCode")) Prefs::SetInt("four_SpecialShip", 1);
 }
 

@@ -12,6 +12,10 @@
 class Stats : public kv::SceneSingleton<Stats> {
  public:
   // Stored statistics that the match modes count and this class creates.
+  // VIP videos watched, 0..5 (VIP status above 4), counted by the adverts.
+  static constexpr const char* kVIP = "VIP";
+  // 1 while the public name may be changed this week (the name settings).
+  static constexpr const char* kChangeName = "change_name";
   static constexpr const char* kBossFightPlays = "bossFight_Plays";
   static constexpr const char* kBossFight1p = "bossFight_1p";
   static constexpr const char* kBossFight2p = "bossFight_2p";
