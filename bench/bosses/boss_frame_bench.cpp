@@ -72,7 +72,7 @@ struct Fight {
       ship->set_tag("Player");
       ship->transform().set_local_position({0, name[7] == 'R' ? -650.0f : 650.0f, 0});
       auto* box = ship->add_component<kv::BoxCollider>();
-      box->size = {700, 100};  // covers most of the lane, so shots do test against it
+      box->set_size({700, 100});  // covers most of the lane, so shots do test against it
       ship->add_component<Lane>()->opponentTags = {"Projectile_Boss"};
       colliders->AddCollider(box);
     }

@@ -34,7 +34,7 @@ void BM_EngineScanFiveHundredShots(benchmark::State& state) {
     kv::GameObject* body = world.create_object("Body", arena);
     body->transform().set_local_position({-420.0f + 120.0f * static_cast<float>(i), i < 6 ? 0.0f : -650.0f, 0.0f});
     auto* box = body->add_component<kv::BoxCollider>();
-    box->size = {140.0f, 120.0f};
+    box->set_size({140.0f, 120.0f});
     body->add_component<Body>();
     registry.emplace_back(box, i < 6 ? Team::Boss : (i == 6 ? Team::Red : Team::Blue));
   }
@@ -45,7 +45,7 @@ void BM_EngineScanFiveHundredShots(benchmark::State& state) {
         {-500.0f + 40.0f * static_cast<float>(i % 25), -300.0f + 60.0f * static_cast<float>(i / 25), 0.0f});
     object->transform().set_local_scale(5.0f);
     auto* box = object->add_component<kv::BoxCollider>();
-    box->size = {4.0f, 5.0f};
+    box->set_size({4.0f, 5.0f});
     auto* shot = object->add_component<Shot>();
     shot->coll = box;
     shot->team = state.range(0) == 0 ? Team::Red : Team::Boss;

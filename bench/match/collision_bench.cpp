@@ -46,7 +46,7 @@ struct Arena {
       body->set_tag(i < 6 ? "Boss" : "Player");
       body->transform().set_local_position({-420.0f + 120.0f * static_cast<float>(i), i < 6 ? 0.0f : -650.0f, 0.0f});
       auto* box = body->add_component<kv::BoxCollider>();
-      box->size = {140.0f, 120.0f};
+      box->set_size({140.0f, 120.0f});
       body->add_component<Ghost>();
       ColliderManager::Instance()->AddCollider(box);
     }
@@ -59,7 +59,7 @@ struct Arena {
           {-500.0f + 40.0f * static_cast<float>(i % 25), -300.0f + 60.0f * static_cast<float>(i / 25), 0.0f});
       object->transform().set_local_scale(5.0f);
       auto* box = object->add_component<kv::BoxCollider>();
-      box->size = {4.0f, 5.0f};
+      box->set_size({4.0f, 5.0f});
       auto* shot = object->add_component<BenchShot>();
       shot->coll = box;
       shot->Setup(owner, ProjectileMovement::Forward, nullptr, 0.0f, kv::Color::white(), false, 0.0f, 1.0f);

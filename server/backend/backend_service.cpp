@@ -184,25 +184,11 @@ void BackendService::load_boards() {
   pool_->transact(false, [&](Transaction& tx) {
     const auto largest = tx.exec("SELECT COALESCE(MAX(id), 0) FROM players");
     boards_.reserve(static_cast<std::size_t>(largest.empty() ? 0 : largest[0].integer(0)));
-    const std::string scan =
-        "SELECT id, name, solo, tickets, tickets_at, weekly_tickets, weekly_at, weekly_epoch, tag FROM players";
-    std::size_t rows = 0;
-    auto take = [&](const SqlRowView& r) {
-      boards_.load(r.text(8), {r.integer(0), r.text(1), r.integer(2) != 0, r.integer(3), r.integer(4), r.integer(5),
-                               r.integer(6), r.integer(7)});
-      ++rows;
-    };
-    if (pool_->dialect() == Dialect::sqlite) {
-      tx.each(scan, {}, take);
-      return;
-    }
-    // PostgreSQL sends a whole result at once: a cursor hands it over in parts.
-    constexpr std::size_t part = 50000;
-    tx.exec("DECLARE boards_scan NO SCROLL CURSOR FOR " + scan);
-    do {
-      rows = 0;
-      tx.each("FETCH " + std::to_string(part) + " FROM boards_scan", {}, take);
-    } while (rows == part);
+    tx.scan("players", {"id", "name", "solo", "tickets", "tickets_at", "weekly_tickets", "weekly_at", "weekly_epoch", "tag"},
+            [&](const SqlRowView& r) {
+              boards_.load(r.text(8), {r.integer(0), r.text(1), r.integer(2) != 0, r.integer(3), r.integer(4),
+                                       r.integer(5), r.integer(6), r.integer(7)});
+            });
   });
   boards_.finish_loading(cache().weekly_epoch);
 }

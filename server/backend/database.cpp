@@ -43,6 +43,15 @@ void Transaction::each(std::string_view sql, const SqlParams& params,
   for (const SqlRow& r : exec(sql, params)) row(RowOfRows(r));
 }
 
+void Transaction::scan(std::string_view table, const std::vector<std::string>& columns,
+                       const std::function<void(const SqlRowView&)>& row) {
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < columns.size(); ++i) sql += (i == 0 ? "" : ", ") + columns[i];
+  sql += " FROM ";
+  sql += table;
+  each(sql, {}, row);
+}
+
 bool is_database_address(const std::string& address) {
   return (address.rfind("sqlite:", 0) == 0 && address.size() > 7) ||
          address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;

@@ -56,6 +56,12 @@ class Transaction {
   // Calls `row` for each row without keeping them all: for scans of a
   // whole table.
   virtual void each(std::string_view sql, const SqlParams& params, const std::function<void(const SqlRowView&)>& row);
+  // Calls `row` for every row of `table`, with `columns` in that order and
+  // the rows in no particular order: the whole-table scan at start, which an
+  // engine may stream faster than a query's result (PostgreSQL: COPY). The
+  // names are the program's own, never outside input.
+  virtual void scan(std::string_view table, const std::vector<std::string>& columns,
+                    const std::function<void(const SqlRowView&)>& row);
 };
 
 enum class Dialect { sqlite, postgres };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace kv::backend {
 
@@ -351,7 +352,24 @@ std::uint32_t Boards::add(std::uint64_t hash, std::int64_t id) {
   records_.back().hash = hash;
   records_.back().id = id;
   index_[at] = static_cast<std::uint32_t>(records_.size());
+  indexed_ = records_.size();
   return static_cast<std::uint32_t>(records_.size() - 1);
+}
+
+void Boards::index_loaded() {
+  while ((records_.size() + 1) * 2 > index_.size()) grow_index();
+  const std::size_t mask = index_.size() - 1;
+  // Each insert lands at a random place in a table far larger than the
+  // caches: the places a few records ahead are fetched while this one waits.
+  constexpr std::size_t ahead = 16;
+  const std::size_t n = records_.size();
+  for (std::size_t s = indexed_; s < n; ++s) {
+    if (s + ahead < n) __builtin_prefetch(&index_[records_[s + ahead].hash & mask], 1);
+    std::size_t at = records_[s].hash & mask;
+    while (index_[at] != 0) at = (at + 1) & mask;
+    index_[at] = static_cast<std::uint32_t>(s + 1);
+  }
+  indexed_ = n;
 }
 
 std::uint32_t Boards::store_name(std::string_view name) {
@@ -402,29 +420,40 @@ void Boards::reserve(std::size_t players) {
 
 void Boards::load(std::string_view tag, const PlayerState& p) {
   std::unique_lock lock(mutex_);
-  // Each player once: the database's key.
-  const std::uint32_t slot = add(hash_tag(tag, seed_), p.id);
-  Record& r = records_[slot];
+  // Each player once (the database's key), so no lookup; the tag index is
+  // built from all of them in finish_loading.
+  records_.push_back(Record{});
+  Record& r = records_.back();
+  r.hash = hash_tag(tag, seed_);
+  r.id = p.id;
   take_scores(r, p);
   r.name = store_name(p.name);
 }
 
 void Boards::finish_loading(std::int64_t week) {
   std::unique_lock lock(mutex_);
-  std::vector<std::uint32_t> ranked;
+  std::vector<std::uint32_t> all_time, weekly;
+  all_time.reserve(records_.size());
   for (std::uint32_t s = 0; s < records_.size(); ++s) {
     Record& r = records_[s];
     r.on_all_time = r.name != 0;
     r.on_weekly = r.name != 0 && r.weekly_epoch == week;
-    if (r.on_all_time) ranked.push_back(s);
+    if (r.on_all_time) all_time.push_back(s);
+    if (r.on_weekly) weekly.push_back(s);
   }
-  sort_ranked(ranked, false);
-  all_time_->build(ranked);
-  ranked.erase(std::remove_if(ranked.begin(), ranked.end(), [&](std::uint32_t s) { return !records_[s].on_weekly; }),
-               ranked.end());
-  sort_ranked(ranked, true);
-  weekly_->build(ranked);
-  ranked = {};
+  // The two boards and the tag index share nothing but the records, which
+  // stay as they are now: the three are built side by side.
+  std::thread index([&] { index_loaded(); });
+  std::thread beside([&] {
+    sort_ranked(weekly, true);
+    weekly_->build(weekly);
+    weekly = {};
+  });
+  sort_ranked(all_time, false);
+  all_time_->build(all_time);
+  all_time = {};
+  beside.join();
+  index.join();
   // The sorting space goes back to the system rather than stay with the heap.
   malloc_trim(0);
 }
@@ -446,6 +475,7 @@ void Boards::rank(std::uint32_t slot, std::int64_t week) {
 
 void Boards::update(std::string_view tag, const PlayerState& p, std::int64_t week) {
   std::unique_lock lock(mutex_);
+  if (indexed_ < records_.size()) index_loaded();  // loaded without finish_loading
   const std::uint32_t slot = find_or_add(hash_tag(tag, seed_), p.id);
   Record& r = records_[slot];
   // Compared across wrap-around: two reports of one player are never 2^31 writes apart.

@@ -64,7 +64,7 @@ class Boards {
   ~Boards();
 
   // At start, before anyone reads: add every player once (any order), then
-  // finish_loading builds both boards at once.
+  // finish_loading builds both boards and the tag index at once.
   void reserve(std::size_t players);
   void load(std::string_view tag, const PlayerState& player);
   void finish_loading(std::int64_t week);
@@ -90,6 +90,7 @@ class Boards {
   std::uint32_t add(std::uint64_t hash, std::int64_t id);
   std::uint32_t find(std::uint64_t hash, std::int64_t id) const;
   void grow_index();
+  void index_loaded();  // the records loaded since the last add
   std::uint32_t store_name(std::string_view name);
   void rank(std::uint32_t slot, std::int64_t week);
   void unrank(std::uint32_t slot);
@@ -100,6 +101,7 @@ class Boards {
   std::uint64_t seed_;
   std::vector<Record> records_;
   std::vector<std::uint32_t> index_;  // open addressing by tag hash: record + 1, 0 = free
+  std::size_t indexed_ = 0;           // records_[0, indexed_) are in index_
   std::vector<char> names_;           // each: one length byte, then the name
   std::unique_ptr<Tree> all_time_, weekly_;
 };

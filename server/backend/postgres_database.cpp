@@ -1,12 +1,108 @@
 #include "postgres_database.h"
 
 #include <pqxx/pqxx>
+#include <pqxx/stream_from>
 
+#include <cctype>
 #include <charconv>
+#include <string>
+#include <vector>
 
 namespace kv::backend {
 
 namespace {
+
+// One line of COPY's text format: fields split by tabs, \N for NULL, and
+// backslash escapes in the text, which only the fields that have one pay for.
+class CopyRow : public SqlRowView {
+ public:
+  void parse(std::string_view line, std::size_t columns) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    fields_.clear();
+    used_ = 0;
+    // Sized before any field points into it.
+    if (spare_.size() < columns) spare_.resize(columns);
+    std::size_t start = 0;
+    for (;;) {
+      if (fields_.size() == columns) throw DatabaseError("COPY row has more fields than columns", false);
+      const std::size_t tab = line.find('\t', start);
+      const std::string_view raw = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+      fields_.push_back(field(raw));
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    if (fields_.size() != columns) {
+      throw DatabaseError("COPY row has fewer fields than columns", false);
+    }
+  }
+
+  bool is_null(std::size_t i) const override { return fields_.at(i).null; }
+  std::int64_t integer(std::size_t i) const override {
+    const Field& f = fields_.at(i);
+    if (f.null) return 0;
+    std::int64_t v = 0;
+    const auto [ptr, ec] = std::from_chars(f.text.data(), f.text.data() + f.text.size(), v);
+    if (ec != std::errc() || ptr != f.text.data() + f.text.size()) {
+      throw DatabaseError("column " + std::to_string(i) + " is not an integer", false);
+    }
+    return v;
+  }
+  std::string_view text(std::size_t i) const override { return fields_.at(i).text; }
+
+ private:
+  struct Field {
+    std::string_view text;
+    bool null = false;
+  };
+
+  Field field(std::string_view raw) {
+    if (raw == "\\N") return {{}, true};
+    if (raw.find('\\') == std::string_view::npos) return {raw, false};
+    std::string& out = spare_[used_++];
+    out.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '\\' || i + 1 == raw.size()) {
+        out += raw[i];
+        continue;
+      }
+      const char c = raw[++i];
+      switch (c) {
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'v': out += '\v'; break;
+        case 'x': {
+          int v = 0, digits = 0;
+          while (digits < 2 && i + 1 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1]))) {
+            const char h = raw[++i];
+            v = v * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+            ++digits;
+          }
+          if (digits == 0) out += 'x';
+          else out += static_cast<char>(v);
+          break;
+        }
+        default:
+          if (c >= '0' && c <= '7') {
+            int v = c - '0';
+            for (int digits = 1; digits < 3 && i + 1 < raw.size() && raw[i + 1] >= '0' && raw[i + 1] <= '7'; ++digits)
+              v = v * 8 + (raw[++i] - '0');
+            out += static_cast<char>(v);
+          } else {
+            out += c;  // \\ and any other character stand for themselves
+          }
+      }
+    }
+    return {out, false};
+  }
+
+  std::vector<Field> fields_;
+  // Unescaped texts of the current row; kept between rows to spare the heap.
+  std::vector<std::string> spare_;
+  std::size_t used_ = 0;
+};
 
 class PgTx : public Transaction {
  public:
@@ -36,6 +132,24 @@ class PgTx : public Transaction {
     for (const auto& r : result) {
       view.r = &r;
       row(view);
+    }
+  }
+
+  void scan(std::string_view table, const std::vector<std::string>& columns,
+            const std::function<void(const SqlRowView&)>& row) override {
+    // COPY streams the table while the rows are parsed, where a query's
+    // result (or a cursor's parts) would arrive whole, one after the other.
+    CopyRow view;
+    try {
+      pqxx::stream_from stream(work_, std::string(table), columns);
+      std::string line;
+      while (stream.get_raw_line(line)) {
+        view.parse(line, columns.size());
+        row(view);
+      }
+      stream.complete();
+    } catch (const pqxx::sql_error& e) {
+      throw DatabaseError(e.what(), false);
     }
   }
 

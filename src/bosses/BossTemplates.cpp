@@ -80,8 +80,8 @@ Boss* BuildBossCore(kv::World& w, kv::GameObject* root, const BossDef& def, cons
     movement->newPositionHigh = def.movement.newPositionHigh;
   }
   auto* box = root->add_component<kv::BoxCollider>();
-  box->size = def.colliderSize;
-  box->offset = def.colliderOffset;
+  box->set_size(def.colliderSize);
+  box->set_offset(def.colliderOffset);
   root->add_component<BossReveal>();
   auto* flash = root->add_component<FlashEffect>();
   flash->flashSpeed = 10.0f;
@@ -289,8 +289,8 @@ kv::GameObject* BuildSpecialAttack(kv::World& w, kv::GameObject* parent, const S
     warning->color = kv::Color(1, 1, 1, 0);
   }
   auto* box = root->add_component<kv::BoxCollider>();
-  box->size = def.colliderSize;
-  box->offset = def.colliderOffset;
+  box->set_size(def.colliderSize);
+  box->set_offset(def.colliderOffset);
   auto* animator = root->add_component<kv::Animator>();
   animator->unscaled_time = false;
   animator->add_state("Attack", &def.animation);
@@ -327,7 +327,7 @@ kv::GameObject* BuildProjectile(kv::World& w, kv::GameObject* parent, const Boss
   renderer->units_per_pixel = 1.0f;  // the shot's scale sizes it
   renderer->sorting_layer = boss_templates::kShotLayer;
   auto* box = shot->add_component<kv::BoxCollider>();
-  box->size = def.colliderSize;
+  box->set_size(def.colliderSize);
   auto* projectile = shot->add_component<Projectile>();
   projectile->speed = def.speed;
   projectile->damage = def.damage;

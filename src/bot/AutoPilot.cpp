@@ -336,8 +336,8 @@ void AutoPilot::Lane(const Player& ship) {
   float halfW = 60.0f, halfH = 50.0f;
   if (ship.coll != nullptr) {
     const glm::vec3 scale = ship.game_object().transform().local_scale();
-    halfW = 0.5f * ship.coll->size.x * std::abs(scale.x);
-    halfH = 0.5f * ship.coll->size.y * std::abs(scale.y);
+    halfW = 0.5f * ship.coll->size().x * std::abs(scale.x);
+    halfH = 0.5f * ship.coll->size().y * std::abs(scale.y);
   }
   laneHalfW_ = halfW;
   constexpr float h = kPlanStep;
@@ -616,7 +616,7 @@ void AutoPilot::FlyNovice(Player& ship) {
   feel.laneY = p.y;
   if (ship.coll != nullptr) {
     const glm::vec3 scale = ship.game_object().transform().local_scale();
-    feel.half = 0.5f * glm::vec2(ship.coll->size.x * std::abs(scale.x), ship.coll->size.y * std::abs(scale.y));
+    feel.half = 0.5f * glm::vec2(ship.coll->size().x * std::abs(scale.x), ship.coll->size().y * std::abs(scale.y));
   }
   feel.topSpeed = std::max(1.0f, std::abs(ship.speed));
   // Blue's velocity counts towards its own right, the arena's -x.

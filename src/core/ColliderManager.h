@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/Team.h"
@@ -32,6 +33,10 @@ class ColliderManager : public kv::SceneSingleton<ColliderManager> {
     explicit operator bool() const { return static_cast<bool>(box); }
   };
 
+  // The scene may fill this before the registry wakes. Once walks have
+  // begun, change it through AddCollider and RemoveCollider: the walks read a
+  // copy of the boxes' bounds that notices a hand edit only when it changes
+  // the list's length or storage.
   std::vector<Entry> entityColliders;
   kv::Ref<kv::GameObject> leftWall;
   kv::Ref<kv::GameObject> rightWall;
@@ -54,17 +59,25 @@ class ColliderManager : public kv::SceneSingleton<ColliderManager> {
   // visit does.
   template <class Visit>
   void ForEachHit(const kv::Bounds& bounds, Teams teams, Visit&& visit) {
-    std::vector<Entry>& entries = GetColliders();
+    if (--clearCounter <= 0) Purge();
+    Sync();
+    const Hot* hot = hot_.data();
+    std::size_t count = hot_.size();
     std::size_t i = 0;
-    while (i < entries.size()) {
-      kv::BoxCollider* other = Has(teams, entries[i].team) ? entries[i].box.get() : nullptr;
-      if (other == nullptr || !bounds.intersects(other->bounds())) {
+    while (i < count) {
+      if (!Has(teams, hot[i].team) || !bounds.intersects(hot[i].bounds)) {
         ++i;
         continue;
       }
-      const Entry entry = entries[i];
+      kv::BoxCollider* other = hot[i].box;
+      const Entry entry = entityColliders[i];
       visit(*other, entry);
-      i = After(i, other);
+      // Unless the list changed or something left, the visited box still
+      // stands at i.
+      i = Holds() ? i + 1 : After(i, other);
+      Sync();
+      hot = hot_.data();
+      count = hot_.size();
     }
   }
   // Whether a ship at local x with box width w may take the sideways step s.
@@ -77,8 +90,42 @@ class ColliderManager : public kv::SceneSingleton<ColliderManager> {
 
  protected:
   void awake() override;
+  void on_destroy() override;
 
  private:
+  // What a walk reads of one registered box, side by side with the others:
+  // its world box and its team. The store holds while the world's handle
+  // epoch stands still (no object left, no registered box's transform went
+  // stale, no box changed its size or offset) and the list is the one it was
+  // taken from. An empty entry keeps Team::None, which no walk asks for.
+  struct Hot {
+    kv::Bounds bounds;
+    Team team = Team::None;
+    kv::BoxCollider* box = nullptr;
+  };
+  // Whether the store still stands for the list and the boxes' transforms.
+  bool Holds() const {
+    return !stale_ && epoch_ == Epoch() && hot_.size() == entityColliders.size() &&
+           taken_from_ == entityColliders.data();
+  }
+  void Sync() {
+    if (!Holds()) Refresh();
+  }
+  void Refresh();
+  void Unwatch();
+  std::uint32_t Epoch() const {
+    const kv::HandleTable* table = handle_table();
+    return table != nullptr ? table->epoch() : 0;
+  }
+  void Purge();
+
   // Where a walk goes on after visiting `visited` at position i.
   std::size_t After(std::size_t i, const kv::BoxCollider* visited) const;
+
+  std::vector<Hot> hot_;
+  // The boxes whose transforms this registry watches, to let go of them.
+  std::vector<kv::Ref<kv::BoxCollider>> watched_;
+  const Entry* taken_from_ = nullptr;
+  std::uint32_t epoch_ = 0;
+  bool stale_ = true;
 };

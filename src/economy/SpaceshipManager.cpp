@@ -36,8 +36,8 @@ void SpaceshipManager::SetSize(const SpaceshipBody& body) {
   activeBody = body;
   const float s = static_cast<float>(selectedSpaceship.size - referenceSize);
   if (kv::BoxCollider* c = playerCollider) {
-    c->offset = {body.offsetWidth, body.offsetHeight};
-    c->size = {body.colliderX - static_cast<float>(stepX) * s, body.colliderY - static_cast<float>(stepY) * s};
+    c->set_offset({body.offsetWidth, body.offsetHeight});
+    c->set_size({body.colliderX - static_cast<float>(stepX) * s, body.colliderY - static_cast<float>(stepY) * s});
   }
   ApplyScale();
 }

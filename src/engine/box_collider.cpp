@@ -6,10 +6,27 @@
 
 namespace kv {
 
+void BoxCollider::set_size(const glm::vec2& size) {
+  if (size == size_) return;
+  size_ = size;
+  shape_changed();
+}
+
+void BoxCollider::set_offset(const glm::vec2& offset) {
+  if (offset == offset_) return;
+  offset_ = offset;
+  shape_changed();
+}
+
+void BoxCollider::shape_changed() {
+  shape_cached_ = false;
+  if (const HandleTable* table = handle_table()) table->touch();
+}
+
 Bounds BoxCollider::recompute_bounds(std::uint32_t version) const {
   const glm::mat4& m = transform().local_to_world();
-  const glm::vec2 lo = offset - size * 0.5f;
-  const glm::vec2 hi = offset + size * 0.5f;
+  const glm::vec2 lo = offset_ - size_ * 0.5f;
+  const glm::vec2 hi = offset_ + size_ * 0.5f;
   const glm::vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
   Bounds b;
   for (int i = 0; i < 4; ++i) {
@@ -19,8 +36,7 @@ Bounds BoxCollider::recompute_bounds(std::uint32_t version) const {
   }
   cached_ = b;
   cached_version_ = version;
-  cached_size_ = size;
-  cached_offset_ = offset;
+  shape_cached_ = true;
   return b;
 }
 

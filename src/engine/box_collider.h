@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include <glm/vec2.hpp>
 
@@ -40,16 +39,17 @@ struct ColliderDistance {
 // narrows). No physics: game code tests overlaps itself.
 class BoxCollider : public Component {
  public:
-  glm::vec2 size{1.0f, 1.0f};
-  glm::vec2 offset{0.0f};
+  const glm::vec2& size() const { return size_; }
+  const glm::vec2& offset() const { return offset_; }
+  // Set through these so a change reaches the cached bounds, and a registry
+  // that keeps world boxes learns of it (it moves the handle epoch).
+  void set_size(const glm::vec2& size);
+  void set_offset(const glm::vec2& offset);
 
   // Kept until the transform, size or offset changes.
   Bounds bounds() const {
     const std::uint32_t version = transform().world_version();
-    // Size and offset compared as bits: two integer compares, not four float ones.
-    if (version == cached_version_ && std::memcmp(&size, &cached_size_, sizeof size) == 0 &&
-        std::memcmp(&offset, &cached_offset_, sizeof offset) == 0)
-      return cached_;
+    if (version == cached_version_ && shape_cached_) return cached_;
     return recompute_bounds(version);
   }
   bool overlaps(const BoxCollider& other) const { return bounds().intersects(other.bounds()); }
@@ -60,10 +60,13 @@ class BoxCollider : public Component {
 
  private:
   Bounds recompute_bounds(std::uint32_t version) const;
+  void shape_changed();
+
+  glm::vec2 size_{1.0f, 1.0f};
+  glm::vec2 offset_{0.0f};
   mutable Bounds cached_;
-  mutable glm::vec2 cached_size_{0.0f};
-  mutable glm::vec2 cached_offset_{0.0f};
   mutable std::uint32_t cached_version_ = 0;  // transforms count from 1
+  mutable bool shape_cached_ = false;
 };
 
 }  // namespace kv

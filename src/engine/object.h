@@ -26,6 +26,11 @@ class HandleTable {
     const Entry& e = entries_[handle.index];
     return e.generation == handle.generation ? e.object : nullptr;
   }
+  // Changes whenever an object leaves the table or a watched transform's
+  // world matrix goes stale (Transform::watch): a cache of raw pointers and
+  // world boxes compares this one number instead of checking each entry.
+  std::uint32_t epoch() const { return epoch_; }
+  void touch() const { ++epoch_; }
 
  private:
   friend class World;
@@ -35,6 +40,7 @@ class HandleTable {
   };
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> free_;
+  mutable std::uint32_t epoch_ = 0;
 };
 
 // Common base of everything a Ref<T> can point at: game objects and components.

@@ -6,8 +6,18 @@
 
 namespace kv {
 
+void Transform::watch() {
+  if (watchers_ < UINT16_MAX) ++watchers_;
+  touch_table();  // a new watcher has nothing cached yet
+}
+
+void Transform::touch_table() const {
+  if (const HandleTable* table = owner_->handle_table()) table->touch();
+}
+
 void Transform::mark_subtree_dirty() {
   dirty_ = true;
+  if (watchers_ > 0) touch_table();
   for (GameObject* child : owner_->children()) child->transform().mark_dirty();
 }
 

@@ -63,6 +63,15 @@ class Transform {
   glm::vec3 up() const;
   glm::vec3 right() const;
 
+  // A watched transform touches its world's handle table (HandleTable::epoch)
+  // whenever its world matrix goes stale, its own move or a parent's. Counted,
+  // so two watchers may share one transform.
+  void watch();
+  void unwatch() {
+    if (watchers_ > 0) --watchers_;
+  }
+  bool watched() const { return watchers_ > 0; }
+
   static glm::quat euler_to_quat(const glm::vec3& degrees);
   static glm::vec3 quat_to_euler(const glm::quat& q);
 
@@ -73,11 +82,13 @@ class Transform {
     if (!dirty_) mark_subtree_dirty();
   }
   void mark_subtree_dirty();
+  void touch_table() const;
   void recompute() const;
 
   // What a move or a turn touches comes first, in one cache line.
   GameObject* owner_;
   mutable bool dirty_ = true;
+  std::uint16_t watchers_ = 0;
   mutable std::uint32_t world_version_ = 0;
   glm::vec3 local_position_{0.0f};
   glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};

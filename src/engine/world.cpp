@@ -100,6 +100,7 @@ void World::unregister_object(Object* object) {
   e.object = nullptr;
   if (++e.generation == 0) e.generation = 1;
   handles_.free_.push_back(h.index);
+  handles_.touch();
 }
 
 // ---- objects

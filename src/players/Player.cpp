@@ -57,7 +57,7 @@ void Player::SidewaysStep(float dt) {
   const float trial = match::Sign(velocity) * speed * dt;
   const glm::vec3 p = transform().local_position();
   if (ColliderManager* walls = ColliderManager::Instance()) {
-    const float width = coll != nullptr ? coll->size.x * std::abs(transform().local_scale().x) : 0.0f;
+    const float width = coll != nullptr ? coll->size().x * std::abs(transform().local_scale().x) : 0.0f;
     // NOTE: the full trial step is tested, not the step scaled by velocity.
     if (walls->BlocksStep(p.x, width, trial)) return;
   }

@@ -280,7 +280,7 @@ void RegisterProjectileTemplate(kv::World& world, const ProjectileContent& conte
     renderer->units_per_pixel = 1.0f;
     renderer->sorting_layer = 10;
     auto* box = shot->add_component<kv::BoxCollider>();
-    box->size = content.box;
+    box->set_size(content.box);
     auto* projectile = shot->add_component<Projectile>();
     projectile->speed = content.speed;
     projectile->acceleration = content.acceleration;

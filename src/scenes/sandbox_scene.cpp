@@ -60,7 +60,7 @@ SandboxScene BuildSandbox(kv::World& world, const std::filesystem::path& dataDir
   flash->flashSprites.emplace_back(white);
   flash->flashSpeed = 6.0f;
   auto* box = target->add_component<kv::BoxCollider>();
-  box->size = {180.0f, 180.0f};
+  box->set_size({180.0f, 180.0f});
   scene.target = target->add_component<SandboxTarget>();
   scene.target->opponentTags = {"Projectile_Player_R", "Projectile_Player_B"};
   scene.target->flash = flash;

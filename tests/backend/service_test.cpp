@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <optional>
+#include <algorithm>
 
 #include "backend_service.h"
 #include "statistics_fields.h"
@@ -433,6 +435,45 @@ TEST_F(ServiceTest, BadAndMissingFieldsAreRefusedWithoutSideEffects) {
   // Each refusal is one log line, and no line carries a tag.
   EXPECT_EQ(log_.size(), std::size(cases));
   for (const auto& line : log_) EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("tagA")));
+}
+
+// The whole-table scan at start reads what a query reads, whatever the
+// texts hold (PostgreSQL streams it as COPY text, with its escapes).
+TEST(TableScan, ReadsEveryRowAsAQueryDoes) {
+  TestDatabase db;
+  ASSERT_FALSE(db.address().empty());
+  auto database = open_database(db.address());
+  const std::vector<std::pair<std::optional<std::string>, std::int64_t>> rows = {
+      {"plain", 1},
+      {"tab\there, newline\nthere, return\r", -9223372036854775807LL},
+      {"back\\slash \\N and \\t as written", 9223372036854775807LL},
+      {"\b\f\v", 0},
+      {std::nullopt, 42},
+      {"", 7},
+      {"caf\xc3\xa9 \xe2\x98\x85", 3},
+  };
+  database->transact(true, [&](Transaction& tx) {
+    tx.exec("CREATE TABLE scanned (n BIGINT NOT NULL, t TEXT)");
+    for (const auto& [text, n] : rows) {
+      if (text) tx.exec("INSERT INTO scanned (n, t) VALUES ($1, $2)", {n, *text});
+      else tx.exec("INSERT INTO scanned (n) VALUES ($1)", {n});
+    }
+  });
+  auto read = [&](bool scan) {
+    std::vector<std::string> out;
+    database->transact(false, [&](Transaction& tx) {
+      auto take = [&](const SqlRowView& r) {
+        out.push_back(std::to_string(r.integer(1)) + "|" + (r.is_null(0) ? "NULL" : "'" + std::string(r.text(0)) + "'"));
+      };
+      if (scan) tx.scan("scanned", {"t", "n"}, take);
+      else tx.each("SELECT t, n FROM scanned", {}, take);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> queried = read(false);
+  ASSERT_EQ(queried.size(), rows.size());
+  EXPECT_EQ(read(true), queried);
 }
 
 }  // namespace

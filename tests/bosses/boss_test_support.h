@@ -71,7 +71,7 @@ struct Match {
     roster = world.create_object("Roster", arena)->add_component<BossManager>();
     world.register_template(kShot, [](kv::World& w, kv::GameObject* parent) {
       kv::GameObject* o = w.create_object(kShot, parent);
-      o->add_component<kv::BoxCollider>()->size = {10, 10};
+      o->add_component<kv::BoxCollider>()->set_size({10, 10});
       auto* p = o->add_component<Projectile>();
       p->speed = 300;
       p->deleteOnHit = true;
@@ -94,7 +94,7 @@ struct Match {
     boss->projectileTag = "Projectile_Boss";
     boss->projectileParent = arena;
     boss->bossMovement = o->add_component<BossMovement>();
-    o->add_component<kv::BoxCollider>()->size = {100, 100};
+    o->add_component<kv::BoxCollider>()->set_size({100, 100});
     kv::GameObject* flashObject = world.create_object("Flash", o);
     auto* flashSprite = flashObject->add_component<kv::SpriteRenderer>();
     auto* flash = o->add_component<FlashEffect>();

@@ -47,7 +47,7 @@ struct Roster : ::testing::Test {
         auto* b = o->add_component<Boss>();
         b->id = bossId;
         b->health = h;
-        o->add_component<kv::BoxCollider>()->size = {50, 50};
+        o->add_component<kv::BoxCollider>()->set_size({50, 50});
         o->add_component<BossReveal>();
         if (n == "TR") {
           auto* r = o->add_component<BossRandom>();

@@ -25,7 +25,7 @@ struct Attack : ::testing::Test {
     boss = m.AddBoss({});
     kv::GameObject* o = m.world.create_object("Attack", m.arena);
     o->set_tag("Projectile_Boss");
-    o->add_component<kv::BoxCollider>()->size = {400, 400};
+    o->add_component<kv::BoxCollider>()->set_size({400, 400});
     o->add_component<kv::Animator>();
     attack = o->add_component<BossSpecialAttack>();
     attack->explosionDelay = delay;
@@ -45,7 +45,7 @@ struct Attack : ::testing::Test {
     kv::GameObject* o = m.world.create_object("Player Red", m.arena);
     o->set_tag("Player");
     o->transform().set_local_position(glm::vec3(at, 0));
-    o->add_component<kv::BoxCollider>()->size = {100, 80};
+    o->add_component<kv::BoxCollider>()->set_size({100, 80});
     auto* ship = o->add_component<TestShip>();
     ship->opponentTags = {"Projectile_Boss"};
     m.colliders->AddCollider(o->get_component<kv::BoxCollider>());

@@ -18,8 +18,8 @@ TEST(BoxColliderTest, BoundsFollowTheWorldTransformProjectedOntoThePlane) {
   GameObject* o = world.create_object("box", parent);
   o->transform().set_local_position(glm::vec2{10, 20});
   BoxCollider* box = o->add_component<BoxCollider>();
-  box->size = {40, 20};
-  box->offset = {5, 0};
+  box->set_size({40, 20});
+  box->set_offset({5, 0});
 
   struct Case {
     glm::vec3 euler;
@@ -54,7 +54,7 @@ TEST(BoxColliderTest, KeptBoundsFollowEveryChangeThatMovesTheBox) {
   GameObject* parent = world.create_object("parent");
   GameObject* o = world.create_object("box", parent);
   BoxCollider* box = o->add_component<BoxCollider>();
-  box->size = {10, 10};
+  box->set_size({10, 10});
   ASSERT_EQ(box->bounds().center(), glm::vec2(0, 0));
 
   struct Case {
@@ -66,8 +66,8 @@ TEST(BoxColliderTest, KeptBoundsFollowEveryChangeThatMovesTheBox) {
       {"own move", [&] { o->transform().set_local_position(glm::vec2{10, 0}); }, {10, 0}, {10, 10}},
       {"parent's move", [&] { parent->transform().set_local_position(glm::vec2{0, 20}); }, {10, 20}, {10, 10}},
       {"parent's scale", [&] { parent->transform().set_local_scale(2); }, {20, 20}, {20, 20}},
-      {"size", [&] { box->size = {5, 10}; }, {20, 20}, {10, 20}},
-      {"offset", [&] { box->offset = {1, 0}; }, {22, 20}, {10, 20}},
+      {"size", [&] { box->set_size({5, 10}); }, {20, 20}, {10, 20}},
+      {"offset", [&] { box->set_offset({1, 0}); }, {22, 20}, {10, 20}},
       {"turn", [&] { o->transform().set_local_angle(90); }, {20, 22}, {20, 10}},
   };
   for (const Case& c : cases) {
@@ -109,7 +109,8 @@ TEST(BoxColliderTest, DistanceIsTheGapOrTheNegativeDepth) {
   World::Scope scope(world);
   auto* a = world.create_object("a")->add_component<BoxCollider>();
   auto* b = world.create_object("b")->add_component<BoxCollider>();
-  a->size = b->size = {10, 10};
+  a->set_size({10, 10});
+  b->set_size({10, 10});
   b->transform().set_local_position(glm::vec2{25, 0});
   EXPECT_NEAR(a->distance(*b).distance, 15, 1e-4f);
   EXPECT_FALSE(a->overlaps(*b));

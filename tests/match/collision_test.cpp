@@ -2,6 +2,7 @@
 // hitter shares, and the type index that lists shots without a world scan.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ struct Arena {
     o->set_tag(tag);
     o->transform().set_local_position({nextX, y, 0.0f});
     nextX += 150.0f;
-    o->add_component<kv::BoxCollider>()->size = {60.0f, 60.0f};
+    o->add_component<kv::BoxCollider>()->set_size({60.0f, 60.0f});
     auto* body = o->add_component<Body>();
     body->opponentTags = std::move(opponents);
     if (registered) colliders->AddCollider(o->get_component<kv::BoxCollider>());
@@ -71,7 +72,7 @@ struct Arena {
     o->set_tag(tag);
     o->transform().set_local_position(target.transform().local_position());
     auto* box = o->add_component<kv::BoxCollider>();
-    box->size = {10.0f, 10.0f};
+    box->set_size({10.0f, 10.0f});
     auto* shot = o->add_component<Probe>();
     shot->coll = box;
     shot->Setup(owner, ProjectileMovement::Forward, nullptr, 0.0f, kv::Color::white(), false, 0.0f, 1.0f);
@@ -216,7 +217,7 @@ TEST(ColliderManager, ForEachHitVisitsTheOverlappingBoxesOfTheAskedTeamsInOrder)
     kv::GameObject* o = a.world.create_object(r.name);
     o->set_tag(r.tag);
     if (std::string(r.name) == "Far") o->transform().set_local_position({500.0f, 0.0f, 0.0f});
-    o->add_component<kv::BoxCollider>()->size = {40.0f, 40.0f};
+    o->add_component<kv::BoxCollider>()->set_size({40.0f, 40.0f});
     a.colliders->AddCollider(o->get_component<kv::BoxCollider>(), r.team);
   }
   const kv::Bounds spot{{-5.0f, -5.0f}, {5.0f, 5.0f}};
@@ -248,6 +249,95 @@ TEST(ColliderManager, ForEachHitVisitsTheOverlappingBoxesOfTheAskedTeamsInOrder)
   });
   EXPECT_EQ(order, "Player Red;Player Blue;Shield;Rock;");
   EXPECT_EQ(visited(teams::kBodies), "Shield=Barrier;Rock=Other;");
+}
+
+// The registry keeps the boxes' world bounds side by side for its walks; each
+// change below, made between two walks with no frame in between, must show in
+// the second walk.
+TEST(ColliderManager, ForEachHitSeesEveryChangeOfARegisteredBoxAtOnce) {
+  struct Case {
+    const char* change;
+    std::function<void(Arena&, kv::GameObject& parent, kv::BoxCollider& box)> apply;
+    bool hit;  // whether a walk over the spot then meets the box
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](Arena&, kv::GameObject&, kv::BoxCollider&) {}, true},
+      {"its own move",
+       [](Arena&, kv::GameObject&, kv::BoxCollider& box) { box.transform().set_local_position({300.0f, 0.0f, 0.0f}); },
+       false},
+      {"its parent's move",
+       [](Arena&, kv::GameObject& parent, kv::BoxCollider&) { parent.transform().set_local_position({0.0f, 300.0f, 0.0f}); },
+       false},
+      {"its parent's scale",
+       [](Arena&, kv::GameObject& parent, kv::BoxCollider&) { parent.transform().set_local_scale(0.01f); }, false},
+      {"a new parent far away",
+       [](Arena& a, kv::GameObject&, kv::BoxCollider& box) {
+         kv::GameObject* far = a.world.create_object("Far");
+         far->transform().set_local_position({-400.0f, 0.0f, 0.0f});
+         box.game_object().set_parent(far);
+       },
+       false},
+      {"a smaller size", [](Arena&, kv::GameObject&, kv::BoxCollider& box) { box.set_size({2.0f, 2.0f}); }, false},
+      {"an offset", [](Arena&, kv::GameObject&, kv::BoxCollider& box) { box.set_offset({100.0f, 0.0f}); }, false},
+      {"its removal", [](Arena& a, kv::GameObject&, kv::BoxCollider& box) { a.colliders->RemoveCollider(&box); }, false},
+      {"its destruction",
+       [](Arena& a, kv::GameObject&, kv::BoxCollider& box) {
+         a.world.destroy(&box);
+         a.world.step(kDt);
+       },
+       false},
+      {"the list cleared by hand", [](Arena& a, kv::GameObject&, kv::BoxCollider&) { a.colliders->entityColliders.clear(); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Arena a;
+    kv::GameObject* parent = a.world.create_object("Parent");
+    kv::GameObject* o = a.world.create_object("Rock", parent);
+    kv::BoxCollider* box = o->add_component<kv::BoxCollider>();
+    box->set_size({40.0f, 40.0f});
+    a.colliders->AddCollider(box);
+    const kv::Bounds spot{{10.0f, 10.0f}, {15.0f, 15.0f}};  // inside the box's corner
+    auto hits = [&] {
+      int n = 0;
+      a.colliders->ForEachHit(spot, teams::kBodies, [&](kv::BoxCollider&, const ColliderManager::Entry&) { ++n; });
+      return n;
+    };
+    ASSERT_EQ(hits(), 1);
+    c.apply(a, *parent, *box);
+    EXPECT_EQ(hits(), c.hit ? 1 : 0);
+  }
+
+  // A box listed by hand after the registry woke, and one moved into the
+  // spot by the visit of another within the same walk.
+  Arena a;
+  auto make = [&](const char* name, float x) {
+    kv::GameObject* o = a.world.create_object(name);
+    o->transform().set_local_position({x, 0.0f, 0.0f});
+    kv::BoxCollider* box = o->add_component<kv::BoxCollider>();
+    box->set_size({40.0f, 40.0f});
+    return box;
+  };
+  kv::BoxCollider* first = make("First", 0.0f);
+  kv::BoxCollider* second = make("Second", 300.0f);
+  a.colliders->AddCollider(first);
+  a.colliders->AddCollider(second);
+  const kv::Bounds spot{{-5.0f, -5.0f}, {5.0f, 5.0f}};
+  std::string order;
+  auto walk = [&](auto&& then) {
+    order.clear();
+    a.colliders->ForEachHit(spot, teams::kBodies, [&](kv::BoxCollider& box, const ColliderManager::Entry&) {
+      order += box.game_object().name() + ";";
+      then(box);
+    });
+    return order;
+  };
+  auto pull = [&](kv::BoxCollider& box) {
+    if (&box == first) second->transform().set_local_position({0.0f, 0.0f, 0.0f});
+  };
+  EXPECT_EQ(walk(pull), "First;Second;");
+  a.colliders->entityColliders.emplace_back(make("Listed", 10.0f));
+  EXPECT_EQ(walk([](kv::BoxCollider&) {}), "First;Second;Listed;");
 }
 
 TEST(TypeIndex, ListsComponentsFromWakingToDestructionInTheOrderTheyWoke) {

@@ -198,7 +198,8 @@ TEST(ColliderManager, BoxesOverlapWithTouchingEdges) {
   kv::World::Scope scope(world);
   auto* a = world.create_object("A")->add_component<kv::BoxCollider>();
   auto* b = world.create_object("B")->add_component<kv::BoxCollider>();
-  a->size = b->size = {10.0f, 10.0f};
+  a->set_size({10.0f, 10.0f});
+  b->set_size({10.0f, 10.0f});
   struct Case {
     glm::vec3 at;
     bool overlap;

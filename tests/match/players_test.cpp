@@ -69,7 +69,7 @@ TEST(Player, ABlockedTrialStepFreezesTheShip) {
   Player& red = *m.scene.red;
   // The centre stops half a box short of the right wall's inner limit; the
   // wall and the box come from the content, which is tuned separately.
-  const float halfWidth = red.coll->size.x / 2.0f;
+  const float halfWidth = red.coll->size().x / 2.0f;
   const float wallX = m.scene.colliders->rightWall->transform().local_position().x;
   const float limit = wallX - m.scene.colliders->wallWidth - halfWidth;
   ASSERT_GT(limit, 10.0f);

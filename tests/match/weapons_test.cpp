@@ -57,7 +57,7 @@ Target* AddTarget(MatchWorld& m, const char* name, const char* tag, glm::vec3 at
   object->set_tag(tag);
   object->transform().set_local_position(at);
   auto* box = object->add_component<kv::BoxCollider>();
-  box->size = size;
+  box->set_size(size);
   auto* target = object->add_component<Target>();
   target->opponentTags = {"Projectile_Boss", "Projectile_Player_R", "Projectile_Player_B"};
   m.scene.colliders->AddCollider(box);
@@ -620,7 +620,7 @@ TEST(Projectile, InATwoPlayerBossFightAPlayersShotFadesBeforeTheOtherShip) {
         faded = std::min(faded, p->projectileSprites[0]->color.a);
       }
     }
-    const float otherShipEdge = 650.0f - 0.5f * m.scene.blue->coll->size.y;
+    const float otherShipEdge = 650.0f - 0.5f * m.scene.blue->coll->size().y;
     if (c.fades) {
       EXPECT_LT(furthest, otherShipEdge - 100.0f) << "gone well before the other ship";
       EXPECT_LT(faded, 0.5f) << "faded on the way out";

@@ -454,13 +454,13 @@ TEST(SpaceshipManagerStats, SpeedAndSizeLevels) {
     EXPECT_FLOAT_EQ(c.Red()->speed, k.v);
     EXPECT_FLOAT_EQ(c.Red()->acceleration, k.a);
     EXPECT_FLOAT_EQ(c.Red()->deceleration, k.d);
-    EXPECT_FLOAT_EQ(ship->playerCollider->size.x, k.w);
-    EXPECT_FLOAT_EQ(ship->playerCollider->size.y, k.h);
+    EXPECT_FLOAT_EQ(ship->playerCollider->size().x, k.w);
+    EXPECT_FLOAT_EQ(ship->playerCollider->size().y, k.h);
   }
   ship->UpgradeSize();
   ship->UpgradeSize();
   EXPECT_NEAR(c.Red()->game_object().transform().local_scale().x, 0.94f, 1e-5f);
-  EXPECT_FLOAT_EQ(ship->playerCollider->size.x, 148.0f) << "an upgrade leaves the collider";
+  EXPECT_FLOAT_EQ(ship->playerCollider->size().x, 148.0f) << "an upgrade leaves the collider";
 }
 
 // ---- windows

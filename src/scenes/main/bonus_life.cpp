@@ -15,7 +15,7 @@ void RegisterBonusLife(kv::World& world) {
     sprite->units_per_pixel = 8.0f;
     sprite->sorting_layer = 9;
     auto* box = object->add_component<kv::BoxCollider>();
-    box->size = {80.0f, 80.0f};
+    box->set_size({80.0f, 80.0f});
     auto* animator = object->add_component<kv::Animator>();
     animator->unscaled_time = false;
     animator->add_state("Pop", "bonus_life_pop");

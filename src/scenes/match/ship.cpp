@@ -63,7 +63,7 @@ PlayerEffects* BuildModel(const ui::Kit& ui, kv::GameObject* ship, const ShipCon
   flash->color = kv::Color(1.0f, 1.0f, 1.0f, 0.0f);
 
   auto* box = ship->add_component<kv::BoxCollider>();
-  box->size = data.box;
+  box->set_size(data.box);
   auto* effects = ship->add_component<PlayerEffects>();
   effects->playerSprites.push_back({sprite, sprite->color, 1.0f});
   effects->playerSprites.push_back({flameSprite, flameSprite->color, 1.0f});
