@@ -246,7 +246,7 @@ TEST(Projectile, BestPerformanceTestsEverySecondFrameAndShotsLeaveTheArena) {
   kv::GameObject* object = m.world.create_object("Target", m.scene.arena);
   object->set_tag("Boss");
   auto* box = object->add_component<kv::BoxCollider>();
-  box->size = {1000, 1000};
+  box->set_size({1000, 1000});
   auto* target = object->add_component<PassThrough>();  // it overlaps without taking the shot
   target->opponentTags = {"Projectile_Boss", "Projectile_Player_R", "Projectile_Player_B"};
   m.scene.colliders->AddCollider(box);
