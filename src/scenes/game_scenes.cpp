@@ -9,10 +9,12 @@
 #include "scenes/boss_preview_scene.h"
 #include "scenes/main/main_parts.h"
 #include "scenes/main_scene.h"
+#include "scenes/ui/kit.h"
 #include "scenes/sandbox_scene.h"
 #include "modes/PauseWindow.h"
 #include "shell/AppOpenData.h"
 #include "shell/BackButton.h"
+#include "shell/MenuManager.h"
 
 namespace korvane {
 
@@ -48,6 +50,7 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
       {backend.namePanel, backend.nameClose, popups},
       {backend.leaderboardScreen, backend.leaderboardClose, popups},
       {options, main.optionsClose, popups},
+      {main.exitPrompt, main.exitNo, {}},
       {pause, main.resume, {}},
       {&main.pauseButton->game_object(), main.pauseButton, {pause}},
   };
@@ -57,7 +60,18 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
     back->menu = s.screen;
     back->button = s.button;
     for (kv::GameObject* o : s.over) back->windows.emplace_back(o);
+    main.exitApplication->backButtons.emplace_back(back);
   }
+}
+
+// The leaderboards' screen of the carousel opens the backend's boards.
+void BuildLeaderboardsScreen(kv::World& world, const MainScene& main, const BackendScreens& backend) {
+  const ui::Kit ui(world, main_scene::kMenuLayer + 1);
+  kv::GameObject* screen = main.screens[static_cast<std::size_t>(MenuState::LeaderboardsState)];
+  kv::Ref<kv::Button> open = backend.openLeaderboard;
+  ui.Button(screen, "Leaderboards Open", {0.0f, 200.0f}, {620.0f, 150.0f}, "WEEKLY BOARD", ui::kBlue, [open] {
+    if (kv::Button* b = open.get()) b->click();
+  });
 }
 
 void BuildMainWithBackend(kv::World& world) {
@@ -71,6 +85,7 @@ void BuildMainWithBackend(kv::World& world) {
   placement.nameButtonAt = {250.0f, -760.0f};
   const BackendScreens backend = BuildBackendScreens(world, main.match.canvas, DefaultDataDir(), placement);
   BuildBackKeys(world, main, backend);
+  BuildLeaderboardsScreen(world, main, backend);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 
 #include "scenes/match_scene.h"
@@ -13,6 +14,8 @@ class World;
 class BossFightManager;
 class BossManager;
 class DefeatedManager;
+class ExitApplication;
+class MenuManager;
 class Modifiers;
 class PauseWindow;
 class SpaceshipManager;
@@ -43,6 +46,12 @@ struct MainScene {
   kv::Button* optionsClose = nullptr;
   kv::Button* pauseButton = nullptr;
   kv::Button* resume = nullptr;
+  // The carousel: screens by menu state, the exit prompt of the back key.
+  MenuManager* menus = nullptr;
+  std::array<kv::GameObject*, 5> screens{};
+  ExitApplication* exitApplication = nullptr;
+  kv::GameObject* exitPrompt = nullptr;  // hidden until the back key opens it
+  kv::Button* exitNo = nullptr;
 };
 
 // Object names the menu's and the windows' buttons carry (what a bot or a
@@ -65,6 +74,13 @@ inline constexpr const char* kRevive = "Revive";
 inline constexpr const char* kDefeatMenu = "Defeat Menu";
 inline constexpr const char* kNoReviveMenu = "No Revive Menu";
 inline constexpr const char* kVictoryMenu = "Victory Menu";
+inline constexpr const char* kBarShop = "Bar Shop";
+inline constexpr const char* kBarCreation = "Bar Creation";
+inline constexpr const char* kBarBossFight = "Bar Boss Fight";
+inline constexpr const char* kBarArena = "Bar Arena";
+inline constexpr const char* kBarLeaderboards = "Bar Leaderboards";
+inline constexpr const char* kExitYes = "Exit Yes";
+inline constexpr const char* kExitNo = "Exit No";
 // Upgrade cards: "Red Upgrade Size", "Blue Upgrade Life", ...
 }  // namespace buttons
 

@@ -22,6 +22,8 @@ enum Layer : int {
   // The backend's menu buttons sit just above the menu's own (400-402), the
   // options window above every button, and the backend's panels above it.
   kMenuBackendLayer = 403,
+  // The bottom bar of the carousel (its buttons and titles one and two up).
+  kBottomBarLayer = 410,
   kOptionsLayer = 420,
   kMenuPanelLayer = 430,
   kWarningLayer = 450,
@@ -72,6 +74,11 @@ BossFightInfo* BuildBossFightMenu(const ui::Kit& ui, MainScene& scene, const She
 // The options window on the boss-fight screen and the button that opens it;
 // the options themselves live on the shell's object.
 void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);
+
+// The carousel of the menu's five screens around the boss-fight screen, its
+// bottom bar, and the exit prompt the back key opens on a menu screen. The
+// leaderboards screen is left to fill by whoever holds the leaderboards.
+void BuildCarousel(const ui::Kit& ui, MainScene& scene);
 
 // The stored keys of the menu's last choices, so that a match or a restart
 // brings the players back to the same set-up.

@@ -8,6 +8,7 @@
 #include "engine/image.h"
 #include "engine/world.h"
 #include "players/Boundaries.h"
+#include "players/KeyBindings.h"
 #include "players/KeyControls.h"
 #include "players/LifeManager.h"
 #include "players/Player.h"
@@ -22,20 +23,6 @@
 namespace korvane::match {
 
 namespace {
-
-// Keys: Red on the arrows and on A/D; Blue on J/L, a desktop binding for
-// the touch pair a desktop does not have. Blue faces down, so its right
-// is the screen's left: J moves it left on screen.
-struct KeyBinding {
-  kv::Key right;
-  kv::Key left;
-  bool isRed;
-};
-constexpr KeyBinding kKeys[] = {
-    {kv::Key::Right, kv::Key::Left, true},
-    {kv::Key::D, kv::Key::A, true},
-    {kv::Key::J, kv::Key::L, false},
-};
 
 LifeManager* AddLives(kv::GameObject* managers, const MatchContent& content, const InterfaceParts& parts) {
   auto* lives = managers->add_component<LifeManager>();
@@ -125,11 +112,11 @@ void BuildMatchManagers(kv::World& world, MatchScene& scene, const Walls& walls,
   scene.switcher->blueText = parts.switchBlue;
 
   kv::GameObject* keyboard = world.create_object("Keyboard", managers);
-  for (const KeyBinding& binding : kKeys) {
-    auto* keys = keyboard->add_component<KeyControls>();
-    keys->keyRight = binding.right;
-    keys->keyLeft = binding.left;
-    keys->isRed = binding.isRed;
+  for (const keys::ShipBinding& binding : keys::kShips) {
+    auto* control = keyboard->add_component<KeyControls>();
+    control->keyRight = binding.right;
+    control->keyLeft = binding.left;
+    control->isRed = binding.isRed;
   }
 }
 
