@@ -87,7 +87,10 @@ BackendScreens BuildBackendScreens(kv::World& world, kv::GameObject* canvas, con
   out.weeklyReward = BuildWeeklyReward(panels, menu);
   out.names = BuildNamePanel(panels, canvas, data_dir);
   out.namePanel = &out.names->game_object();
-  const Leaderboards boards = BuildLeaderboardScreen(panels, canvas);
+  const Leaderboards boards =
+      placement.boardsScreen != nullptr
+          ? BuildLeaderboardScreen(panels.On(placement.boardsLayer), placement.boardsScreen, true, placement.boardsClose)
+          : BuildLeaderboardScreen(panels, canvas);
   out.leaderboard = boards.board;
   out.leaderboardScreen = &boards.board->game_object();
   for (kv::GameObject* screen : {out.namePanel, out.leaderboardScreen})

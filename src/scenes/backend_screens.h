@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ struct BackendPlacement {
   glm::vec2 indicatorsAt{-330.0f, 880.0f};
   glm::vec2 leaderboardButtonAt{320.0f, 880.0f};
   glm::vec2 nameButtonAt{320.0f, 770.0f};
+  // A screen of its own for the leaderboard (the menu's carousel): the board
+  // is built on it at `boardsLayer` and shows with it, `boardsButton` (what
+  // opens that screen) also fills it, and its Close button runs
+  // `boardsClose`. Without one the board is a panel over the menu with a
+  // button of its own.
+  kv::GameObject* boardsScreen = nullptr;
+  kv::Button* boardsButton = nullptr;
+  int boardsLayer = 0;
+  std::function<void()> boardsClose;
 };
 
 BackendScreens BuildBackendScreens(kv::World& world, kv::GameObject* canvas, const std::filesystem::path& data_dir,

@@ -9,7 +9,6 @@
 #include "scenes/boss_preview_scene.h"
 #include "scenes/main/main_parts.h"
 #include "scenes/main_scene.h"
-#include "scenes/ui/kit.h"
 #include "scenes/sandbox_scene.h"
 #include "modes/PauseWindow.h"
 #include "shell/AppOpenData.h"
@@ -47,6 +46,8 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
   const std::vector<kv::GameObject*> popups = {backend.offlineNotice, reward};
   const Screen screens[] = {
       {backend.offlineNotice, backend.offlineOk, {}},
+      {main.updateNotice, main.updateClose, {backend.offlineNotice}},
+      {main.ratePrompt, main.rateLater, {backend.offlineNotice, main.updateNotice}},
       {backend.namePanel, backend.nameClose, popups},
       {backend.leaderboardScreen, backend.leaderboardClose, popups},
       {options, main.optionsClose, popups},
@@ -60,18 +61,7 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
     back->menu = s.screen;
     back->button = s.button;
     for (kv::GameObject* o : s.over) back->windows.emplace_back(o);
-    main.exitApplication->backButtons.emplace_back(back);
   }
-}
-
-// The leaderboards' screen of the carousel opens the backend's boards.
-void BuildLeaderboardsScreen(kv::World& world, const MainScene& main, const BackendScreens& backend) {
-  const ui::Kit ui(world, main_scene::kMenuLayer + 1);
-  kv::GameObject* screen = main.screens[static_cast<std::size_t>(MenuState::LeaderboardsState)];
-  kv::Ref<kv::Button> open = backend.openLeaderboard;
-  ui.Button(screen, "Leaderboards Open", {0.0f, 200.0f}, {620.0f, 150.0f}, "WEEKLY BOARD", ui::kBlue, [open] {
-    if (kv::Button* b = open.get()) b->click();
-  });
 }
 
 void BuildMainWithBackend(kv::World& world) {
@@ -80,12 +70,22 @@ void BuildMainWithBackend(kv::World& world) {
   placement.menu = main.menu;
   placement.menuLayer = main_scene::kMenuBackendLayer;
   placement.panelLayer = main_scene::kMenuPanelLayer;
-  placement.indicatorsAt = {-330.0f, -880.0f};
-  placement.leaderboardButtonAt = {-250.0f, -760.0f};
+  placement.indicatorsAt = {-330.0f, -740.0f};
   placement.nameButtonAt = {250.0f, -760.0f};
+  // The board is the carousel's leaderboards screen; its Close goes back to
+  // the boss-fight screen.
+  placement.boardsScreen = main.screens[static_cast<std::size_t>(MenuState::LeaderboardsState)];
+  placement.boardsButton = main.barButtons[static_cast<std::size_t>(MenuState::LeaderboardsState)];
+  placement.boardsLayer = main_scene::kMenuLayer + 1;
+  kv::Ref<MenuManager> menus = main.menus;
+  placement.boardsClose = [menus] {
+    if (MenuManager* m = menus.get()) m->OpenBossFight();
+  };
   const BackendScreens backend = BuildBackendScreens(world, main.match.canvas, DefaultDataDir(), placement);
   BuildBackKeys(world, main, backend);
-  BuildLeaderboardsScreen(world, main, backend);
+  // Keys do not move the carousel while a backend window is open.
+  for (kv::GameObject* overlay : {backend.offlineNotice, backend.namePanel, backend.weeklyReward->content.get()})
+    main.menus->overlays.emplace_back(overlay);
 }
 
 }  // namespace

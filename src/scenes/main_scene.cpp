@@ -39,7 +39,8 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
 
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);
   main_scene::BuildOptions(ui, scene, shell);
-  main_scene::BuildCarousel(ui, scene);
+  main_scene::BuildNotices(ui, scene, shell);
+  main_scene::BuildCarousel(ui, scene, shell);
   kv::GameObject* starter = main_scene::BuildStart(world, scene);
   records->Open();
   if (Autoplay* autoplay = world.service<Autoplay>()) autoplay->Attach(world, starter);

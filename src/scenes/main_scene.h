@@ -46,12 +46,19 @@ struct MainScene {
   kv::Button* optionsClose = nullptr;
   kv::Button* pauseButton = nullptr;
   kv::Button* resume = nullptr;
-  // The carousel: screens by menu state, the exit prompt of the back key.
+  // The carousel: screens and bar buttons by menu state, the quit prompt of
+  // the back key.
   MenuManager* menus = nullptr;
   std::array<kv::GameObject*, 5> screens{};
+  std::array<kv::Button*, 5> barButtons{};
   ExitApplication* exitApplication = nullptr;
   kv::GameObject* exitPrompt = nullptr;  // hidden until the back key opens it
   kv::Button* exitNo = nullptr;
+  // The app manager's notices, hidden until shown at the start.
+  kv::GameObject* updateNotice = nullptr;
+  kv::Button* updateClose = nullptr;
+  kv::GameObject* ratePrompt = nullptr;
+  kv::Button* rateLater = nullptr;
 };
 
 // Object names the menu's and the windows' buttons carry (what a bot or a
@@ -81,6 +88,9 @@ inline constexpr const char* kBarArena = "Bar Arena";
 inline constexpr const char* kBarLeaderboards = "Bar Leaderboards";
 inline constexpr const char* kExitYes = "Exit Yes";
 inline constexpr const char* kExitNo = "Exit No";
+inline constexpr const char* kUpdateOk = "Update OK";
+inline constexpr const char* kRate = "Rate";
+inline constexpr const char* kRateLater = "Rate Later";
 // Upgrade cards: "Red Upgrade Size", "Blue Upgrade Life", ...
 }  // namespace buttons
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/TypeIndex.h"
 #include "engine/input.h"
 #include "engine/world.h"
 
@@ -23,11 +24,18 @@ BackPressFrame& FrameOf(kv::World& world) {
 
 bool BackButton::Taken(kv::World& world) { return FrameOf(world).frame == world.time().frame_count; }
 
+void BackButton::awake() { TypeIndex::Of(world()).Add(this); }
+
+void BackButton::on_destroy() { TypeIndex::Of(world()).Remove(this); }
+
+bool BackButton::MenuShown() const {
+  const kv::GameObject* shown = menu.get();
+  return shown != nullptr && shown->active_in_hierarchy();
+}
+
 void BackButton::update() {
   const kv::Input* input = world().service<kv::Input>();
-  if (input == nullptr || !input->back_pressed()) return;
-  const kv::GameObject* shown = menu.get();
-  if (shown == nullptr || !shown->active_in_hierarchy() || Taken(world())) return;
+  if (input == nullptr || !input->back_pressed() || !MenuShown() || Taken(world())) return;
   for (const kv::Ref<kv::GameObject>& w : windows)
     if (const kv::GameObject* o = w.get(); o != nullptr && o->active_in_hierarchy()) return;
   kv::Button* b = button.get();

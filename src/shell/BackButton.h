@@ -20,7 +20,12 @@ class BackButton : public kv::Component {
 
   // Whether this frame's back press has already acted somewhere.
   static bool Taken(kv::World& world);
+  bool MenuShown() const;
 
  protected:
+  // Listed in the world's TypeIndex while it lives, so that the exit prompt
+  // can ask every one of them.
+  void awake() override;
+  void on_destroy() override;
   void update() override;
 };

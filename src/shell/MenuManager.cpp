@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/button.h"
 #include "engine/input.h"
 #include "engine/world.h"
 #include "players/KeyBindings.h"
-#include "shell/BackButton.h"
+#include "shell/BottomBarMenu.h"
 
 namespace {
 
+constexpr std::array<MenuState, kMenuStates> kStates = {MenuState::ShopState, MenuState::SpaceshipCreationState,
+                                                       MenuState::BossFightState, MenuState::ArenaState,
+                                                       MenuState::LeaderboardsState};
+
+// The fraction of the remaining way a frame covers.
 float Step(float unscaledDelta, float speed) { return std::clamp(unscaledDelta * speed, 0.0f, 1.0f); }
 
 bool Shown(const kv::Ref<kv::GameObject>& object) {
@@ -17,113 +23,111 @@ bool Shown(const kv::Ref<kv::GameObject>& object) {
   return o != nullptr && o->active_in_hierarchy();
 }
 
+std::size_t Index(MenuState state) { return static_cast<std::size_t>(state); }
+
 }  // namespace
 
-void BottomBarMenu::Activate() {
-  targetScale = activeScale;
-  targetY = activeY;
-  if (kv::Text* t = title.get()) t->game_object().set_active(true);
-  if (kv::Animator* a = myAnimator.get()) a->set_enabled(true);
+kv::GameObject* MenuManager::Menu(MenuState state) const {
+  const std::array<const kv::Ref<kv::GameObject>*, kMenuStates> menus = {
+      &shopMenu, &spaceshipCreationMenu, &bossfightMenu, &arenaMenu, &leaderboardsMenu};
+  return menus[Index(state)]->get();
 }
 
-void BottomBarMenu::Deactivate() {
-  targetScale = inactiveScale;
-  targetY = inactiveY;
-  if (kv::Text* t = title.get()) t->game_object().set_active(false);
-  if (kv::Animator* a = myAnimator.get()) a->set_enabled(false);
+const glm::vec3& MenuManager::DefaultPosition(MenuState state) const {
+  const std::array<const glm::vec3*, kMenuStates> defaults = {
+      &shopDefaultPosition, &spaceshipCreationDefaultPosition, &bossfightDefaultPosition, &arenaDefaultPosition,
+      &leaderboardsDefaultPosition};
+  return *defaults[Index(state)];
 }
 
-void BottomBarMenu::start() {
-  if (isActive) Activate();
+const glm::vec3& MenuManager::Target(MenuState state) const {
+  return const_cast<MenuManager*>(this)->TargetRef(state);
 }
 
-void BottomBarMenu::update() {
-  const float dt = world().time().unscaled_delta_time;
-  kv::Transform& t = game_object().transform();
-  t.set_local_scale(glm::mix(t.local_scale(), targetScale, Step(dt, scaleSpeed)));
-  glm::vec3 p = t.local_position();
-  const float move = Step(dt, transitionSpeed);
-  p.y += (targetY * unitSize - p.y) * move;
-  p.z += (0.0f - p.z) * move;
-  t.set_local_position(p);
+glm::vec3& MenuManager::TargetRef(MenuState state) {
+  const std::array<glm::vec3*, kMenuStates> targets = {&shopPosition, &spaceshipCreationPosition, &bossfightPosition,
+                                                       &arenaPosition, &leaderboardsPosition};
+  return *targets[Index(state)];
 }
 
-MenuManager::MenuManager() {
-  for (int i = 0; i < kMenuStates; ++i) defaultPositions[i] = {kSpacing * static_cast<float>(i - 2), 0.0f, 0.0f};
-  targets = defaultPositions;
+glm::vec3 MenuManager::Position(MenuState state) const {
+  const kv::GameObject* m = Menu(state);
+  return m == nullptr ? glm::vec3(0.0f) : m->transform().local_position() / unitSize;
 }
 
 void MenuManager::start() {
   // Every screen stands at its target from the first frame; only the
   // current one is shown.
-  for (int i = 0; i < kMenuStates; ++i)
-    if (kv::GameObject* m = menus[i].get()) {
-      m->transform().set_local_position(targets[i] * unitSize);
-      if (i != static_cast<int>(currentState)) m->set_active(false);
+  for (MenuState state : kStates)
+    if (kv::GameObject* m = Menu(state)) {
+      m->transform().set_local_position(Target(state) * unitSize);
+      if (state != currentState) m->set_active(false);
     }
 }
 
-void MenuManager::ResetMenus() { targets = defaultPositions; }
+void MenuManager::ResetMenus() {
+  for (MenuState state : kStates) TargetRef(state) = DefaultPosition(state);
+}
 
 void MenuManager::ChangeMenu(MenuState newState) {
-  const int chosen = static_cast<int>(newState);
-  const float d = -targets[chosen].x;
-  for (glm::vec3& target : targets) target.x += d;
+  const float d = -Target(newState).x;
+  for (MenuState state : kStates) TargetRef(state).x += d;
   for (const kv::Ref<BottomBarMenu>& ref : bottomBarMenus)
     if (BottomBarMenu* b = ref.get()) {
-      if (b->menuState == newState) b->Activate();
-      else b->Deactivate();
+      if (b->menuState == newState)
+        b->Activate();
+      else
+        b->Deactivate();
     }
-  for (int i = 0; i < kMenuStates; ++i)
-    if (kv::GameObject* m = menus[i].get())
-      m->set_active(i == chosen || i == static_cast<int>(currentState));
+  for (const kv::Ref<BottomBarMenu>& ref : bottomBarMenus)
+    if (BottomBarMenu* b = ref.get())
+      if (kv::GameObject* screen = b->menu.get()) screen->set_active(b->menuState == newState || b->menuState == currentState);
   currentState = newState;
 }
 
-glm::vec3 MenuManager::Position(MenuState state) const {
-  const kv::GameObject* m = menus[static_cast<int>(state)].get();
-  return m == nullptr ? glm::vec3(0.0f) : m->transform().local_position() / unitSize;
+bool MenuManager::TakesKeys() const {
+  kv::GameObject* current = Menu(currentState);
+  if (current == nullptr || !current->active_in_hierarchy()) return false;
+  if (std::any_of(overlays.begin(), overlays.end(), Shown)) return false;
+  const kv::Input* input = world().service<kv::Input>();
+  return input == nullptr || !input->wants_text_input();
 }
-
-bool MenuManager::CurrentShown() const { return Shown(menus[static_cast<int>(currentState)]); }
 
 void MenuManager::MenuKeys() {
   const kv::Input* input = world().service<kv::Input>();
-  if (input == nullptr || !CurrentShown()) return;
-  const int current = static_cast<int>(currentState);
-  for (const keys::MenuBinding& binding : keys::kMenu) {
-    if (!input->key_down(binding.key)) continue;
-    int next = binding.screen;
-    if (binding.action == keys::MenuAction::Previous) next = std::max(current - 1, 0);
-    if (binding.action == keys::MenuAction::Next) next = std::min(current + 1, kMenuStates - 1);
-    if (next != current || binding.action == keys::MenuAction::Screen) ChangeMenu(static_cast<MenuState>(next));
-    return;
-  }
+  if (input == nullptr) return;
+  int step = 0;
+  for (kv::Key k : keys::kPreviousScreen)
+    if (input->key_down(k)) step = -1;
+  for (kv::Key k : keys::kNextScreen)
+    if (input->key_down(k)) step = 1;
+  if (step == 0 || !TakesKeys()) return;
+  const int next = static_cast<int>(currentState) + step;
+  if (next < 0 || next >= kMenuStates) return;
+  // Through the bar's button, so a key does what a click does.
+  for (const kv::Ref<BottomBarMenu>& ref : bottomBarMenus)
+    if (BottomBarMenu* b = ref.get(); b != nullptr && static_cast<int>(b->menuState) == next) {
+      if (auto* button = b->game_object().get_component<kv::Button>()) button->click();
+      return;
+    }
+  ChangeMenu(static_cast<MenuState>(next));
 }
 
 void MenuManager::update() {
   MenuKeys();
   const float move = Step(world().time().unscaled_delta_time, transitionSpeed);
-  for (int i = 0; i < kMenuStates; ++i) {
-    kv::GameObject* m = menus[i].get();
+  for (MenuState state : kStates) {
+    kv::GameObject* m = Menu(state);
     if (m == nullptr) continue;
     kv::Transform& t = m->transform();
-    t.set_local_position(glm::mix(t.local_position(), targets[i] * unitSize, move));
-    if (i != static_cast<int>(currentState) && m->active_self() &&
-        std::abs(t.local_position().x) > kHideDistance * unitSize)
+    const glm::vec3 target = Target(state) * unitSize;
+    t.set_local_position(t.local_position() + (target - t.local_position()) * move);
+    if (state != currentState && m->active_self() && std::abs(t.local_position().x) > kHideDistance * unitSize)
       m->set_active(false);
   }
   // A match hides its screen, and the bar goes with it.
-  if (kv::GameObject* bar = bottomBar.get()) bar->set_active(CurrentShown());
+  const bool shown = Shown(bossfightMenu) || Shown(shopMenu) || Shown(spaceshipCreationMenu) || Shown(arenaMenu) ||
+                     Shown(leaderboardsMenu);
+  if (kv::GameObject* bar = bottomBar.get()) bar->set_active(shown);
+  if (kv::CanvasGroup* group = bottomBarGroup.get()) group->interactable = TakesKeys();
 }
-
-void ExitApplication::update() {
-  const kv::Input* input = world().service<kv::Input>();
-  if (input == nullptr || !input->back_pressed() || BackButton::Taken(world())) return;
-  if (std::none_of(menus.begin(), menus.end(), Shown)) return;
-  for (const kv::Ref<BackButton>& ref : backButtons)
-    if (const BackButton* back = ref.get(); back != nullptr && Shown(back->menu)) return;
-  if (kv::Button* b = escapeButton.get()) b->click();
-}
-
-void ExitApplication::ExitApp() { world().request_quit(); }

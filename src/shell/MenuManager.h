@@ -1,20 +1,17 @@
 #pragma once
 
 #include <array>
-#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
-#include "engine/animator.h"
-#include "engine/button.h"
+#include "engine/canvas_group.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
-#include "engine/text.h"
 
-class BackButton;
+class BottomBarMenu;
 
 enum class MenuState : int {
   ShopState = 0,
@@ -25,53 +22,40 @@ enum class MenuState : int {
 };
 inline constexpr int kMenuStates = 5;
 
-// One button of the bottom bar: grows, rises and shows its title while its
-// screen is the current one.
-class BottomBarMenu : public kv::Component {
- public:
-  MenuState menuState = MenuState::BossFightState;
-  kv::Ref<kv::Text> title;
-  kv::Ref<kv::GameObject> menu;
-  glm::vec3 activeScale{0.983f, 0.983f, 1.0f};
-  glm::vec3 inactiveScale{0.834f, 0.834f, 1.0f};
-  float activeY = 0.51f;
-  float inactiveY = 0.0f;
-  bool isActive = true;
-  glm::vec3 targetScale{0.834f, 0.834f, 1.0f};
-  float targetY = 0.0f;
-  float scaleSpeed = 5.0f;
-  float transitionSpeed = 5.0f;
-  kv::Ref<kv::Animator> myAnimator;
-  // Canvas units per unit of `activeY`/`inactiveY`.
-  float unitSize = 1.0f;
-
-  void Activate();
-  void Deactivate();
-
- protected:
-  void start() override;
-  void update() override;
-};
-
-// The carousel of the menu's five screens side by side: the current one
-// slides to the middle, the others keep their spacing, and a screen far off
-// to the side is switched off.
+// The carousel of the menu's five screens side by side: the chosen one
+// slides to the middle, the others keep their spacing, and a screen that
+// lies far off to the side is switched off. Positions are in carousel units
+// (`unitSize` canvas units each); the bar's buttons call the Open operations.
 class MenuManager : public kv::SceneSingleton<MenuManager> {
  public:
-  static constexpr float kSpacing = 26.4f;
   static constexpr float kHideDistance = 25.0f;
 
   MenuState currentState = MenuState::BossFightState;
-  // By state; positions are in carousel units, `unitSize` canvas units each.
-  std::array<kv::Ref<kv::GameObject>, kMenuStates> menus;
-  std::array<glm::vec3, kMenuStates> defaultPositions{};
-  std::array<glm::vec3, kMenuStates> targets{};
-  std::vector<kv::Ref<BottomBarMenu>> bottomBarMenus;
-  kv::Ref<kv::GameObject> bottomBar;  // shown while the current screen is
+  kv::Ref<kv::GameObject> shopMenu;
+  kv::Ref<kv::GameObject> spaceshipCreationMenu;
+  kv::Ref<kv::GameObject> bossfightMenu;
+  kv::Ref<kv::GameObject> arenaMenu;
+  kv::Ref<kv::GameObject> leaderboardsMenu;
+  glm::vec3 shopDefaultPosition{-52.8f, 0.0f, 0.0f};
+  glm::vec3 spaceshipCreationDefaultPosition{-26.4f, 0.0f, 0.0f};
+  glm::vec3 bossfightDefaultPosition{0.0f, 0.0f, 0.0f};
+  glm::vec3 arenaDefaultPosition{26.4f, 0.0f, 0.0f};
+  glm::vec3 leaderboardsDefaultPosition{52.8f, 0.0f, 0.0f};
+  glm::vec3 shopPosition = shopDefaultPosition;
+  glm::vec3 spaceshipCreationPosition = spaceshipCreationDefaultPosition;
+  glm::vec3 bossfightPosition = bossfightDefaultPosition;
+  glm::vec3 arenaPosition = arenaDefaultPosition;
+  glm::vec3 leaderboardsPosition = leaderboardsDefaultPosition;
   float transitionSpeed = 5.0f;
-  float unitSize = 1.0f;
+  std::vector<kv::Ref<BottomBarMenu>> bottomBarMenus;
 
-  MenuManager();
+  float unitSize = 1.0f;
+  // The bar: shown while the current screen is (a match hides both), and
+  // taking no keys while one of `overlays` (the dialogs over the menu) is
+  // shown or a text field has the keyboard.
+  kv::Ref<kv::GameObject> bottomBar;
+  kv::Ref<kv::CanvasGroup> bottomBarGroup;
+  std::vector<kv::Ref<kv::GameObject>> overlays;
 
   void ChangeMenu(MenuState newState);
   void ResetMenus();
@@ -81,29 +65,19 @@ class MenuManager : public kv::SceneSingleton<MenuManager> {
   void OpenArena() { ChangeMenu(MenuState::ArenaState); }
   void OpenLeaderboards() { ChangeMenu(MenuState::LeaderboardsState); }
 
-  // A screen's position in carousel units.
+  kv::GameObject* Menu(MenuState state) const;
+  const glm::vec3& DefaultPosition(MenuState state) const;
+  const glm::vec3& Target(MenuState state) const;
+  // Where a screen stands now, in carousel units.
   glm::vec3 Position(MenuState state) const;
-  // Whether a menu screen is shown and takes keys (no match hides it).
-  bool CurrentShown() const;
+  // The current screen is shown and no dialog covers it.
+  bool TakesKeys() const;
 
  protected:
   void start() override;
   void update() override;
 
  private:
+  glm::vec3& TargetRef(MenuState state);
   void MenuKeys();
-};
-
-// The back key on the menu's screens: with nothing of a `BackButton` shown,
-// it presses `escapeButton` (the exit prompt). `ExitApp` quits.
-class ExitApplication : public kv::Component {
- public:
-  std::vector<kv::Ref<kv::GameObject>> menus;  // any one shown
-  kv::Ref<kv::Button> escapeButton;
-  std::vector<kv::Ref<BackButton>> backButtons;  // the scene's sub-screens
-
-  void ExitApp();
-
- protected:
-  void update() override;
 };

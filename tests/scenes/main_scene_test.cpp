@@ -17,6 +17,7 @@
 #include "engine/input.h"
 #include "engine/world.h"
 #include "scenes/game_scenes.h"
+#include "menu_fixture.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(MainScene, BackendWindowsAndButtonsDrawAboveTheBossFightScreen) {
   kv::GameObject* canvas = menu->parent();
   ASSERT_NE(canvas, nullptr);
   kv::GameObject* reward = canvas->find_child("Weekly Reward");
-  kv::GameObject* leaderboardButton = menu->find_child("Leaderboard Button");
+  kv::GameObject* nameButton = menu->find_child("Name Button");
   ASSERT_NE(reward, nullptr);
   reward->set_active(true);  // as when the backend reports a reward
 
@@ -54,7 +55,7 @@ TEST(MainScene, BackendWindowsAndButtonsDrawAboveTheBossFightScreen) {
       if (firstReward < 0) firstReward = i;
     } else if (below(&o, menu)) {
       if (&o == menu && menuPanel < 0) menuPanel = i;
-      if (leaderboardButton != nullptr && below(&o, leaderboardButton)) {
+      if (nameButton != nullptr && below(&o, nameButton)) {
         if (firstButton < 0) firstButton = i;
       } else {
         lastMenu = i;
@@ -64,46 +65,10 @@ TEST(MainScene, BackendWindowsAndButtonsDrawAboveTheBossFightScreen) {
   ASSERT_GE(firstReward, 0) << "the reward window draws";
   ASSERT_GE(lastMenu, 0);
   EXPECT_GT(firstReward, lastMenu) << "the reward window covers the whole menu";
-  ASSERT_NE(leaderboardButton, nullptr) << "the backend's buttons live on the boss-fight screen";
+  ASSERT_NE(nameButton, nullptr) << "the backend's name button lives on the boss-fight screen";
   ASSERT_GE(firstButton, 0);
-  EXPECT_GT(firstButton, menuPanel) << "the leaderboard button is not hidden under the menu's panel";
+  EXPECT_GT(firstButton, menuPanel) << "the name button is not hidden under the menu's panel";
 }
-
-// The main scene with the backend, offline and quiet, stepped frame by frame.
-struct Menu {
-  kv::World world;
-  kv::World::Scope scope{world};
-  Menu() {
-    EXPECT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
-    BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
-    korvane::RegisterGameScenes(world, {});
-    world.load_scene_now(1);
-    Step(2);
-  }
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) world.step(1.0f / 60.0f);
-  }
-  kv::GameObject* Find(const std::string& path) {  // "Parent/Child": a child of that name
-    const std::size_t slash = path.find('/');
-    const std::string first = path.substr(0, slash);
-    for (const auto& o : world.objects())
-      if (o && o->name() == first)
-        return slash == std::string::npos ? o.get() : o->find_child(path.substr(slash + 1));
-    return nullptr;
-  }
-  bool Shown(const std::string& path) {
-    kv::GameObject* o = Find(path);
-    return o != nullptr && o->active_in_hierarchy();
-  }
-  void Press(const char* button) {
-    ASSERT_TRUE(kv::Input::ensure(world).press_button(button)) << button;
-    Step(60);
-  }
-  void Back() {
-    kv::Input::ensure(world).tap_key(kv::Key::Escape);
-    Step(60);
-  }
-};
 
 // What each panel is and how a player opens it.
 struct BackCase {
@@ -114,7 +79,6 @@ struct BackCase {
 TEST(BackKey, EscapeClosesEachPanelOfTheMenu) {
   const BackCase cases[] = {
       {"Options Window/Content", [](Menu& m) { m.Press("Options"); }},
-      {"Leaderboard Screen", [](Menu& m) { m.Press("Leaderboard Button"); }},
       {"Name Panel", [](Menu& m) { m.Press("Name Button"); }},
       {"Offline Notification", [](Menu& m) { m.Find("Offline Notification")->get_component<Window>()->Appear(); }},
   };

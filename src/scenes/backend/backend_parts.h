@@ -52,9 +52,13 @@ struct Leaderboards {
   LeaderboardManager* board = nullptr;
   LeaderboardWeeklyManager* weekly = nullptr;
 };
-Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* canvas);
+// Built hidden as a panel over `parent`, unless `onScreen` (then it shows
+// with its parent, and Close runs `close`).
+Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* parent, bool onScreen = false,
+                                    std::function<void()> close = {});
 
-// The menu's two buttons that open the leaderboard and the name panel.
+// The menu's two buttons that open the leaderboard and the name panel (the
+// leaderboard's is the placement's `boardsButton` when it has a screen).
 void BuildMenuButtons(const ui::Kit& ui, const BackendPlacement& placement, kv::GameObject* menu,
                       BackendScreens& screens);
 

@@ -87,8 +87,9 @@ LeaderboardWeeklyManager* BuildWeeklyWinners(const ui::Kit& ui, kv::GameObject* 
 
 }  // namespace
 
-Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* canvas) {
-  kv::GameObject* screen = ui.Node(canvas, "Leaderboard Screen", {0, 0});
+Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* parent, bool onScreen,
+                                    std::function<void()> close) {
+  kv::GameObject* screen = ui.Node(parent, "Leaderboard Screen", {0, 0});
   auto* board = screen->add_component<LeaderboardManager>();
   SetPlaceColours(board);
   ui.Box("Back", screen, {0, 0}, {1080, 1920}, ui::kPanel, true);
@@ -110,8 +111,9 @@ Leaderboards BuildLeaderboardScreen(const ui::Kit& ui, kv::GameObject* canvas) {
                                         ui::Calls(board, &LeaderboardManager::RefreshLeaderboard));
   LeaderboardWeeklyManager* weekly = BuildWeeklyWinners(ui, screen);
   board->leaderboardWeeklyManager = weekly;
-  ui.PanelButton("Close", screen, {240, -770}, {380, 100}, "CLOSE", ui::kPanelEdge, ui::Shows(screen, false));
-  screen->set_active(false);
+  ui.PanelButton("Close", screen, {240, -770}, {380, 100}, "CLOSE", ui::kPanelEdge,
+                 onScreen ? std::move(close) : ui::Shows(screen, false));
+  if (!onScreen) screen->set_active(false);
   return {board, weekly};
 }
 

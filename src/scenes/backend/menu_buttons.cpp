@@ -23,9 +23,15 @@ std::function<void()> Opens(kv::GameObject* screen, Manager* manager, void (Mana
 
 void BuildMenuButtons(const ui::Kit& ui, const BackendPlacement& placement, kv::GameObject* menu,
                       BackendScreens& screens) {
-  screens.openLeaderboard =
-      ui.PanelButton("Leaderboard Button", menu, placement.leaderboardButtonAt, {380, 96}, "LEADERBOARD",
-                     ui::kPanelEdge, Opens(screens.leaderboardScreen, screens.leaderboard, &LeaderboardManager::InvokeAllTime), 36);
+  if (placement.boardsScreen != nullptr) {
+    screens.openLeaderboard = placement.boardsButton;
+    if (placement.boardsButton != nullptr)
+      placement.boardsButton->on_click.add_listener(ui::Calls(screens.leaderboard, &LeaderboardManager::InvokeAllTime));
+  } else {
+    screens.openLeaderboard = ui.PanelButton(
+        "Leaderboard Button", menu, placement.leaderboardButtonAt, {380, 96}, "LEADERBOARD", ui::kPanelEdge,
+        Opens(screens.leaderboardScreen, screens.leaderboard, &LeaderboardManager::InvokeAllTime), 36);
+  }
   screens.openNames = ui.PanelButton("Name Button", menu, placement.nameButtonAt, {380, 96}, "NAME", ui::kPanelEdge,
                                      Opens(screens.namePanel, screens.names, &PlayerNameSettingManager::ShowSettings));
 }

@@ -124,12 +124,14 @@ void BuildLivesOptions(const ui::Kit& ui, kv::GameObject* menu, BossFightManager
 }
 
 // A difficulty starts the fight: the menu hides and the selection opens.
-void BuildDifficulty(const ui::Kit& ui, kv::GameObject* menu, BossFightManager* mode) {
+void BuildDifficulty(const ui::Kit& ui, kv::GameObject* menu, BossFightManager* mode, kv::Button* pause) {
   const ui::Kit buttonLayer = ui.On(kMenuLayer + 1);
   kv::Ref<BossFightManager> modeRef = mode;
   kv::Ref<kv::GameObject> menuRef = menu;
-  auto difficulty = [modeRef, menuRef](int level) {
+  kv::Ref<kv::GameObject> pauseRef = pause != nullptr ? &pause->game_object() : nullptr;
+  auto difficulty = [modeRef, menuRef, pauseRef](int level) {
     if (kv::GameObject* m = menuRef.get()) m->set_active(false);
+    if (kv::GameObject* p = pauseRef.get()) p->set_active(true);
     if (BossFightManager* m = modeRef.get()) m->SetDifficulty(level);
   };
   buttonLayer.Button(menu, buttons::kNormal, {0.0f, -20.0f}, {620.0f, 150.0f}, "NORMAL", ui::kBlue,
@@ -157,7 +159,7 @@ BossFightInfo* BuildBossFightMenu(const ui::Kit& ui, MainScene& scene, const She
   BuildBalances(screen, menu, shell);
   BuildPlayerChoice(screen, menu, scene.bossFight);
   BuildLivesOptions(screen, menu, scene.bossFight);
-  BuildDifficulty(screen, menu, scene.bossFight);
+  BuildDifficulty(screen, menu, scene.bossFight, scene.pauseButton);
   BuildCampaignRecord(screen, menu);
   return records;
 }

@@ -76,9 +76,14 @@ BossFightInfo* BuildBossFightMenu(const ui::Kit& ui, MainScene& scene, const She
 void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 
 // The carousel of the menu's five screens around the boss-fight screen, its
-// bottom bar, and the exit prompt the back key opens on a menu screen. The
-// leaderboards screen is left to fill by whoever holds the leaderboards.
-void BuildCarousel(const ui::Kit& ui, MainScene& scene);
+// bottom bar, the back key of each screen and the quit prompt it opens on
+// the boss-fight screen. The leaderboards screen is left to fill by whoever
+// holds the leaderboards.
+void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell);
+
+// The app manager's notices on the boss-fight screen: the update notice, the
+// rating prompt and the version label.
+void BuildNotices(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 
 // The stored keys of the menu's last choices, so that a match or a restart
 // brings the players back to the same set-up.

@@ -28,6 +28,9 @@ void BuildPause(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene) {
                                                             {80.0f, 80.0f}, "II", ui::kPanel,
                                                             ui::Calls(p, &PauseWindow::Appear));
   scene.pauseButton = pauseButton;
+  // Shown once a difficulty is chosen: in the menu the back key is the
+  // menu's, not the pause button's.
+  pauseButton->game_object().set_active(false);
   scene.bossFight->pause = &pauseButton->game_object();
 
   // The 3-2-1 after READY and after RESUME, on each player's half.
