@@ -31,6 +31,7 @@
 #include "modes/UpgradeManager.h"
 #include "modes/VictoryManager.h"
 #include "players/Player.h"
+#include "shell/MenuManager.h"
 #include "weapons/Projectile.h"
 
 namespace {
@@ -103,6 +104,24 @@ struct ShipsPlane {
   }
 };
 
+// The carousel screen of each mode the bot plays, and its bar button.
+struct ModeScreen {
+  const char* mode;
+  MenuState state;
+  const char* barButton;
+};
+constexpr ModeScreen kModeScreens[] = {
+    {"bossfight", MenuState::BossFightState, "Bar Boss Fight"},
+};
+// Carousel units from the middle at which a screen counts as arrived.
+constexpr float kSettled = 0.5f;
+
+const ModeScreen* ScreenOf(const std::string& mode) {
+  for (const ModeScreen& s : kModeScreens)
+    if (mode == s.mode) return &s;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the bot
@@ -130,6 +149,19 @@ kv::Routine AutoPilot::Run() {
   kv::Input& input = kv::Input::ensure(world());
   // The menu runs with the time scale at 0: real-time waits.
   co_await kv::wait_realtime(0.5f);
+  // To the mode's screen of the carousel through the bottom bar, as a
+  // player goes, and on once it stands in the middle; the notices of a new
+  // version or the rating prompt over the menu are read and closed first.
+  co_await AnswerNotices(input);
+  if (const ModeScreen* screen = ScreenOf(autoplay->config.mode)) {
+    input.press_button(screen->barButton);
+    const MenuState state = screen->state;
+    co_await kv::wait_until([state] {
+      const MenuManager* menus = MenuManager::Instance();
+      return menus == nullptr || (menus->currentState == state && std::abs(menus->Position(state).x) < kSettled);
+    });
+  }
+  co_await AnswerNotices(input);
   input.press_button(autoplay->config.players == 1 ? "1 Player" : "2 Players");
   co_await kv::wait_realtime(0.3f);
   input.press_button(autoplay->config.hard ? "Hard" : "Normal");
@@ -147,6 +179,11 @@ kv::Routine AutoPilot::Run() {
   });
   flying_ = true;
   levelStart_ = world().time().time;
+}
+
+kv::Routine AutoPilot::AnswerNotices(kv::Input& input) {
+  for (const char* answer : {"Update OK", "Rate Later"})
+    if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
 }
 
 void AutoPilot::Finish(const char* result) {

@@ -11,6 +11,9 @@
 #include "engine/object.h"
 #include "engine/world.h"
 
+namespace kv {
+class Input;
+}
 class Autoplay;
 class Player;
 class TypeIndex;
@@ -79,6 +82,8 @@ class AutoPilot : public kv::Component {
   };
 
   kv::Routine Run();
+  // Closes the update notice and the rating prompt when they are shown.
+  kv::Routine AnswerNotices(kv::Input& input);
   void Services();
   void Fly(Player& ship);
   void FlyNovice(Player& ship);

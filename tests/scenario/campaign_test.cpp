@@ -11,6 +11,7 @@
 #include "campaign_fixture.h"
 #include "modes/BossFightManager.h"
 #include "players/Player.h"
+#include "shell/MenuManager.h"
 
 namespace {
 
@@ -59,6 +60,25 @@ TEST(Campaign, NormalWinsTheCampaignThroughTheRealFlow) {
     EXPECT_EQ(store.get_int("bossFight_Plays"), 1 + revives);
     EXPECT_GT(store.get_float("bossFight_normal_time"), 0.0f);
   }
+}
+
+// The bot goes as a player does: it reads the update notice and takes the
+// bottom bar to its mode's screen, wherever the carousel was left.
+TEST(Campaign, TheBotTakesTheBarToItsScreenBeforeTheMatch) {
+  AutoplayConfig bot;
+  CampaignWorld c(11, &bot);
+  c.Step(1);
+  ASSERT_NE(MenuManager::Instance(), nullptr);
+  MenuManager::Instance()->OpenShop();
+  long frames = 0;
+  while (frames < 60L * 20L && !BossFightManager::Instance()->matchStarted) {
+    c.Step(1);
+    ++frames;
+  }
+  ASSERT_TRUE(BossFightManager::Instance()->matchStarted) << "no match after 20 s";
+  EXPECT_GT(frames, 30) << "the bot waits half a second first";
+  EXPECT_EQ(MenuManager::Instance()->currentState, MenuState::BossFightState);
+  EXPECT_EQ(c.store().get_int("Update_1.0"), 1) << "the notice was read and closed";
 }
 
 TEST(Campaign, TwoPlayerHardRunsToDefeatAndRevive) {

@@ -171,4 +171,55 @@ TEST(GameStart, TheMenusChoicesSurviveTheReloadAfterAMatchAndARestart) {
   std::filesystem::remove_all(dir);
 }
 
+// Play time counts the game seconds of matches: a reload after a match adds
+// them, the menu (time scale 0) adds nothing, and a restart starts the
+// count of its own run without losing the total.
+TEST(GameStart, PlayTimeCountsMatchesAcrossAReloadAndARestart) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("korvane-play-time-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / kv::Store::kFileName;
+  auto reload = [](GameOnFile& game) {
+    game.world.load_scene(1);  // as every end of a match does
+    for (int i = 0; i < 3; ++i) game.world.step(1.0f / 60.0f);
+  };
+  auto match = [](GameOnFile& game, int frames) {
+    game.Press("Normal");
+    game.Press("Red Ready");
+    game.Press("Blue Ready");
+    for (int i = 0; i < frames; ++i) game.world.step(1.0f / 60.0f);
+  };
+  int total = 0;
+  {
+    GameOnFile game(file);
+    game.Start();
+    EXPECT_EQ(Prefs::GetInt("gametime"), 0);
+    for (int i = 0; i < 600; ++i) game.world.step(1.0f / 60.0f);  // ten seconds in the menu
+    reload(game);
+    EXPECT_EQ(Prefs::GetInt("gametime"), 0) << "the menu adds nothing";
+
+    match(game, 900);
+    const int played = static_cast<int>(game.world.time().time);
+    ASSERT_GT(played, 5) << "the match ran on game time";
+    reload(game);
+    total = Prefs::GetInt("gametime");
+    EXPECT_EQ(total, played);
+    reload(game);
+    EXPECT_EQ(Prefs::GetInt("gametime"), total) << "a second visit without play adds 0";
+    game.store().flush();
+  }
+  {
+    GameOnFile game(file);
+    game.Start();
+    EXPECT_EQ(Prefs::GetInt("gametime"), total) << "a restart keeps the total";
+    EXPECT_EQ(Prefs::GetInt("previous_gametime"), 0) << "and counts its own run from 0";
+    match(game, 600);
+    const int played = static_cast<int>(game.world.time().time);
+    reload(game);
+    EXPECT_EQ(Prefs::GetInt("gametime"), total + played);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
