@@ -43,7 +43,7 @@ constexpr std::array<ScreenInfo, kMenuStates> kScreens = {{
     {MenuState::BossFightState, "Boss Fight Menu", "BOSS FIGHT", buttons::kBarBossFight, "bar_bossfight", ""},
     {MenuState::ArenaState, "Arena Menu", "ARENA", buttons::kBarArena, "bar_arena",
      "Red against Blue, the brick breaker and matches online."},
-    {MenuState::LeaderboardsState, "Leaderboards Menu", "LEADERBOARDS", buttons::kBarLeaderboards, "bar_leaderboards",
+    {MenuState::LeaderboardsState, "Leaderboards Menu", "SCORES", buttons::kBarLeaderboards, "bar_leaderboards",
      ""},
 }};
 
@@ -195,6 +195,8 @@ void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
     if (kScreens[i].state != menus->currentState) scene.screens[i]->set_active(false);
   BuildTokens(screens, scene.screens[static_cast<std::size_t>(MenuState::SpaceshipCreationState)], shell.tickets);
   scene.barButtons = BuildBar(ui, canvas, menus).buttons;
+  BuildArenaMaps(screens.On(kMenuLayer + 1), scene.screens[static_cast<std::size_t>(MenuState::ArenaState)]->find_child("Coming Panel"),
+                 scene.barButtons[static_cast<std::size_t>(MenuState::ArenaState)], managerObject);
   BuildExitPrompt(ui, canvas, scene);
   BuildScreenBackKeys(managerObject, scene);
   for (kv::GameObject* overlay : {scene.options != nullptr ? scene.options->content.get() : nullptr, scene.exitPrompt,

@@ -81,6 +81,10 @@ void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 // holds the leaderboards.
 void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 
+// The arena's map list on its screen: MapManager, filled each time
+// `openArena` is pressed, and LoadMap on `keeper` to restore the last choice.
+void BuildArenaMaps(const ui::Kit& ui, kv::GameObject* screen, kv::Button* openArena, kv::GameObject* keeper);
+
 // The app manager's notices on the boss-fight screen: the update notice, the
 // rating prompt and the version label.
 void BuildNotices(const ui::Kit& ui, MainScene& scene, const Shell& shell);
