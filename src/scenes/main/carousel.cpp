@@ -10,11 +10,13 @@
 #include "engine/world.h"
 #include "players/KeyBindings.h"
 #include "scenes/main/main_parts.h"
+#include "shell/Animation_RotateBetweenAngles.h"
 #include "shell/BackButton.h"
 #include "shell/BottomBarMenu.h"
 #include "shell/ExitApplication.h"
 #include "shell/KeyInvokeButton.h"
 #include "shell/MenuManager.h"
+#include "shell/PulseAnimation.h"
 
 namespace korvane::main_scene {
 
@@ -63,8 +65,15 @@ kv::GameObject* ComingScreen(const ui::Kit& ui, kv::GameObject* canvas, const Sc
   kv::GameObject* panel = ui.Node(screen, "Coming Panel", {0.0f, 60.0f});
   ui.Panel(panel, {860.0f, 1040.0f}, ui::kPanel, "");
   const ui::Kit text = ui.On(ui.layer() + 1);
-  text.Icon("Icon", panel, {0.0f, 280.0f}, {240.0f, 240.0f}, ui::kPanelEdge, info.icon);
-  text.Caption(panel, "COMING SOON", 80.0f, ui::kWhite, {0.0f, 40.0f});
+  kv::Image* icon = text.Icon("Icon", panel, {0.0f, 280.0f}, {240.0f, 240.0f}, ui::kPanelEdge, info.icon);
+  auto* swing = icon->game_object().add_component<Animation_RotateBetweenAngles>();
+  swing->angle = 8.0f;
+  swing->speedMultiplier = 0.08f;
+  kv::Text* soon = text.Caption(panel, "COMING SOON", 80.0f, ui::kWhite, {0.0f, 40.0f});
+  auto* pulse = soon->game_object().add_component<PulseAnimation>();
+  pulse->target = soon;
+  pulse->animationSpeed = 2.0f;
+  pulse->Appear();
   text.Label("Coming Text", panel, {0.0f, -130.0f}, info.coming, 42.0f, ui::kBlueLight, kv::HAlign::Center,
              {700.0f, 160.0f})
       ->wrap = true;

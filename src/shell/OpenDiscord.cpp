@@ -1,0 +1,7 @@
+#include "shell/OpenDiscord.h"
+
+#include "shell/Manager.h"
+
+void OpenDiscord::Open() {
+  if (Manager* manager = Manager::Instance()) manager->OpenDiscord();
+}
