@@ -7,6 +7,7 @@
 //     step:N          run N frames of 1/60 s
 //     press:NAME      click the active button of that name
 //     dismiss:NAME    click it if it is active (a notice that may have popped up)
+//     key:NAME        tap a key ("Escape", "Left", "1", ...) over one frame and the next
 //     until:NAME:MAX  run frames until an object of that name is active (at most MAX)
 //     show:NAME       make the object of that name active (screens a server opens)
 //     shot:FILE       write the frame as DIR/FILE (.png)
@@ -41,6 +42,7 @@
 #include "engine/store.h"
 #include "engine/store_service.h"
 #include "engine/text.h"
+#include "engine/input.h"
 #include "engine/world.h"
 #include "scenes/game_scenes.h"
 #include "shell/Manager.h"
@@ -195,6 +197,12 @@ int main(int argc, char** argv) {
         if (button == nullptr && verb == "dismiss") continue;
         if (button == nullptr) return Fail("no active button \"" + arg + "\"");
         button->click();
+        world.step(kDt);
+      } else if (verb == "key") {
+        const kv::Key key = kv::key_from_name(arg);
+        if (key == kv::Key::Unknown) return Fail("no key \"" + arg + "\"");
+        kv::Input::ensure(world).tap_key(key);
+        world.step(kDt);
         world.step(kDt);
       } else if (verb == "until") {
         const std::size_t c = arg.rfind(':');

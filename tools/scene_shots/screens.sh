@@ -1,7 +1,9 @@
 #!/bin/sh
 # Writes a picture and an object outline of each screen of the main scene
-# into DIR: the menu, options, leaderboard, name panel, weekly reward,
-# selection panels, match, pause, defeat, upgrade choice and victory.
+# into DIR: the update notice, the menu's five screens (shop, creation, boss
+# fight, arena, leaderboard) with the bottom bar, the quit prompt, options,
+# name panel, weekly reward, selection panels, match, pause, defeat, upgrade
+# choice and victory.
 # Compare two such folders to see what a change did to the screens.
 #   tools/scene_shots/screens.sh BUILD_DIR OUT_DIR
 set -eu
@@ -9,9 +11,12 @@ tool="$1/tools/scene_shots/scene-shots"
 out="$2"
 mkdir -p "$out"
 
-"$tool" --out "$out" step:120 shot:menu.png tree:menu.txt order:menu_order.txt \
+"$tool" --out "$out" step:60 shot:update_notice.png dismiss:"Update OK" step:60 \
+  shot:menu.png tree:menu.txt order:menu_order.txt \
   press:Options step:60 shot:options.png press:"Options Close" step:60 \
-  press:"Leaderboard Button" step:30 shot:leaderboard.png press:Close step:10 \
+  press:"Bar Shop" step:90 shot:shop.png key:Right step:90 shot:creation.png \
+  key:4 step:90 shot:arena.png key:5 step:90 shot:leaderboard.png key:Escape step:90 \
+  key:Escape step:60 shot:quit_prompt.png key:Escape step:60 \
   press:"Name Button" step:30 shot:names.png press:Close step:10 \
   show:"Weekly Reward" step:30 shot:weekly_reward.png press:Claim step:60 \
   press:Normal step:60 shot:selection.png tree:selection.txt \

@@ -22,18 +22,20 @@ constexpr kv::Color kChristmasEdge = kv::Color::rgb8(0x5d, 0xff, 0x9a);
 void BuildArenaMaps(const ui::Kit& ui, kv::GameObject* screen, kv::Button* openArena, kv::GameObject* keeper) {
   const ui::Kit edges = ui.On(ui.layer() + 1);
   const ui::Kit faces = ui.On(ui.layer() + 2);
-  kv::GameObject* row = ui.Node(screen, "Arena Maps", {0.0f, -330.0f});
+  kv::GameObject* row = ui.Node(screen, "Arena Maps", {0.0f, -370.0f});
   auto* maps = row->add_component<MapManager>();
   maps->selectedColor = ui::kGold;
   maps->defaultEdgeColor = ui::kPanelEdge;
   maps->christmasEdgeColor = kChristmasEdge;
-  faces.Caption(row, "ARENA MAP", 34.0f, ui::kWhite, {0.0f, 120.0f});
+  faces.Caption(row, "ARENA MAP", 34.0f, ui::kWhite, {0.0f, 110.0f});
   std::array<kv::Button*, MapManager::kMaps> buttons{};
   for (int id = 0; id < MapManager::kMaps; ++id) {
     const glm::vec2 at = {(static_cast<float>(id) - 2.0f) * kSpacing, 0.0f};
     kv::GameObject* slot = ui.Node(row, "Map " + std::to_string(id), at);
     kv::Image* edge = edges.Box("Edge", slot, {0.0f, 0.0f}, {kSize + 2.0f * kEdge, kSize + 2.0f * kEdge},
-                                id == MapManager::kChristmasMap ? kChristmasEdge : ui::kPanelEdge);
+                                id == 0                            ? ui::kGold
+                                : id == MapManager::kChristmasMap ? kChristmasEdge
+                                                                  : ui::kPanelEdge);
     maps->edges[static_cast<std::size_t>(id)] = edge;
     kv::Button* b = faces.PanelButton("Map " + std::to_string(id) + " Button", slot, {0.0f, 0.0f}, {kSize, kSize},
                                       std::to_string(id + 1), ui::kBlue, ui::Calls(maps, &MapManager::Switch, id));
@@ -54,6 +56,8 @@ void BuildArenaMaps(const ui::Kit& ui, kv::GameObject* screen, kv::Button* openA
     maps->map1DisabledText = locked->find_child("Lock")->get_component<kv::Text>();
   if (openArena != nullptr) openArena->on_click.add_listener(ui::Calls(maps, &MapManager::Open));
 
+  // Map 0 is the arena as it comes, chosen until another is; LoadMap marks
+  // a stored choice.
   // On an object that exists from the start: the arena screen wakes later.
   auto* load = keeper->add_component<LoadMap>();
   load->map1 = buttons[1];
