@@ -132,12 +132,22 @@ struct GameOnFile : GameStart {
   }
 };
 
+// An empty folder for one test's store file, removed afterwards.
+struct StoreDir {
+  std::filesystem::path dir;
+  std::filesystem::path file;
+  explicit StoreDir(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))),
+        file(dir / kv::Store::kFileName) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  ~StoreDir() { std::filesystem::remove_all(dir); }
+};
+
 TEST(GameStart, TheMenusChoicesSurviveTheReloadAfterAMatchAndARestart) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("korvane-menu-choices-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path file = dir / kv::Store::kFileName;
+  const StoreDir store("korvane-menu-choices");
+  const std::filesystem::path& file = store.file;
   {
     GameOnFile game(file);
     game.Start();
@@ -168,18 +178,14 @@ TEST(GameStart, TheMenusChoicesSurviveTheReloadAfterAMatchAndARestart) {
     EXPECT_FALSE(game.Ticked("2 Players"));
     EXPECT_FALSE(game.Ticked("Last Chance"));
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Play time counts the game seconds of matches: a reload after a match adds
 // them, the menu (time scale 0) adds nothing, and a restart starts the
 // count of its own run without losing the total.
 TEST(GameStart, PlayTimeCountsMatchesAcrossAReloadAndARestart) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("korvane-play-time-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path file = dir / kv::Store::kFileName;
+  const StoreDir store("korvane-play-time");
+  const std::filesystem::path& file = store.file;
   auto reload = [](GameOnFile& game) {
     game.world.load_scene(1);  // as every end of a match does
     for (int i = 0; i < 3; ++i) game.world.step(1.0f / 60.0f);
@@ -219,7 +225,6 @@ TEST(GameStart, PlayTimeCountsMatchesAcrossAReloadAndARestart) {
     reload(game);
     EXPECT_EQ(Prefs::GetInt("gametime"), total + played);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
