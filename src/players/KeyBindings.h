@@ -30,4 +30,8 @@ inline constexpr kv::Key kNextScreen[] = {kv::Key::Right, kv::Key::D};
 inline constexpr std::array<kv::Key, 5> kBottomBar = {kv::Key::Num1, kv::Key::Num2, kv::Key::Num3, kv::Key::Num4,
                                                       kv::Key::Num5};
 
+// The sandbox (--sandbox): the practice target fires, the collision boxes show.
+inline constexpr kv::Key kSandboxFire = kv::Key::Space;
+inline constexpr kv::Key kSandboxBoxes = kv::Key::B;
+
 }  // namespace keys

@@ -9,6 +9,7 @@
 #include "engine/input.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
+#include "players/KeyBindings.h"
 #include "scenes/sandbox_mode.h"
 #include "scenes/ui/kit.h"
 
@@ -28,10 +29,10 @@ class SandboxKeys : public kv::Component {
     const kv::Input* input = world().service<kv::Input>();
     if (input == nullptr) return;
     if (input->back_pressed()) world().request_quit();
-    if (ColliderDebugDraw* draw = boxes.get(); draw != nullptr && input->key_down(kv::Key::B))
+    if (ColliderDebugDraw* draw = boxes.get(); draw != nullptr && input->key_down(keys::kSandboxBoxes))
       draw->set_enabled(!draw->enabled());
     SandboxTarget* t = target.get();
-    if (t == nullptr || !input->key_down(kv::Key::Space)) return;
+    if (t == nullptr || !input->key_down(keys::kSandboxFire)) return;
     t->FireAt(true);
     t->FireAt(false);
   }
