@@ -53,6 +53,25 @@ TEST(CarouselScene, BarButtonsAndKeysReachEveryScreen) {
   }
 }
 
+// Where a finger (or the mouse) finds each bar button: the bar spans the
+// canvas's bottom in five equal slots.
+glm::vec2 BarSlot(int i) { return {(static_cast<float>(i) - 2.0f) * 216.0f, -890.0f}; }
+
+TEST(CarouselScene, TapsOnTheBarMoveTheCarouselUnlessADialogCoversIt) {
+  Menu menu;
+  kv::Input& input = kv::Input::ensure(menu.world);
+  for (int i : {0, 3, 4, 1, 2}) {
+    input.tap(BarSlot(i));
+    menu.Step(60);
+    EXPECT_EQ(static_cast<int>(Current()), i) << "slot " << i;
+  }
+  menu.Back();
+  ASSERT_TRUE(menu.Shown("Exit Window/Content"));
+  input.tap(BarSlot(0));
+  menu.Step(60);
+  EXPECT_EQ(Current(), MenuState::BossFightState) << "the prompt's shade takes the tap";
+}
+
 TEST(CarouselScene, BackKeyFromEveryScreenAndTheQuitPrompt) {
   for (const kv::Key key : {kv::Key::Num1, kv::Key::Num2, kv::Key::Num4, kv::Key::Num5}) {
     Menu menu;
