@@ -46,8 +46,9 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
   const std::vector<kv::GameObject*> popups = {backend.offlineNotice, reward};
   const Screen screens[] = {
       {backend.offlineNotice, backend.offlineOk, {}},
-      {main.updateNotice, main.updateClose, {backend.offlineNotice}},
-      {main.ratePrompt, main.rateLater, {backend.offlineNotice, main.updateNotice}},
+      // The rating prompt draws over the update notice when both show.
+      {main.ratePrompt, main.rateLater, {backend.offlineNotice}},
+      {main.updateNotice, main.updateClose, {backend.offlineNotice, main.ratePrompt}},
       {backend.namePanel, backend.nameClose, popups},
       {backend.leaderboardScreen, backend.leaderboardClose, popups},
       {options, main.optionsClose, popups},

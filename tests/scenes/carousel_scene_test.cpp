@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "backend/LeaderboardManager.h"
+#include "engine/draw_list.h"
+#include "engine/drawable.h"
 #include "engine/text.h"
 #include "menu_fixture.h"
 #include "core/Window.h"
@@ -181,6 +183,36 @@ TEST(CarouselScene, TheUpdateNoticeShowsUntilReadAndTheRatingPromptAfterPlay) {
   EXPECT_FALSE(rated.Shown("Rate Window/Content")) << "the back key says no thanks";
   EXPECT_EQ(Prefs::GetInt("RateUs"), 1);
   EXPECT_FALSE(rated.Shown("Exit Window/Content"));
+
+  // Both at once: the prompt on top closes first.
+  Menu both([](kv::Store& store) {
+    store.remove("Update_1.0");
+    store.set_int("menuOpens", 9);
+    store.set_int("previous_gametime", 40);
+  });
+  both.Step(60);
+  ASSERT_TRUE(both.Shown("Update Window/Content"));
+  ASSERT_TRUE(both.Shown("Rate Window/Content"));
+  {
+    std::vector<kv::DrawItem> items;
+    kv::DrawList::collect(both.world, items);
+    int lastUpdate = -1, firstRate = -1;
+    kv::GameObject* update = both.Find("Update Window");
+    kv::GameObject* rate = both.Find("Rate Window");
+    for (int i = 0; i < static_cast<int>(items.size()); ++i)
+      for (const kv::GameObject* o = &items[static_cast<std::size_t>(i)].drawable->game_object(); o != nullptr;
+           o = o->parent()) {
+        if (o == update) lastUpdate = i;
+        if (o == rate && firstRate < 0) firstRate = i;
+      }
+    EXPECT_GT(firstRate, lastUpdate) << "the prompt draws over the notice";
+  }
+  both.Back();
+  EXPECT_FALSE(both.Shown("Rate Window/Content"));
+  EXPECT_TRUE(both.Shown("Update Window/Content"));
+  both.Back();
+  EXPECT_FALSE(both.Shown("Update Window/Content"));
+  EXPECT_FALSE(both.Shown("Exit Window/Content"));
 
   Menu early([](kv::Store& store) {
     store.set_int("menuOpens", 5);

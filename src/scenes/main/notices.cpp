@@ -49,12 +49,15 @@ void BuildNotices(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
   manager->updateWindow = update.window;
   scene.updateNotice = update.content;
 
+  // Two layers up: when both show, the prompt stands whole over the notice.
+  const ui::Kit ratePanel = ui.On(kMenuPanelLayer + 2);
+  const ui::Kit rateButtons = ui.On(kMenuPanelLayer + 3);
   const ui::WindowParts<Window> rate =
-      Notice(panel, scene.menu, "Rate Window", "ENJOYING KORVANE?",
+      Notice(ratePanel, scene.menu, "Rate Window", "ENJOYING KORVANE?",
              "A rating in the store helps other pairs of pilots find the game.", {820.0f, 700.0f});
-  kv::Button* yes = buttons.Button(rate.content, buttons::kRate, {-180.0f, -210.0f}, {320.0f, 130.0f}, "RATE",
+  kv::Button* yes = rateButtons.Button(rate.content, buttons::kRate, {-180.0f, -210.0f}, {320.0f, 130.0f}, "RATE",
                                    ui::kRed, Answer(manager, &Manager::Rate, rate.window));
-  scene.rateLater = buttons.Button(rate.content, buttons::kRateLater, {180.0f, -210.0f}, {320.0f, 130.0f},
+  scene.rateLater = rateButtons.Button(rate.content, buttons::kRateLater, {180.0f, -210.0f}, {320.0f, 130.0f},
                                    "NO THANKS", ui::kPanelEdge, Answer(manager, &Manager::ClosedRate, rate.window));
   rate.window->buttons.emplace_back(yes);
   rate.window->buttons.emplace_back(scene.rateLater);
