@@ -29,6 +29,8 @@
 #include "online/RoomConnection.h"
 #include "scenes/game_scenes.h"
 #include "scenes/match_content.h"
+#include "services/FreedesktopNotifier.h"
+#include "services/StoredNotificationService.h"
 #include "shell/Manager.h"
 
 namespace {
@@ -141,8 +143,14 @@ int main(int argc, char** argv) {
     audio.set_output(speaker, [out = speaker.get()](double seconds) { out->update(seconds); });
   }
   RoomConnection::Install(world, std::make_unique<kv::EnetRoomClient>());
+  // Notifications that fall due while a window runs go to the desktop;
+  // a headless run only logs them.
+  if (!options.headless)
+    world.add_service<kv::NotificationService>(std::make_unique<kv::StoredNotificationService>(
+        world, std::make_unique<kv::FreedesktopNotifier>()));
   Manager::RunOnStart(world);
 
+  choice.askConsent = !options.headless || !options.autoplay.empty();
   korvane::RegisterGameScenes(world, choice);
   if (!options.autoplay.empty()) {
     AutoplayConfig autoplay;

@@ -9,6 +9,7 @@
 #include "bot/AutoPilot.h"
 #include "economy/TicketManager.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/store_service.h"
 
 namespace {
@@ -17,6 +18,13 @@ int Tickets(const kv::World& world) {
   auto* store = world.service<kv::StoreService>();
   return store == nullptr ? 0 : store->store().get_int(TicketManager::kTickets);
 }
+
+// Presses the consent dialog's accept button when it shows: the bot accepts
+// as a player would.
+class ConsentPilot : public kv::Component {
+ protected:
+  void update() override { kv::Input::ensure(world()).press_button("Consent Accept"); }
+};
 
 }  // namespace
 
@@ -36,6 +44,11 @@ Autoplay& InstallAutoplay(kv::World& world, const AutoplayConfig& config) {
 void Autoplay::Attach(kv::World& world, kv::GameObject* parent) {
   if (finished) return;
   world.create_object("Auto Pilot", parent)->add_component<AutoPilot>();
+}
+
+void Autoplay::AttachStart(kv::World& world, kv::GameObject* parent) {
+  if (finished) return;
+  world.create_object("Consent Pilot", parent)->add_component<ConsentPilot>();
 }
 
 std::string Autoplay::Summary(const kv::World& world) const {

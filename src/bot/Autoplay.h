@@ -36,6 +36,9 @@ class Autoplay : public kv::Service {
 
   // Puts the bot into a freshly built main scene.
   void Attach(kv::World& world, kv::GameObject* parent);
+  // In the start scene: answers the consent dialog by pressing its accept
+  // button once it can be pressed.
+  void AttachStart(kv::World& world, kv::GameObject* parent);
   // The JSON object of the run: mode, skill, result, levels_won,
   // tickets_gained, lives_lost, frames, game_seconds, wall_seconds.
   std::string Summary(const kv::World& world) const;

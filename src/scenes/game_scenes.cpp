@@ -10,20 +10,14 @@
 #include "scenes/main/main_parts.h"
 #include "scenes/main_scene.h"
 #include "scenes/sandbox_scene.h"
+#include "scenes/start_scene.h"
 #include "modes/PauseWindow.h"
-#include "shell/AppOpenData.h"
 #include "shell/BackButton.h"
 #include "shell/MenuManager.h"
 
 namespace korvane {
 
 namespace {
-
-// The start scene has nothing to show yet but the hand-over to the main scene.
-class StartScene : public kv::Component {
- protected:
-  void start() override { world().load_scene(1); }
-};
 
 // The main scene with the backend client beside it. The managers live on the
 // match canvas, which stays active through a match, so uploads keep going;
@@ -99,11 +93,7 @@ std::string CheckSceneChoice(const SceneChoice& choice) {
 }
 
 void RegisterGameScenes(kv::World& world, const SceneChoice& choice) {
-  world.register_scene(0, [](kv::World& w) {
-    kv::GameObject* start = w.create_object("Start");
-    start->add_component<AppOpenData>();
-    start->add_component<StartScene>();
-  });
+  world.register_scene(0, [ask = choice.askConsent](kv::World& w) { BuildStartScene(w, ask); });
   world.register_scene(1, [choice](kv::World& w) {
     if (choice.sandbox) {
       BuildSandboxScene(w);

@@ -12,6 +12,9 @@ namespace korvane {
 struct SceneChoice {
   bool sandbox = false;
   std::string bossPreview;  // "N", "daily:N" or "random:LEVEL"
+  // A player (a window, or the bot) can answer the start scene's consent
+  // dialog; without one the start scene goes straight on.
+  bool askConsent = false;
 };
 
 // Empty when the choice can be built; otherwise one line naming the flag.

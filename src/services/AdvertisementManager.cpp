@@ -23,6 +23,7 @@ void AdvertisementManager::awake() {
   dailyticketID = units.dailyticket_id;
   dailybossID = units.dailyboss_id;
   appID = units.app_id;
+  url_g_ad = AdOptionsScriptUrl("g_ad.php");
 
   ADOptionsDownloaded = false;
   initialized = false;
@@ -72,8 +73,9 @@ void AdvertisementManager::ApplyOptions(const AdOptionsAnswer& answer) {
 void AdvertisementManager::OptionsFailed() {
   // The request has logged the failure with the transport's reason.
   optionsRequest_ = 0;
-  ++optionsFailures_;
-  if (optionsFailures_ >= 2) {
+  downloadFailed = true;
+  ++offlineCounter;
+  if (offlineCounter >= 2) {
     UseDefaultOptions();
     return;
   }

@@ -98,6 +98,11 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager>, pu
 
   float failureTimer = 5.0f;
   float nextfailureTimer = 5.0f;
+  // The options request has failed at least once; how many times.
+  bool downloadFailed = false;
+  int offlineCounter = 0;
+  // The options script's address: the ads-options base address + "g_ad.php".
+  std::string url_g_ad;
 
  protected:
   void awake() override;
@@ -138,7 +143,6 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager>, pu
 
   bool startedUp_ = false;
   std::uint64_t optionsRequest_ = 0;
-  int optionsFailures_ = 0;
   bool retryPending_ = false;
   float indicatorTimer_ = kIndicatorPeriod;
 };

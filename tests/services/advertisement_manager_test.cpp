@@ -355,4 +355,42 @@ TEST_F(AdvertManagerTest, DailyVideosReachTheirReceivers) {
   EXPECT_EQ(mode->revives, 0);
 }
 
+TEST_F(AdvertManagerTest, UnitsThatFailToLoadAreRequestedAgainAtTheNextReloadPass) {
+  world.time().time_scale = 1.0f;  // the first loading waits for game time
+  service->set_fail_loads(true);
+  AdvertisementManager* manager = Start();
+  manager->StartLoading_Interstitial(false);
+  manager->StartLoading_Revive(false);
+  manager->StartLoading_Ticket();
+  manager->StartLoading_DailyBoss();
+  Run(4.0);  // the first loading asks for the VIP video too; every load fails
+  struct Kind {
+    const std::string& unit;
+    void (AdvertisementManager::*show)();
+  };
+  const Kind kinds[] = {{units.interstitial_id, &AdvertisementManager::ShowInterstitialAD},
+                        {units.revive_id, &AdvertisementManager::ShowVideoAD_Revive},
+                        {units.vip_id, &AdvertisementManager::ShowVideoAD_VIP},
+                        {units.dailyticket_id, &AdvertisementManager::ShowVideoAD_Daily},
+                        {units.dailyboss_id, &AdvertisementManager::ShowVideoAD_DailyBoss}};
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.unit);
+    EXPECT_EQ(LoadsOf(kind.unit), 1);
+    (manager->*kind.show)();
+    EXPECT_EQ(service->showing(), nullptr);  // nothing loaded, nothing shown
+  }
+  service->set_fail_loads(false);
+  Run(13.0);  // past the reload pass, 15 s after the match adverts were wanted
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.unit);
+    EXPECT_EQ(LoadsOf(kind.unit), 2);
+    (manager->*kind.show)();
+    ASSERT_NE(service->showing(), nullptr);
+    EXPECT_EQ(service->showing()->unit_id(), kind.unit);
+    service->close_showing();
+    Run(0.2);
+  }
+  EXPECT_EQ(mode->revives, 0);  // closed early: no reward
+}
+
 }  // namespace

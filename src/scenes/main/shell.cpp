@@ -7,6 +7,7 @@
 #include "engine/world.h"
 #include "scenes/main/main_parts.h"
 #include "services/AdvertisementManager.h"
+#include "services/NotificationManager.h"
 #include "shell/Manager.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
@@ -62,6 +63,7 @@ Shell BuildShell(kv::World& world) {
   performance->lowPerformanceProjectile = "Boss Shot";
   performance->bestPerformanceProjectile = "Boss Shot Light";
   shell.app->add_component<AdvertisementManager>();
+  shell.app->add_component<NotificationManager>();
   return shell;
 }
 
