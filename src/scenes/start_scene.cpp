@@ -47,9 +47,11 @@ void BuildConsentDialog(kv::World& world, kv::GameObject* root, PrivacyPolicyOpe
   const ui::Kit kit(world, kDialogLayer);
   ui::WindowParts<Window> parts = kit.MakeWindow(root, "Consent Dialog");
   kv::GameObject* content = parts.content;
-  kit.Box("Shade", content, {0, 0}, {kv::kCanvasWidth, kv::kCanvasHeight}, kv::Color::rgb8(0, 0, 0, 170), true);
+  // Its own layer under the panel, so the panel never draws beneath it.
+  kit.On(kDialogLayer - 1)
+      .Box("Shade", content, {0, 0}, {kv::kCanvasWidth, kv::kCanvasHeight}, kv::Color::rgb8(0, 0, 0, 170), true);
   kv::GameObject* panel = kit.Node(content, "Panel");
-  kit.Panel(panel, {900, 980}, ui::kPanel);
+  kit.Panel(panel, {900, 980}, ui::kPanel, "");
   auto* dialog = root->add_component<ConsentDialog>();
   dialog->window = parts.window;
   const ui::Kit text = kit.On(kDialogLayer + 1);
