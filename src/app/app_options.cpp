@@ -74,7 +74,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   cli.add_option("--backend", o.backend_url, "Base address of the game's backend");
   cli.add_option("--rooms", o.rooms_address, "HOST:PORT of the room service");
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
-  cli.add_flag("--dump-store", o.dump_store, "Print every stored key and exit");
+  cli.add_flag("--dump-store", o.dump_store,
+               "Print every stored key and exit; with --headless --frames N, play N frames first and print the whole key table");
   cli.add_flag("--sandbox", o.sandbox, "Open the arena with both ships, without a boss");
   cli.add_option("--boss-preview", o.boss_preview, "Watch a boss fire: N, daily:N or random:LEVEL");
   auto* autoplay_opt = cli.add_option("--autoplay", o.autoplay, "Let a bot play a mode through the menus")
@@ -147,6 +148,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     return fail("--autoplay plays the menu's modes, not --sandbox or --boss-preview");
   }
   if (o.sandbox && !o.boss_preview.empty()) return fail("--sandbox and --boss-preview cannot be combined");
+  if (o.dump_store && o.frames && !o.headless) return fail("--dump-store after --frames needs --headless");
   if (!o.screenshot.empty()) {
     if (std::string why = check_output_file("--screenshot", o.screenshot); !why.empty()) return fail(why);
   }

@@ -32,6 +32,7 @@
 #include "services/FreedesktopNotifier.h"
 #include "services/StoredNotificationService.h"
 #include "shell/Manager.h"
+#include "shell/StoredKeys.h"
 
 namespace {
 
@@ -102,7 +103,9 @@ int main(int argc, char** argv) {
   kv::DataDirectoryResult data_dir = kv::data_directory(options.data_dir);
   if (!data_dir) return fail(data_dir.error);
   const std::filesystem::path store_file = data_dir.path / kv::Store::kFileName;
-  if (options.dump_store) {
+  // With frames to play first, the dump comes after the run.
+  const bool dump_after_run = options.dump_store && options.frames.has_value();
+  if (options.dump_store && !dump_after_run) {
     // Read-only, so a dump beside a running game changes nothing; a player
     // who never played has an empty store, not an error.
     if (!std::filesystem::exists(store_file)) return 0;
@@ -196,6 +199,9 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
-  if (auto* store = world.service<kv::StoreService>()) store->store().flush();
+  if (auto* store = world.service<kv::StoreService>()) {
+    store->store().flush();
+    if (dump_after_run) StoredKeys::Dump(store->store(), std::cout);
+  }
   return status;
 }

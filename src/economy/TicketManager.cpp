@@ -14,7 +14,9 @@ void TicketManager::awake() { Services::Provide<TicketSink>(*this, *this); }
 void TicketManager::on_destroy() { Services::Withdraw<TicketSink>(*this, *this); }
 
 void TicketManager::on_enable() {
+  // The defaults the key table gives to this manager.
   if (!Prefs::HasKey("coupon_progress")) Prefs::SetInt("coupon_progress", 0);
+  if (!Prefs::HasKey(TicketManager::kTicketsWeekly)) Prefs::SetInt(TicketManager::kTicketsWeekly, 0);
   RefreshUI_Tickets(Prefs::GetInt(TicketManager::kTickets));
   RefreshUI_Coupons(Prefs::GetInt("coupons"));
   RefreshUI_Tokens(Prefs::GetInt("tokens"));

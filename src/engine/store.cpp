@@ -646,21 +646,26 @@ void write_escaped(std::ostream& out, std::string_view text) {
 
 }  // namespace
 
+void dump_store_entry(const Store& store, std::string_view key, std::ostream& out) {
+  const std::optional<StoreType> type = store.type_of(key);
+  if (!type) return;
+  write_escaped(out, key);
+  out << '\t' << store_type_name(*type) << '\t';
+  switch (*type) {
+    case StoreType::Int: out << store.get_int(key); break;
+    case StoreType::Float: {
+      char buffer[32];
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, store.get_float(key)).ptr;
+      out.write(buffer, end - buffer);
+      break;
+    }
+    case StoreType::String: write_escaped(out, store.get_string(key)); break;
+  }
+}
+
 void dump_store(const Store& store, std::ostream& out) {
   for (const std::string& key : store.keys()) {
-    const StoreType type = *store.type_of(key);
-    write_escaped(out, key);
-    out << '\t' << store_type_name(type) << '\t';
-    switch (type) {
-      case StoreType::Int: out << store.get_int(key); break;
-      case StoreType::Float: {
-        char buffer[32];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, store.get_float(key)).ptr;
-        out.write(buffer, end - buffer);
-        break;
-      }
-      case StoreType::String: write_escaped(out, store.get_string(key)); break;
-    }
+    dump_store_entry(store, key, out);
     out << '\n';
   }
 }

@@ -151,6 +151,8 @@ class Store {
 // newline and carriage return are written as \\, \t, \n and \r so every key
 // stays on one line.
 void dump_store(const Store& store, std::ostream& out);
+// One key of such a dump, without the line's end; nothing for a missing key.
+void dump_store_entry(const Store& store, std::string_view key, std::ostream& out);
 
 struct DataDirectoryResult {
   std::filesystem::path path;

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "engine/scene_singleton.h"
 
@@ -39,7 +36,8 @@ class Stats : public kv::SceneSingleton<Stats> {
   // The best campaign times, -1 before the first.
   static constexpr const char* kBossFightNormalTime = "bossFight_normal_time";
   static constexpr const char* kBossFightHardTime = "bossFight_hard_time";
-  // Stores the default of every statistics key that is missing.
+
+  // Stores the default of every key the key table gives to Stats, where missing.
   void Init();
   // Counts the menu visit and grants the ships that VIP status and the ship
   // code unlock.
@@ -48,13 +46,6 @@ class Stats : public kv::SceneSingleton<Stats> {
   int GetMatchesPlayed();
   void IncrementStat(std::string_view statName);
   int GetDailyBossWins();
-
-  // The integer keys Init creates, with their defaults, in a stable order.
-  static const std::vector<std::pair<std::string, int>>& IntDefaults();
-  // The text keys Init creates, with their defaults.
-  static const std::vector<std::pair<std::string, std::string>>& StringDefaults();
-  // The float keys Init creates, with their defaults.
-  static const std::vector<std::pair<std::string, float>>& FloatDefaults();
 
  protected:
   // NOTE: Init and AfterInit run at creation, so every other object of the

@@ -124,7 +124,7 @@ TEST_F(AppCli, BadFlagsAndValuesAreOneLineAndStatusTwo) {
   const char* cases[] = {"--no-such-flag", "--frames -3", "--frames abc", "--fixed-dt 9", "--screenshot out.bmp",
                          "--seed", "--settings /nonexistent/settings.json", "--fixed-dt nan", "--backend ''",
                          "--boss-preview 11", "--autoplay bossfight --autoplay-skill genius",
-                         "--autoplay-skill novice"};
+                         "--autoplay-skill novice", "--dump-store --frames 5"};
   for (const char* args : cases) {
     ProcessResult r = run_korvane(std::string(args) + " " + data_flag(), dir);
     EXPECT_EQ(r.status, 2) << args;
@@ -148,6 +148,32 @@ TEST_F(AppCli, DumpStorePrintsEveryKeySortedWithItsType) {
   ProcessResult r = run_korvane("--dump-store " + data_flag(), dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "bossFight_normal_time\tfloat\t-1\nname\tstring\tAda\ntickets\tint\t45\n");
+}
+
+TEST_F(AppCli, AHeadlessRunThenDumpListsTheWholeKeyTableWithItsDefaults) {
+  ProcessResult r = run_korvane("--headless --frames 300 --dump-store " + data_flag(), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    int tabs = 0;
+    for (const char c : line) tabs += c == '\t' ? 1 : 0;
+    EXPECT_EQ(tabs, 4) << line;
+    EXPECT_EQ(line.find("\tunlisted\t"), std::string::npos) << line;
+  }
+  EXPECT_GT(count, 200);
+  for (const char* line : {"menuOpens\tint\t1\tstored\tdefault 0 by Stats\n",
+                           "bossFight_normal_time\tfloat\t-1\tstored\tdefault -1 by Stats\n",
+                           "online_mode\tstring\tbossfight\tstored\tdefault bossfight by Stats\n",
+                           "Modifier_GameSpeed\tint\t1\tstored\tdefault 1 by Modifiers\n",
+                           "isMuted\tint\t0\tstored\tdefault 0 by SoundManager\n",
+                           "coupon_progress\tint\t0\tstored\tdefault 0 by TicketManager\n",
+                           "platform\tstring\tandroid\tstored\tdefault android by DatabaseManager\n",
+                           "Spaceship_All\tint\t0\tmissing\tno default\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  // The table's order, not the store's: identity first, codes near the end.
+  EXPECT_LT(r.out.find("change_name\t"), r.out.find("bossFight_Plays\t"));
+  EXPECT_LT(r.out.find("used_ship21\t"), r.out.find("plumage31\t"));
 }
 
 TEST_F(AppCli, ACorruptStoreIsReportedAndLeftAlone) {

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/MatchOptions.h"
 #include "core/Prefs.h"
@@ -27,6 +30,7 @@
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
 #include "shell/Stats.h"
+#include "shell/StoredKeys.h"
 
 namespace {
 
@@ -225,6 +229,148 @@ TEST(GameStart, PlayTimeCountsMatchesAcrossAReloadAndARestart) {
     reload(game);
     EXPECT_EQ(Prefs::GetInt("gametime"), total + played);
   }
+}
+
+// The components the main scene has today that store defaults; the others
+// (daily ticket, daily boss, editor) come with their modes.
+bool InThisBuild(StoredKeys::Owner owner) {
+  using StoredKeys::Owner;
+  switch (owner) {
+    case Owner::Stats:
+    case Owner::Manager:
+    case Owner::DatabaseManager:
+    case Owner::TicketManager:
+    case Owner::Modifiers:
+    case Owner::SoundManager:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The value a key of the table holds, as the table writes its default.
+std::string StoredText(kv::Store& store, const StoredKeys::Entry& key) {
+  switch (key.type) {
+    case kv::StoreType::Int: return std::to_string(store.get_int(key.name));
+    case kv::StoreType::Float: {
+      std::ostringstream text;
+      text << store.get_float(key.name);
+      return text.str();
+    }
+    case kv::StoreType::String: return store.get_string(key.name);
+  }
+  return {};
+}
+
+std::filesystem::path FreshStoreFile(const char* name) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir / kv::Store::kFileName;
+}
+
+TEST(StoredKeyTable, AFirstStartStoresEveryDefaultAndNothingOutsideTheTable) {
+  GameStart game;
+  game.Start();
+  kv::Store& store = game.store();
+  for (const StoredKeys::Entry& key : StoredKeys::All()) {
+    if (key.prefix) continue;
+    SCOPED_TRACE(key.name);
+    if (key.owner == StoredKeys::Owner::None) {
+      // No ownership flag, code or unlock exists on a new installation.
+      if (key.flag) {
+        EXPECT_FALSE(store.exists(key.name));
+      }
+      continue;
+    }
+    if (!store.exists(key.name)) {
+      EXPECT_FALSE(InThisBuild(key.owner)) << "nobody stored the default";
+      continue;
+    }
+    EXPECT_EQ(store.type_of(key.name), key.type);
+    if (!key.value) continue;
+    // The first visit of the menu is counted at once.
+    EXPECT_EQ(StoredText(store, key), key.name == "menuOpens" ? "1" : *key.value);
+  }
+  for (const std::string& name : store.keys()) EXPECT_NE(StoredKeys::Find(name), nullptr) << name << " is not in the table";
+  // Numbered keys by their exact names, and none past the ranges.
+  for (const char* name : {"boss10_record_hard", "used_background0", "used_background13", "used_ship21", "weapon9_dps"})
+    EXPECT_TRUE(store.exists(name)) << name;
+  for (const char* name : {"boss11_record", "used_ship0", "used_background14", "versus_Gun10"})
+    EXPECT_EQ(StoredKeys::Find(name), nullptr) << name;
+}
+
+TEST(StoredKeyTable, ASecondStartLeavesEveryStoredValueAlone) {
+  const std::filesystem::path file = FreshStoreFile("korvane-key-table");
+  std::vector<const StoredKeys::Entry*> changed;
+  // A player's store: every key that a first start made gets a value no
+  // default has; an on/off key is on, and the menu is set for two players
+  // with the last chance on (shared lives and last chance exclude each other).
+  const std::map<std::string, int> onOff = {
+      {"Modifier_PlayerSwitch", 1}, {"Modifier_BestPerformance", 1}, {"Modifier_Vibrate", 1}, {"isMuted", 1},
+      {"two_SpecialShip", 1},       {"four_SpecialShip", 1},         {"menu_solo", 0},        {"menu_sharedlife", 0},
+      {"menu_lastchance", 1}};
+  {
+    GameOnFile game(file);
+    game.Start();
+    kv::Store& store = game.store();
+    for (const StoredKeys::Entry& key : StoredKeys::All()) {
+      if (key.prefix || !store.exists(key.name)) continue;
+      changed.push_back(&key);
+      switch (key.type) {
+        case kv::StoreType::Int: store.set_int(key.name, onOff.contains(key.name) ? onOff.at(key.name) : 37); break;
+        case kv::StoreType::Float: store.set_float(key.name, 2.5f); break;
+        case kv::StoreType::String: store.set_string(key.name, "kept"); break;
+      }
+    }
+    store.flush();
+  }
+  ASSERT_FALSE(changed.empty());
+  GameOnFile game(file);
+  game.Start();
+  kv::Store& store = game.store();
+  // What every start writes on purpose.
+  const std::map<std::string, std::string> restarted = {
+      {"menuOpens", "38"}, {"appOpens", "38"}, {"startups", "38"}, {"ver", Manager::Instance()->update},
+      {"previous_gametime", "0"}};
+  for (const StoredKeys::Entry* key : changed) {
+    SCOPED_TRACE(key->name);
+    if (key->name == "LocalNotifications") continue;  // rescheduled at every visit
+    const auto again = restarted.find(key->name);
+    const std::string expected = again != restarted.end()                     ? again->second
+                                 : onOff.contains(key->name) ? std::to_string(onOff.at(key->name))
+                                 : key->type == kv::StoreType::Int                                  ? "37"
+                                 : key->type == kv::StoreType::Float ? "2.5"
+                                                                     : "kept";
+    EXPECT_EQ(StoredText(store, *key), expected);
+  }
+  std::filesystem::remove_all(file.parent_path());
+}
+
+TEST(StoredKeyTable, TheDumpListsEveryKeyWithItsDefault) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  kv::Store& store = kv::StoreService::Of(world);
+  store.set_int("change_name", 0);
+  store.set_int("event_halloween2021_used_spaceship4", 1);
+  store.set_string("somebody_elses_key", "x");
+  std::ostringstream out;
+  StoredKeys::Dump(store, out);
+  const std::string dump = out.str();
+  std::size_t lines = 0;
+  for (const char c : dump) lines += c == '\n' ? 1 : 0;
+  std::size_t listed = 0;
+  for (const StoredKeys::Entry& key : StoredKeys::All()) listed += key.prefix ? 0 : 1;
+  EXPECT_EQ(lines, listed + 2);
+  for (const char* line :
+       {"change_name\tint\t0\tstored\tdefault 1 by Stats\n", "menuOpens\tint\t0\tmissing\tdefault 0 by Stats\n",
+        "bossFight_hard_time\tfloat\t0\tmissing\tdefault -1 by Stats\n",
+        "SpaceshipCreation_Speed\tint\t0\tmissing\tdefault 3 by SpaceshipCreation\n",
+        "tag\tstring\t\tmissing\tdefault made up by DatabaseManager\n", "RateUs\tint\t0\tmissing\tno default\n",
+        "event_halloween2021_used_spaceship4\tint\t1\tstored\tno default\n",
+        "somebody_elses_key\tstring\tx\tunlisted\tno default\n"})
+    EXPECT_NE(dump.find(line), std::string::npos) << line;
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // the unlocks of AfterInit and the app-start counter.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/Prefs.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "shell/AppOpenData.h"
 #include "shell/Stats.h"
+#include "shell/StoredKeys.h"
 
 namespace {
 
@@ -25,10 +28,13 @@ class StatsTest : public ::testing::Test {
 
 TEST_F(StatsTest, FirstStartOnAnEmptyStoreCreatesEveryDefault) {
   StartMainScene();
-  for (const auto& [key, value] : Stats::IntDefaults()) {
-    SCOPED_TRACE(key);
-    ASSERT_TRUE(Prefs::HasKey(key));
-    EXPECT_EQ(Prefs::GetInt(key), key == "menuOpens" ? 1 : value);
+  for (const StoredKeys::Entry& key : StoredKeys::All()) {
+    if (key.owner != StoredKeys::Owner::Stats) continue;
+    SCOPED_TRACE(key.name);
+    ASSERT_TRUE(Prefs::HasKey(key.name));
+    if (key.type == kv::StoreType::Int) {
+      EXPECT_EQ(std::to_string(Prefs::GetInt(key.name)), key.name == "menuOpens" ? "1" : *key.value);
+    }
   }
   EXPECT_EQ(Prefs::GetString("online_teammate"), "unknown");
   EXPECT_EQ(Prefs::GetString("online_mode"), "bossfight");
