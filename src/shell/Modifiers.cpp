@@ -38,11 +38,19 @@ void Modifiers::on_enable() {
   if (Prefs::HasKey(kGameSpeed)) {
     SetSpeedLevel(Prefs::GetInt(kGameSpeed));
   } else {
+    // NOTE: the first start's level 1 is shown as chosen too, so the panel
+    // never opens with no speed picked.
     Prefs::SetInt(kGameSpeed, 1);
+    TurnOffSpeedLevels();
+    Show(speedLevelToggles[0], true);
   }
   Restore(kPlayerSwitch, playerSwitch, [this] { TogglePlayerSwitch(); });
   Restore(kBestPerformance, bestPerformance, [this] { ToggleBestPerformance(); });
   Restore(kVibrate, vibrate, [this] { ToggleVibrate(); });
+  // The ticks mirror the options whatever the panel was built with.
+  Show(playerSwitchToggle, playerSwitch);
+  Show(bestPerformanceToggle, bestPerformance);
+  Show(vibrateToggle, vibrate);
 }
 
 void Modifiers::SetSpeedLevel(int level) {

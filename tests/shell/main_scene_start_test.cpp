@@ -231,6 +231,47 @@ TEST(GameStart, PlayTimeCountsMatchesAcrossAReloadAndARestart) {
   }
 }
 
+std::filesystem::path FreshStoreFile(const char* name) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir / kv::Store::kFileName;
+}
+
+TEST(GameStart, TheOptionsPanelShowsTheChosenSpeedAndEachSwitchOnOrOff) {
+  const std::filesystem::path file = FreshStoreFile("korvane-options-faces");
+  auto face = [](kv::World& world, const char* button) {
+    kv::GameObject* panel = world.find("Options Window");
+    kv::GameObject* b = panel != nullptr ? panel->find_child(button) : nullptr;
+    kv::GameObject* tick = b != nullptr ? b->find_child("Tick") : nullptr;
+    return tick != nullptr && tick->active_self();
+  };
+  {
+    GameOnFile game(file);
+    game.Start();
+    // A new player sees x1 chosen and every switch off.
+    EXPECT_TRUE(face(game.world, "Speed 1"));
+    for (const char* b : {"Speed 2", "Speed 3", "Player Switch", "Best Performance", "Vibrate", "Mute"})
+      EXPECT_FALSE(face(game.world, b)) << b;
+    game.Press("Options");
+    for (int i = 0; i < 60; ++i) game.world.step(1.0f / 60.0f);  // the window appears
+    game.Press("Speed 3");
+    game.Press("Vibrate");
+    game.Press("Mute");
+    EXPECT_FALSE(face(game.world, "Speed 1"));
+    EXPECT_TRUE(face(game.world, "Speed 3"));
+    EXPECT_TRUE(face(game.world, "Vibrate"));
+    EXPECT_TRUE(face(game.world, "Mute"));
+    game.store().flush();
+  }
+  GameOnFile game(file);
+  game.Start();
+  for (const char* b : {"Speed 3", "Vibrate", "Mute"}) EXPECT_TRUE(face(game.world, b)) << b;
+  for (const char* b : {"Speed 1", "Speed 2", "Player Switch", "Best Performance"}) EXPECT_FALSE(face(game.world, b)) << b;
+  std::filesystem::remove_all(file.parent_path());
+}
+
 // The components the main scene has today that store defaults; the others
 // (daily ticket, daily boss, editor) come with their modes.
 bool InThisBuild(StoredKeys::Owner owner) {
@@ -260,14 +301,6 @@ std::string StoredText(kv::Store& store, const StoredKeys::Entry& key) {
     case kv::StoreType::String: return store.get_string(key.name);
   }
   return {};
-}
-
-std::filesystem::path FreshStoreFile(const char* name) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir / kv::Store::kFileName;
 }
 
 TEST(StoredKeyTable, AFirstStartStoresEveryDefaultAndNothingOutsideTheTable) {

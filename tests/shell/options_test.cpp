@@ -72,15 +72,17 @@ class OptionsTest : public ::testing::Test {
   }
 };
 
-TEST_F(OptionsTest, FirstStartStoresDefaultsWithoutTouchingTicks) {
+TEST_F(OptionsTest, FirstStartStoresDefaultsAndTheTicksShowThem) {
   Modifiers* panel = MakePanel();
   EXPECT_EQ(Prefs::GetInt("Modifier_GameSpeed"), 1);
   for (const char* key : {"Modifier_PlayerSwitch", "Modifier_BestPerformance", "Modifier_Vibrate"}) {
     ASSERT_TRUE(Prefs::HasKey(key)) << key;
     EXPECT_EQ(Prefs::GetInt(key), 0) << key;
   }
-  EXPECT_EQ(SpeedTicks(*panel), (std::array<bool, 3>{true, true, true}));
-  EXPECT_TRUE(panel->playerSwitchToggle->active_self());
+  EXPECT_EQ(SpeedTicks(*panel), (std::array<bool, 3>{true, false, false}));
+  EXPECT_FALSE(panel->playerSwitchToggle->active_self());
+  EXPECT_FALSE(panel->bestPerformanceToggle->active_self());
+  EXPECT_FALSE(panel->vibrateToggle->active_self());
   EXPECT_FALSE(manager->playerSwitch);
   EXPECT_FALSE(manager->vibrate);
   EXPECT_EQ(manager->gameTimescale, 1.0f);

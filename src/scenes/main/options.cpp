@@ -16,13 +16,13 @@ struct SpeedChoice {
 };
 constexpr std::array<SpeedChoice, 3> kSpeeds = {{{"Speed 1", "x1"}, {"Speed 2", "x1.5"}, {"Speed 3", "x3"}}};
 
-// An option's button in the window's list, with the tick that shows it on.
+// An option's button in the window's list, with the face that shows it on or off.
 kv::GameObject* AddToggle(const ui::Kit& ui, const ui::WindowParts<Window>& window, const char* name,
                           const char* caption, float y, std::function<void()> action) {
-  kv::Button* b = ui.On(kOptionsLayer + 1).Button(window.content, name, {0.0f, y}, {640.0f, 110.0f}, caption, ui::kPanel,
+  kv::Button* b = ui.On(kOptionsLayer + 1).Button(window.content, name, {0.0f, y}, {760.0f, 110.0f}, caption, ui::kPanel,
                                                 std::move(action));
   window.window->buttons.emplace_back(b);
-  return ui.On(kOptionsLayer + 2).Tick(&b->game_object());
+  return ui.On(kOptionsLayer + 2).OnOffTick(&b->game_object());
 }
 
 }  // namespace

@@ -124,6 +124,26 @@ kv::GameObject* Kit::Tick(kv::GameObject* button) const {
   return tick;
 }
 
+kv::GameObject* Kit::OnOffTick(kv::GameObject* button) const {
+  const kv::Image* face = button->get_component<kv::Image>();
+  const glm::vec2 size = face != nullptr ? face->size : glm::vec2(100.0f, 100.0f);
+  const glm::vec2 badge{size.y * 1.25f, size.y * 0.62f};
+  const glm::vec2 at{size.x * 0.5f - badge.x * 0.5f - size.y * 0.16f, 0.0f};
+  const float text = size.y * 0.34f;
+  // The caption makes room for the switch.
+  if (kv::GameObject* caption = button->find_child("Label")) {
+    glm::vec3 p = caption->transform().local_position();
+    p.x -= badge.x * 0.5f + size.y * 0.16f;
+    caption->transform().set_local_position(p);
+  }
+  // Under the tick's glow, so an option that is off still says so.
+  On(layer_ - 1).Label("Off", button, at, "OFF", text, kDim);
+  kv::GameObject* tick = Tick(button);
+  On(layer_ + 2).Box("On Badge", tick, at, badge, kGold);
+  On(layer_ + 2).Label("On", tick, at, "ON", text, kNavy);
+  return tick;
+}
+
 kv::Image* Kit::Dimmer(kv::GameObject* parent) const {
   // Wider than any screen, so it covers the canvas wherever the panel sits.
   kv::Image* dim = Box("Dimmer", parent, {0.0f, 0.0f}, {4000.0f, 6000.0f}, kNavy.with_alpha(0.72f), true);

@@ -79,6 +79,9 @@ class Kit {
                           float captionSize = 0.0f) const;
   // One layer up, lights the whole button while its option is on; starts hidden.
   kv::GameObject* Tick(kv::GameObject* button) const;
+  // An on/off switch's face: the button reads OFF at its right end, and the
+  // tick it returns (hidden at first) lights it and covers that with ON.
+  kv::GameObject* OnOffTick(kv::GameObject* button) const;
   // A shade over everything behind a panel that also takes its touches;
   // make it the panel's first child.
   kv::Image* Dimmer(kv::GameObject* parent) const;
