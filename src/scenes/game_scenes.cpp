@@ -31,6 +31,7 @@ namespace {
 void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens& backend) {
   kv::GameObject* pause = main.pauseWindow->content.get();
   kv::GameObject* options = main.options->content.get();
+  kv::GameObject* statistics = main.statistics->content.get();
   kv::GameObject* reward = backend.weeklyReward->content.get();
   struct Screen {
     kv::GameObject* screen;
@@ -46,6 +47,7 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
       {backend.namePanel, backend.nameClose, popups},
       {backend.leaderboardScreen, backend.leaderboardClose, popups},
       {options, main.optionsClose, popups},
+      {statistics, main.statisticsClose, popups},
       {main.exitPrompt, main.exitNo, {}},
       {pause, main.resume, {}},
       {&main.pauseButton->game_object(), main.pauseButton, {pause}},

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "modes/RecordLines.h"
 #include "scenes/main/main_parts.h"
+#include "shell/MenuManager.h"
 
 namespace korvane {
 
@@ -39,8 +40,13 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
 
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);
   main_scene::BuildOptions(ui, scene, shell);
+  const main_scene::StatisticsParts statistics = main_scene::BuildStatistics(ui, scene.menu, {190.0f, -520.0f});
+  scene.statistics = statistics.window;
+  scene.statisticsClose = statistics.close;
   main_scene::BuildNotices(ui, scene, shell);
   main_scene::BuildCarousel(ui, scene, shell);
+  // The carousel takes no keys while a window of the boss-fight screen is open.
+  scene.menus->overlays.emplace_back(statistics.window->content);
   kv::GameObject* starter = main_scene::BuildStart(world, scene);
   records->Open();
   if (Autoplay* autoplay = world.service<Autoplay>()) autoplay->Attach(world, starter);

@@ -44,6 +44,8 @@ struct MainScene {
   kv::GameObject* menu = nullptr;  // the boss-fight screen
   Window* options = nullptr;
   kv::Button* optionsClose = nullptr;
+  Window* statistics = nullptr;
+  kv::Button* statisticsClose = nullptr;
   kv::Button* pauseButton = nullptr;
   kv::Button* resume = nullptr;
   // The carousel: screens and bar buttons by menu state, the quit prompt of
@@ -72,6 +74,8 @@ inline constexpr const char* kNormal = "Normal";
 inline constexpr const char* kHard = "Hard";
 inline constexpr const char* kOptions = "Options";
 inline constexpr const char* kOptionsClose = "Options Close";
+inline constexpr const char* kStatistics = "Statistics";
+inline constexpr const char* kStatisticsClose = "Statistics Close";
 inline constexpr const char* kRedReady = "Red Ready";
 inline constexpr const char* kBlueReady = "Blue Ready";
 inline constexpr const char* kPause = "Pause";

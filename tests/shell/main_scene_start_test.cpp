@@ -272,6 +272,53 @@ TEST(GameStart, TheOptionsPanelShowsTheChosenSpeedAndEachSwitchOnOrOff) {
   std::filesystem::remove_all(file.parent_path());
 }
 
+TEST(GameStart, TheStatisticsWindowShowsTheStoredStatisticsAndTheBackKeyClosesIt) {
+  GameStart game;
+  kv::Store& store = game.store();
+  store.set_int("gametime", 3 * 3600 + 7 * 60 + 9);
+  store.set_int("bossFight_Plays", 12);
+  store.set_int("versus_Plays", 5);
+  store.set_int("dailyBoss_Tries", 3);
+  store.set_int("dailyBoss_Wins", 2);
+  store.set_int("boss1_record", 4);
+  store.set_int("boss2_record", 2);
+  store.set_int("boss1_record_hard", 1);
+  store.set_float("bossFight_normal_time", 754.6f);
+  store.set_int("endless_record", 17);
+  store.set_int("online_versus", 2);
+  store.set_int("endless_revives", 1);
+  store.set_int("dailyBoss_revives", 2);
+  store.set_int("Update_1.0", 1);  // the update notice was read: nothing over the menu
+  game.Start();
+  kv::Input& input = kv::Input::ensure(game.world);
+  ASSERT_TRUE(input.press_button("Statistics"));
+  for (int i = 0; i < 60; ++i) game.world.step(1.0f / 60.0f);
+  kv::GameObject* window = game.world.find("Statistics Window");
+  ASSERT_NE(window, nullptr);
+  auto value = [&](const char* row) {
+    kv::GameObject* line = window->find_child(row);
+    kv::GameObject* label = line != nullptr ? line->find_child("Value") : nullptr;
+    return label != nullptr && label->active_in_hierarchy() ? label->get_component<kv::Text>()->text : "(hidden)";
+  };
+  EXPECT_EQ(value("TIME PLAYED"), "3h 07m");
+  EXPECT_EQ(value("MATCHES PLAYED"), "20");
+  EXPECT_EQ(value("BOSS FIGHTS"), "12");
+  EXPECT_EQ(value("FURTHEST LEVEL"), "2");
+  EXPECT_EQ(value("BOSSES BEATEN / HARD"), "6 / 1");
+  EXPECT_EQ(value("BEST TIME"), "12:34");
+  EXPECT_EQ(value("BEST TIME HARD"), "-");
+  EXPECT_EQ(value("ENDLESS RECORD / HARD"), "17 / 0");
+  EXPECT_EQ(value("DAILY BOSS WINS / TRIES"), "2 / 3");
+  EXPECT_EQ(value("ONLINE MATCHES"), "2");
+  EXPECT_EQ(value("REVIVES"), "3");
+  EXPECT_EQ(value("APP STARTS"), "1");
+
+  input.tap_key(kv::Key::Escape);
+  for (int i = 0; i < 60; ++i) game.world.step(1.0f / 60.0f);
+  EXPECT_EQ(value("BOSS FIGHTS"), "(hidden)");
+  EXPECT_NE(Manager::Instance(), nullptr) << "the back key closed the window, not the game";
+}
+
 // The components the main scene has today that store defaults; the others
 // (daily ticket, daily boss, editor) come with their modes.
 bool InThisBuild(StoredKeys::Owner owner) {

@@ -89,6 +89,15 @@ void BuildArenaMaps(const ui::Kit& ui, kv::GameObject* screen, kv::Button* openA
 // rating prompt and the version label.
 void BuildNotices(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 
+// The statistics window and the button that opens it, on `parent` (a menu
+// screen) at `buttonAt`.
+struct StatisticsParts {
+  Window* window = nullptr;
+  kv::Button* open = nullptr;
+  kv::Button* close = nullptr;
+};
+StatisticsParts BuildStatistics(const ui::Kit& ui, kv::GameObject* parent, glm::vec2 buttonAt);
+
 // The stored keys of the menu's last choices, so that a match or a restart
 // brings the players back to the same set-up.
 inline constexpr const char* kMenuSoloKey = "menu_solo";
