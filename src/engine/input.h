@@ -45,8 +45,13 @@ class Input : public Service {
   bool key_down(Key k) const { return down_[index(k)]; }
   bool key_up(Key k) const { return up_[index(k)]; }
   bool any_key_down() const { return any_down_; }
-  // Escape or the Android back key pressed this frame.
-  bool back_pressed() const { return key_down(Key::Escape) || key_down(Key::Back); }
+  // One of the back keys pressed this frame: Escape and the Android back
+  // key unless the game binds others.
+  bool back_pressed() const { return any_down(back_keys_); }
+  // One of the confirm keys pressed this frame: Enter unless the game binds others.
+  bool confirm_pressed() const { return any_down(confirm_keys_); }
+  void set_back_keys(std::vector<Key> keys) { back_keys_ = std::move(keys); }
+  void set_confirm_keys(std::vector<Key> keys) { confirm_keys_ = std::move(keys); }
   const std::vector<Touch>& touches() const { return touches_; }
   int touch_count() const { return static_cast<int>(touches_.size()); }
   // Text typed this frame (UTF-8), for the focused input field.
@@ -107,6 +112,11 @@ class Input : public Service {
     Ref<PointerTarget> target;
   };
   static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
+  bool any_down(const std::vector<Key>& keys) const {
+    for (const Key k : keys)
+      if (key_down(k)) return true;
+    return false;
+  }
   void apply(World& world, const Event& e);
   void touch_began(World& world, int id, glm::vec2 p);
   void touch_moved(World& world, int id, glm::vec2 p);
@@ -120,6 +130,8 @@ class Input : public Service {
   std::array<bool, kKeys> down_{};
   std::array<bool, kKeys> up_{};
   bool any_down_ = false;
+  std::vector<Key> back_keys_{Key::Escape, Key::Back};
+  std::vector<Key> confirm_keys_{Key::Enter};
   std::vector<Touch> touches_;
   std::string text_;
   std::vector<Event> queue_;

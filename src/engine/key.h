@@ -16,6 +16,10 @@ enum class Key : std::uint16_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   // The Android-style back button (AC Back on a desktop keyboard).
   Back,
+  // Game pads by the order they came in (the first two): the left stick or
+  // the D-pad pushed to the screen's left or right, and the A and B buttons.
+  Pad1Left, Pad1Right, Pad1A, Pad1B,
+  Pad2Left, Pad2Right, Pad2A, Pad2B,
   Count
 };
 

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 
+#include "engine/input.h"
 #include "engine/key.h"
 
-// Every key the game binds, in one place (keys are scancodes: the same spot
-// on every keyboard layout). Red and Blue share one keyboard: Red on the
-// arrows and on A/D, Blue on J/L. Blue faces down, so its right is the
-// screen's left: J moves it left on screen. Escape is the device's back key
-// (kv::Input::back_pressed).
+// Every key and game-pad control the game binds, in one place (keys are
+// scancodes: the same spot on every keyboard layout). Red and Blue share one
+// keyboard: Red on the arrows and on A/D, Blue on J/L; the first pad steers
+// Red and the second Blue (stick or D-pad, as the front end reports them).
+// Blue faces down, so its right is the screen's left: J, or the second pad
+// pushed left, moves it left on screen. Escape and a pad's B are the back
+// key, Enter and a pad's A confirm (kv::Input::back_pressed, confirm_pressed).
 namespace keys {
 
 struct ShipBinding {
@@ -20,13 +24,24 @@ inline constexpr ShipBinding kShips[] = {
     {kv::Key::Right, kv::Key::Left, true},
     {kv::Key::D, kv::Key::A, true},
     {kv::Key::J, kv::Key::L, false},
+    {kv::Key::Pad1Right, kv::Key::Pad1Left, true},
+    {kv::Key::Pad2Left, kv::Key::Pad2Right, false},
 };
+
+inline constexpr kv::Key kConfirm[] = {kv::Key::Enter, kv::Key::Pad1A, kv::Key::Pad2A};
+inline constexpr kv::Key kBack[] = {kv::Key::Escape, kv::Key::Back, kv::Key::Pad1B, kv::Key::Pad2B};
+
+// Gives the input the confirm and back keys above.
+inline void ApplyMenuKeys(kv::Input& input) {
+  input.set_confirm_keys({std::begin(kConfirm), std::end(kConfirm)});
+  input.set_back_keys({std::begin(kBack), std::end(kBack)});
+}
 
 // The menu carousel. Red's keys move to the neighbouring screen; a match
 // hides the menu, so they steer only Red there. 1-5 are the bottom bar's
 // buttons in order.
-inline constexpr kv::Key kPreviousScreen[] = {kv::Key::Left, kv::Key::A};
-inline constexpr kv::Key kNextScreen[] = {kv::Key::Right, kv::Key::D};
+inline constexpr kv::Key kPreviousScreen[] = {kv::Key::Left, kv::Key::A, kv::Key::Pad1Left};
+inline constexpr kv::Key kNextScreen[] = {kv::Key::Right, kv::Key::D, kv::Key::Pad1Right};
 inline constexpr std::array<kv::Key, 5> kBottomBar = {kv::Key::Num1, kv::Key::Num2, kv::Key::Num3, kv::Key::Num4,
                                                       kv::Key::Num5};
 

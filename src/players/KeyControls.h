@@ -3,8 +3,8 @@
 #include "engine/component.h"
 #include "engine/key.h"
 
-// Lets a keyboard steer a ship: the Red one, or on a desktop also the Blue
-// one (which has no keys on a phone).
+// Lets a key steer a ship: the Red one, or on a desktop also the Blue one
+// (which has no keys on a phone). Either key may be Unknown: none.
 class KeyControls : public kv::Component {
  public:
   kv::Key keyRight = kv::Key::Right;

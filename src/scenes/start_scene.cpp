@@ -4,6 +4,9 @@
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
+#include "engine/input.h"
+#include "players/KeyBindings.h"
+#include "services/ConsentService.h"
 #include "engine/world.h"
 #include "scenes/ui/kit.h"
 #include "services/ConsentDialog.h"
@@ -18,13 +21,21 @@ constexpr int kScreenLayer = 0;
 constexpr int kDialogLayer = 10;
 
 // Passes the start screen as its button does, once, when the scene starts:
-// a later start goes straight on, the first one asks for consent.
+// a later start goes straight on, the first one asks for consent. A confirm
+// key (Enter, a pad's A) presses the start button while no dialog is open.
 class StartScreen : public kv::Component {
  public:
   kv::Ref<NextScene> next;
   bool askConsent = true;
 
  protected:
+  void update() override {
+    const kv::Input* input = world().service<kv::Input>();
+    if (input == nullptr || !input->confirm_pressed()) return;
+    if (kv::ConsentService::Of(world()).dialog_showing()) return;
+    if (NextScene* n = next.get()) n->LoadNextScene();
+  }
+
   void start() override {
     if (!askConsent) {
       world().load_scene(world().scene_index() + 1);
@@ -92,6 +103,7 @@ void BuildStartScene(kv::World& world, bool askConsent) {
   auto* screen = start->add_component<StartScreen>();
   screen->next = next;
   screen->askConsent = askConsent;
+  keys::ApplyMenuKeys(kv::Input::ensure(world));
   if (Autoplay* autoplay = world.service<Autoplay>()) autoplay->AttachStart(world, start);
 }
 

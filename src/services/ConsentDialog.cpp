@@ -1,5 +1,6 @@
 #include "services/ConsentDialog.h"
 
+#include "engine/input.h"
 #include "services/ConsentService.h"
 
 void ConsentDialog::awake() {
@@ -10,6 +11,13 @@ void ConsentDialog::awake() {
       if (ConsentDialog* dialog = self.get()) dialog->Present();
     });
   }
+}
+
+void ConsentDialog::update() {
+  const kv::Input* input = world().service<kv::Input>();
+  if (input == nullptr || !input->confirm_pressed()) return;
+  const kv::LocalConsentService* service = kv::LocalConsentService::Find(world());
+  if (service != nullptr && service->dialog_showing()) Accept();
 }
 
 void ConsentDialog::on_destroy() {

@@ -19,11 +19,13 @@ class ConsentDialog : public kv::Component {
   bool toggleOn = true;
 
   void Toggle();
-  // The dialog's button: closes it with the toggle's state.
+  // The dialog's button: closes it with the toggle's state. A confirm key
+  // (Enter, a pad's A) presses it too.
   void Accept();
 
  protected:
   void awake() override;
+  void update() override;
   void on_destroy() override;
 
  private:

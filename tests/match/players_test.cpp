@@ -219,7 +219,7 @@ TEST(Player, FlyOutCrossesTheArenaWithoutTheInvincibilityClock) {
   EXPECT_NEAR(red.transform().local_position().y + 650.0f, 650.0f - blue.transform().local_position().y, 1e-3f);
 }
 
-TEST(KeyControls, KeysSteerRedAndTheDesktopBindingSteersBlue) {
+TEST(KeyControls, KeysAndPadsSteerRedAndTheDesktopBindingSteersBlue) {
   MatchWorld m;
   m.PlaceShips();
   kv::Input& input = kv::Input::ensure(m.world);
@@ -228,9 +228,12 @@ TEST(KeyControls, KeysSteerRedAndTheDesktopBindingSteersBlue) {
     bool red;
     bool right;
   };
-  for (const Case& c : std::vector<Case>{{kv::Key::Right, true, true}, {kv::Key::A, true, false},
-                                         {kv::Key::D, true, true}, {kv::Key::J, false, true},
-                                         {kv::Key::L, false, false}}) {
+  // Blue faces down: the key toward the screen's left turns it to its own right.
+  for (const Case& c : std::vector<Case>{{kv::Key::Right, true, true},     {kv::Key::A, true, false},
+                                         {kv::Key::D, true, true},         {kv::Key::J, false, true},
+                                         {kv::Key::L, false, false},       {kv::Key::Pad1Right, true, true},
+                                         {kv::Key::Pad1Left, true, false}, {kv::Key::Pad2Left, false, true},
+                                         {kv::Key::Pad2Right, false, false}}) {
     Player& ship = c.red ? *m.scene.red : *m.scene.blue;
     input.queue_key_down(c.key);
     m.Step();
@@ -239,6 +242,10 @@ TEST(KeyControls, KeysSteerRedAndTheDesktopBindingSteersBlue) {
     m.Step();
     EXPECT_FALSE(ship.moveRight || ship.moveLeft) << kv::key_name(c.key);
   }
+  // A key the front end does not know moves nothing.
+  input.queue_key_down(kv::Key::Unknown);
+  m.Step();
+  EXPECT_FALSE(m.scene.red->moveRight || m.scene.red->moveLeft || m.scene.blue->moveRight || m.scene.blue->moveLeft);
 }
 
 TEST(PlayerControls, TouchButtonsHoldTheMoveAndAreShownPerPlayer) {

@@ -104,6 +104,23 @@ TEST_F(StartSceneTest, OutsideAConsentRegionTheStartButtonContinues) {
   EXPECT_EQ(world.scene_index(), 1);
 }
 
+TEST_F(StartSceneTest, APadsAOrEnterAnswersTheDialogAndPassesTheStartScreen) {
+  Start();
+  kv::Input& input = kv::Input::ensure(world);
+  input.tap_key(kv::Key::Pad2A);
+  RunFor(0.5);
+  EXPECT_EQ(store().get_int("ads", -1), 1) << "the toggle's default, as the accept button";
+  EXPECT_EQ(world.scene_index(), 1);
+  EXPECT_EQ(mainSceneBuilds, 1);
+
+  StartGame outside;
+  outside.Start(/*consentRegion=*/false);
+  ASSERT_EQ(outside.world.scene_index(), 0);
+  kv::Input::ensure(outside.world).tap_key(kv::Key::Enter);
+  outside.RunFor(0.5);
+  EXPECT_EQ(outside.world.scene_index(), 1);
+}
+
 TEST_F(StartSceneTest, LaterStartGoesStraightToTheMainScene) {
   store().set_int("PrivacyPolicy", 1);
   store().set_int("ads", 0);

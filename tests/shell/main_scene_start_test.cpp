@@ -272,7 +272,7 @@ TEST(GameStart, TheOptionsPanelShowsTheChosenSpeedAndEachSwitchOnOrOff) {
   std::filesystem::remove_all(file.parent_path());
 }
 
-TEST(GameStart, TheStatisticsWindowShowsTheStoredStatisticsAndTheBackKeyClosesIt) {
+TEST(GameStart, TheStatisticsWindowShowsTheStoredStatisticsAndTheBackKeysCloseIt) {
   GameStart game;
   kv::Store& store = game.store();
   store.set_int("gametime", 3 * 3600 + 7 * 60 + 9);
@@ -317,6 +317,13 @@ TEST(GameStart, TheStatisticsWindowShowsTheStoredStatisticsAndTheBackKeyClosesIt
   for (int i = 0; i < 60; ++i) game.world.step(1.0f / 60.0f);
   EXPECT_EQ(value("BOSS FIGHTS"), "(hidden)");
   EXPECT_NE(Manager::Instance(), nullptr) << "the back key closed the window, not the game";
+  // A pad's B is the back key too.
+  ASSERT_TRUE(input.press_button("Statistics"));
+  for (int i = 0; i < 60; ++i) game.world.step(1.0f / 60.0f);
+  EXPECT_EQ(value("BOSS FIGHTS"), "12");
+  input.tap_key(kv::Key::Pad2B);
+  for (int i = 0; i < 60; ++i) game.world.step(1.0f / 60.0f);
+  EXPECT_EQ(value("BOSS FIGHTS"), "(hidden)");
 }
 
 // The components the main scene has today that store defaults; the others

@@ -12,6 +12,7 @@
 #include "engine/draw_list.h"
 #include "engine/input.h"
 #include "engine/sdl/font_finder.h"
+#include "engine/sdl/gamepad_link.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/world.h"
 
@@ -141,6 +142,11 @@ int run_window(World& world, const WindowOptions& options) {
   }
 
 
+  // Game pads through SDL's game-controller layer; without it the game
+  // runs on keys and touches alone.
+  const bool pads_subsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  GamepadLink pads;
+
   int exit_code = 0;
   {
     auto backend = std::make_unique<SdlRenderBackend>(sdl_renderer, font_for(world, options.font_path));
@@ -176,6 +182,13 @@ int run_window(World& world, const WindowOptions& options) {
             break;
           case SDL_KEYUP: input.queue_key_up(map_scancode(e.key.keysym.scancode)); break;
           case SDL_TEXTINPUT: input.queue_text(e.text.text); break;
+          case SDL_CONTROLLERDEVICEADDED:
+          case SDL_CONTROLLERDEVICEREMOVED:
+          case SDL_CONTROLLERAXISMOTION:
+          case SDL_CONTROLLERBUTTONDOWN:
+          case SDL_CONTROLLERBUTTONUP:
+            if (pads_subsystem) pads.handle(e, input);
+            break;
           case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
               mouse_down = true;
@@ -242,6 +255,8 @@ int run_window(World& world, const WindowOptions& options) {
     }
     renderer.set_backend(nullptr);
   }
+  pads.close_all();
+  if (pads_subsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (haptic != nullptr) {
     device->device().set_vibrate_handler({});
     SDL_HapticClose(haptic);

@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/world.h"
+#include "engine/input.h"
 #include "players/Boundaries.h"
 #include "players/KeyBindings.h"
 #include "players/KeyControls.h"
@@ -118,6 +119,7 @@ void BuildMatchManagers(kv::World& world, MatchScene& scene, const Walls& walls,
     control->keyLeft = binding.left;
     control->isRed = binding.isRed;
   }
+  keys::ApplyMenuKeys(kv::Input::ensure(world));
 }
 
 }  // namespace korvane::match
