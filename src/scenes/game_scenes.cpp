@@ -32,6 +32,7 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
   kv::GameObject* pause = main.pauseWindow->content.get();
   kv::GameObject* options = main.options->content.get();
   kv::GameObject* statistics = main.statistics->content.get();
+  kv::GameObject* vip = main.vip->content.get();
   kv::GameObject* reward = backend.weeklyReward->content.get();
   struct Screen {
     kv::GameObject* screen;
@@ -48,6 +49,7 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
       {backend.leaderboardScreen, backend.leaderboardClose, popups},
       {options, main.optionsClose, popups},
       {statistics, main.statisticsClose, popups},
+      {vip, main.vipClose, popups},
       {main.exitPrompt, main.exitNo, {}},
       {pause, main.resume, {}},
       {&main.pauseButton->game_object(), main.pauseButton, {pause}},

@@ -43,10 +43,14 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   const main_scene::StatisticsParts statistics = main_scene::BuildStatistics(ui, scene.menu, {190.0f, -520.0f});
   scene.statistics = statistics.window;
   scene.statisticsClose = statistics.close;
+  const main_scene::VipParts vip = main_scene::BuildVipPanel(ui, shell, scene.menu, {0.0f, -645.0f});
+  scene.vip = vip.window;
+  scene.vipClose = vip.close;
   main_scene::BuildNotices(ui, scene, shell);
   main_scene::BuildCarousel(ui, scene, shell);
-  // The carousel takes no keys while a window of the boss-fight screen is open.
+  // The carousel takes no keys while one of the boss-fight screen's windows is open.
   scene.menus->overlays.emplace_back(statistics.window->content);
+  scene.menus->overlays.emplace_back(vip.window->content);
   kv::GameObject* starter = main_scene::BuildStart(world, scene);
   records->Open();
   if (Autoplay* autoplay = world.service<Autoplay>()) autoplay->Attach(world, starter);

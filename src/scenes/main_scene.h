@@ -46,6 +46,8 @@ struct MainScene {
   kv::Button* optionsClose = nullptr;
   Window* statistics = nullptr;
   kv::Button* statisticsClose = nullptr;
+  Window* vip = nullptr;
+  kv::Button* vipClose = nullptr;
   kv::Button* pauseButton = nullptr;
   kv::Button* resume = nullptr;
   // The carousel: screens and bar buttons by menu state, the quit prompt of
@@ -76,6 +78,9 @@ inline constexpr const char* kOptions = "Options";
 inline constexpr const char* kOptionsClose = "Options Close";
 inline constexpr const char* kStatistics = "Statistics";
 inline constexpr const char* kStatisticsClose = "Statistics Close";
+inline constexpr const char* kVip = "VIP";
+inline constexpr const char* kWatchVip = "Watch VIP Video";
+inline constexpr const char* kVipClose = "VIP Close";
 inline constexpr const char* kRedReady = "Red Ready";
 inline constexpr const char* kBlueReady = "Blue Ready";
 inline constexpr const char* kPause = "Pause";

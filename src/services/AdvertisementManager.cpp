@@ -5,6 +5,7 @@
 #include "core/GameModeManager.h"
 #include "core/Prefs.h"
 #include "engine/device_service.h"
+#include "services/VideoRewards.h"
 #include "services/WatchAD.h"
 #include "shell/Modifiers.h"
 #include "shell/Stats.h"
@@ -105,7 +106,9 @@ void AdvertisementManager::update() {
   }
   if (!ADOptionsDownloaded) return;
 
-  if (!initialized && world().time().time >= kFirstLoadingDelay) FirstLoading();
+  // NOTE: real time, not game time: the menu runs with game time stopped,
+  // and a player who never starts a match still gets the menu's videos.
+  if (!initialized && world().time().unscaled_time >= kFirstLoadingDelay) FirstLoading();
 
   indicatorTimer_ -= dt;
   if (indicatorTimer_ <= 0.0f) {
@@ -285,12 +288,13 @@ void AdvertisementManager::RewardEarned(const std::string& unitId) {
   }
   std::vector<UnitSlot> tickets = TicketUnits();
   if (FindUnit(tickets, unitId) != nullptr) {
-    if (dailyTicket) dailyTicket();
+    if (DailyTicketReward* receiver = DailyTicketReward::In(world())) receiver->WatchedAD();
     canReloadTicket = false;
     return;
   }
   std::vector<UnitSlot> dailyBoss = DailyBossUnits();
-  if (FindUnit(dailyBoss, unitId) != nullptr && dailyBossSchedule) dailyBossSchedule();
+  if (FindUnit(dailyBoss, unitId) == nullptr) return;
+  if (DailyBossReward* receiver = DailyBossReward::In(world())) receiver->WatchedAD();
 }
 
 kv::Advert* AdvertisementManager::FirstLoaded(const std::vector<UnitSlot>& units) {

@@ -57,13 +57,11 @@ class AdvertisementManager : public kv::SceneSingleton<AdvertisementManager>, pu
   kv::Ref<kv::GameObject> videoReady_Revive, videoNotReady_Revive;
   kv::Ref<kv::GameObject> videoReady_DailyBoss;
 
-  // The reward receivers: the VIP panel, and the WatchedAD operations of the
-  // daily ticket and of the daily boss schedule (wired by the scene).
+  // The VIP panel, which takes the VIP videos' rewards. The daily videos'
+  // rewards go to DailyTicketReward and DailyBossReward.
   kv::Ref<WatchAD> watchAD;
-  std::function<void()> dailyTicket;
-  std::function<void()> dailyBossSchedule;
 
-  // Seconds of game time after the app started before the first loading.
+  // Real seconds after the app started before the first loading.
   static constexpr double kFirstLoadingDelay = 3.0;
   static constexpr float kIndicatorPeriod = 3.0f;
 

@@ -16,6 +16,7 @@
 #include "engine/device_service.h"
 #include "engine/world.h"
 #include "services/AdvertisementManager.h"
+#include "services/VideoRewards.h"
 #include "services/LocalAdvertService.h"
 #include "services/WatchAD.h"
 
@@ -99,6 +100,19 @@ class AdvertManagerTest : public ::testing::Test {
     return n;
   }
 };
+
+TEST_F(AdvertManagerTest, TheMenusVideosLoadAfterThreeRealSecondsWhileGameTimeStands) {
+  world.time().time_scale = 0.0f;  // the menu
+  AdvertisementManager* manager = Start();
+  Run(2.5);
+  EXPECT_FALSE(manager->initialized);
+  EXPECT_EQ(LoadsOf(units.vip_id), 0);
+  Run(1.0);
+  EXPECT_TRUE(manager->initialized);
+  EXPECT_EQ(LoadsOf(units.vip_id), 1);
+  Run(4.0);  // loaded, and the indicator check has run
+  EXPECT_TRUE(manager->IsReady_VIP());
+}
 
 TEST_F(AdvertManagerTest, MatchBeginLoadsTheMatchAdverts) {
   AdvertisementManager* manager = Start();
@@ -334,12 +348,30 @@ TEST_F(AdvertManagerTest, TheFifthVipVideoMakesAVip) {
   EXPECT_EQ(mode->revives, 0);
 }
 
+// Stand for the daily ticket and the daily boss schedule: count rewards.
+class TicketScreen : public kv::Component, public DailyTicketReward {
+ public:
+  int* rewards = nullptr;
+  void WatchedAD() override { ++*rewards; }
+
+ protected:
+  void awake() override { Services::Provide<DailyTicketReward>(*this, *this); }
+};
+class DailyBossScreen : public kv::Component, public DailyBossReward {
+ public:
+  int* rewards = nullptr;
+  void WatchedAD() override { ++*rewards; }
+
+ protected:
+  void awake() override { Services::Provide<DailyBossReward>(*this, *this); }
+};
+
 TEST_F(AdvertManagerTest, DailyVideosReachTheirReceivers) {
   AdvertisementManager* manager = Start();
   int tickets = 0;
   int dailyBoss = 0;
-  manager->dailyTicket = [&] { ++tickets; };
-  manager->dailyBossSchedule = [&] { ++dailyBoss; };
+  world.create_object("Daily Ticket")->add_component<TicketScreen>()->rewards = &tickets;
+  world.create_object("Daily Boss")->add_component<DailyBossScreen>()->rewards = &dailyBoss;
   manager->StartLoading_Ticket();
   manager->StartLoading_DailyBoss();
   Run(1.2);

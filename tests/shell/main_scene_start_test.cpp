@@ -26,6 +26,8 @@
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "scenes/game_scenes.h"
+#include "services/LocalAdvertService.h"
+#include "services/WatchAD.h"
 #include "shell/Manager.h"
 #include "shell/MusicManager.h"
 #include "shell/PerformanceManager.h"
@@ -324,6 +326,38 @@ TEST(GameStart, TheStatisticsWindowShowsTheStoredStatisticsAndTheBackKeysCloseIt
   input.tap_key(kv::Key::Pad2B);
   for (int i = 0; i < 60; ++i) game.world.step(1.0f / 60.0f);
   EXPECT_EQ(value("BOSS FIGHTS"), "(hidden)");
+}
+
+TEST(GameStart, TheVipWindowPlaysAVideoAndPaysItsTicketsOnlyWhenItRunsToItsEnd) {
+  GameStart game;
+  game.store().set_int("Update_1.0", 1);  // the update notice was read: nothing over the menu
+  game.Start();
+  kv::Input& input = kv::Input::ensure(game.world);
+  auto run = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) game.world.step(1.0f / 60.0f);
+  };
+  ASSERT_TRUE(input.press_button("VIP"));
+  run(15.0);  // the options give up offline, the first videos load
+  ASSERT_TRUE(input.press_button("Watch VIP Video"));
+  run(1.0);
+  auto* adverts = kv::LocalAdvertService::Find(game.world);
+  ASSERT_NE(adverts, nullptr);
+  ASSERT_NE(adverts->showing(), nullptr) << "the stand-in advert is on screen";
+  adverts->close_showing();  // closed early: no reward
+  run(1.0);
+  EXPECT_EQ(game.store().get_int("VIP"), 0);
+  EXPECT_EQ(game.store().get_int(TicketManager::kTickets), 0);
+  run(20.0);  // the unit comes back
+  ASSERT_TRUE(input.press_button("Watch VIP Video"));
+  run(7.0);
+  EXPECT_EQ(adverts->showing(), nullptr);
+  EXPECT_EQ(game.store().get_int("VIP"), 1);
+  EXPECT_EQ(game.store().get_int(TicketManager::kTickets), 5);
+  kv::GameObject* window = game.world.find("VIP Window");
+  ASSERT_NE(window, nullptr);
+  const WatchAD* panel = window->find_child("Content")->get_component<WatchAD>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->remainingVideos->text, "4");
 }
 
 // The components the main scene has today that store defaults; the others

@@ -98,6 +98,17 @@ struct StatisticsParts {
 };
 StatisticsParts BuildStatistics(const ui::Kit& ui, kv::GameObject* parent, glm::vec2 buttonAt);
 
+// The VIP window (five rewarded videos, each paying tickets; the other
+// game's advert for a VIP) and the button that opens it, on `parent` at
+// `buttonAt`. Hands the panel and its readiness faces to the shell's
+// advertisement manager.
+struct VipParts {
+  Window* window = nullptr;
+  kv::Button* open = nullptr;
+  kv::Button* close = nullptr;
+};
+VipParts BuildVipPanel(const ui::Kit& ui, const Shell& shell, kv::GameObject* parent, glm::vec2 buttonAt);
+
 // The stored keys of the menu's last choices, so that a match or a restart
 // brings the players back to the same set-up.
 inline constexpr const char* kMenuSoloKey = "menu_solo";
