@@ -72,11 +72,12 @@ void BuildConsentDialog(kv::World& world, kv::GameObject* root, PrivacyPolicyOpe
   description->wrap = true;
   dialog->description = description;
 
+  // A switch that reads ON or OFF, beside what it switches.
   kv::Button* toggle = kit.On(kDialogLayer + 1)
-                           .PanelButton("Consent Toggle", panel, {-260, -110}, {90, 90}, "", ui::kPanelEdge,
+                           .PanelButton("Consent Toggle", panel, {270, -110}, {170, 100}, "", ui::kPanelEdge,
                                         ui::Calls(dialog, &ConsentDialog::Toggle));
-  dialog->toggleTick = kit.On(kDialogLayer + 1).Tick(&toggle->game_object());
-  text.Label("Toggle Caption", panel, {60, -110}, "Personalised ads", 44.0f, ui::kWhite);
+  dialog->toggleTick = kit.On(kDialogLayer + 2).OnOffTick(&toggle->game_object());
+  text.Label("Toggle Caption", panel, {-110, -110}, "Personalised ads", 44.0f, ui::kWhite);
   kv::Button* accept = kit.On(kDialogLayer + 1)
                            .Button(panel, "Consent Accept", {0, -300}, {480, 130}, "ACCEPT", ui::kRed,
                                    ui::Calls(dialog, &ConsentDialog::Accept));
