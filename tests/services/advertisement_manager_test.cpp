@@ -348,30 +348,23 @@ TEST_F(AdvertManagerTest, TheFifthVipVideoMakesAVip) {
   EXPECT_EQ(mode->revives, 0);
 }
 
-// Stand for the daily ticket and the daily boss schedule: count rewards.
-class TicketScreen : public kv::Component, public DailyTicketReward {
+// Stands for the daily ticket or the daily boss schedule: counts rewards.
+template <class Receiver>
+class RewardCounter : public kv::Component, public Receiver {
  public:
   int* rewards = nullptr;
   void WatchedAD() override { ++*rewards; }
 
  protected:
-  void awake() override { Services::Provide<DailyTicketReward>(*this, *this); }
-};
-class DailyBossScreen : public kv::Component, public DailyBossReward {
- public:
-  int* rewards = nullptr;
-  void WatchedAD() override { ++*rewards; }
-
- protected:
-  void awake() override { Services::Provide<DailyBossReward>(*this, *this); }
+  void awake() override { Services::Provide<Receiver>(*this, *this); }
 };
 
 TEST_F(AdvertManagerTest, DailyVideosReachTheirReceivers) {
   AdvertisementManager* manager = Start();
   int tickets = 0;
   int dailyBoss = 0;
-  world.create_object("Daily Ticket")->add_component<TicketScreen>()->rewards = &tickets;
-  world.create_object("Daily Boss")->add_component<DailyBossScreen>()->rewards = &dailyBoss;
+  world.create_object("Daily Ticket")->add_component<RewardCounter<DailyTicketReward>>()->rewards = &tickets;
+  world.create_object("Daily Boss")->add_component<RewardCounter<DailyBossReward>>()->rewards = &dailyBoss;
   manager->StartLoading_Ticket();
   manager->StartLoading_DailyBoss();
   Run(1.2);
