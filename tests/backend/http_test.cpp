@@ -440,7 +440,9 @@ struct Process {
 };
 
 TEST(ServerProgram, RefusesBadCommandLines) {
-  const std::string db = "sqlite:" + (std::filesystem::temp_directory_path() / "korvane_cli_test.sqlite").string();
+  const std::string db = "sqlite:" + (std::filesystem::temp_directory_path() /
+                                        ("korvane_cli_test-" + std::to_string(::getpid()) + ".sqlite"))
+                                           .string();
   struct Case {
     std::vector<std::string> args;
     const char* message;

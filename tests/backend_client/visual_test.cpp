@@ -2,6 +2,7 @@
 // the leaderboard rows, the name panel and the reward window show. The
 // pictures are written to $KORVANE_BACKEND_SCREENSHOT_DIR when that is set.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,7 +71,9 @@ struct Screens {
     const char* dir = std::getenv("KORVANE_BACKEND_SCREENSHOT_DIR");
     const std::filesystem::path base = dir != nullptr && *dir ? std::filesystem::path(dir)
                                                               : std::filesystem::temp_directory_path();
-    const std::string path = (base / (std::string("korvane_backend_") + name + ".png")).string();
+    // The process id keeps two test runs on one machine off each other's picture.
+    const std::string path =
+        (base / (std::string("korvane_backend_") + name + "-" + std::to_string(::getpid()) + ".png")).string();
     std::string error;
     EXPECT_TRUE(kv::sdl::render_offscreen(world, path, {}, &error)) << error;
     return path;

@@ -2,6 +2,7 @@
 // and checks what must show: both ships, their shots, a glowing border.
 // The picture is written to KORVANE_MATCH_SCREENSHOT when that is set.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,7 +79,9 @@ struct DrawnSandbox {
 std::string PicturePath(const char* variable, const char* fallback) {
   const char* wanted = std::getenv(variable);
   return wanted != nullptr && *wanted != '\0' ? std::string(wanted)
-                                               : (std::filesystem::temp_directory_path() / fallback).string();
+                                               : (std::filesystem::temp_directory_path() /
+                                                  (std::to_string(::getpid()) + "-" + fallback))
+                                                     .string();
 }
 
 TEST(MatchVisual, SandboxShowsShipsShotsAndTheWallGlow) {
