@@ -1,5 +1,7 @@
 #include "app/app_options.h"
 
+#include <tuple>
+
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -64,7 +66,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
 
   // Numbers are taken as text and read by our own checks below, so that every
   // one is whole or finite and in range (the library's ranges let nan pass).
-  std::string frames, fixed_dt, seed, players;
+  std::string frames, fixed_dt, seed, players, autoplay_ship, autoplay_weapon;
   cli.add_flag("--headless", o.headless, "Run the frame loop without a window or audio device");
   auto* frames_opt = cli.add_option("--frames", frames, "Stop after N frames (1.." + std::to_string(kMaxFrames) + ")");
   auto* dt_opt = cli.add_option("--fixed-dt", fixed_dt, "Seconds per frame, 0.0001..0.25 (headless default 1/60)");
@@ -87,6 +89,11 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   cli.add_option("--autoplay-skill", o.autoplay_skill, "How well the bot plays: expert or novice")
       ->check(CLI::IsMember({"expert", "novice"}))
       ->needs(autoplay_opt);
+  auto* ship_opt = cli.add_option("--autoplay-ship", autoplay_ship, "Ship id the bot flies (1..1000), locked or not")
+                      ->needs(autoplay_opt);
+  auto* weapon_opt =
+      cli.add_option("--autoplay-weapon", autoplay_weapon, "Weapon id the bot fires (1..1000), locked or not")
+          ->needs(autoplay_opt);
   cli.add_option("--summary", o.summary, "Write the run's JSON summary at exit: FILE, or - for stdout");
 
   auto fail = [&](const std::string& why) {
@@ -134,6 +141,14 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       return fail("--seed: expected a whole number in 0..18446744073709551615, got " + quoted(seed));
     }
     o.seed = *n;
+  }
+  for (auto [option, text, out] : {std::tuple{ship_opt, &autoplay_ship, &o.autoplay_ship},
+                                    std::tuple{weapon_opt, &autoplay_weapon, &o.autoplay_weapon}}) {
+    if (option->count() == 0) continue;
+    const auto n = whole_number<int>(*text);
+    if (!n || *n < 1 || *n > 1000)
+      return fail(option->get_name() + ": expected a whole number in 1..1000, got " + quoted(*text));
+    *out = *n;
   }
   if (players_opt->count() > 0) {
     const auto n = whole_number<int>(players);

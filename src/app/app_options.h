@@ -25,6 +25,8 @@ struct AppOptions {
   int players = 1;                   // for --autoplay
   std::string difficulty = "normal"; // for --autoplay
   std::string autoplay_skill = "expert"; // for --autoplay: expert or novice
+  int autoplay_ship = 0;                 // for --autoplay: a ship id to fly; 0: ship 1, or random with --seed
+  int autoplay_weapon = 0;               // for --autoplay: a weapon id to fire; 0 likewise
   std::string summary;               // the run's JSON summary: a file, or "-" for stdout
 };
 

@@ -10,6 +10,10 @@ const std::vector<std::string>& required_content_files() {
   // belongs here too.
   static const std::vector<std::string> files = {
       "match.json",
+      "weapons.json",
+      "ships.json",
+      "backgrounds.json",
+      "animations/barrier_disappear.json",
       "animations/bonus_life_pop.json",
       "animations/pulse.json",
       "animations/warning_appear.json",
@@ -39,7 +43,9 @@ const std::vector<std::string>& required_content_files() {
       "music/music_match_3.json",
       "music/music_menu.json",
       "music/sting_gameover.json",
+      "projectiles/bolt.json",
       "projectiles/boss_round.json",
+      "projectiles/disc_shot.json",
       "projectiles/long.json",
       "projectiles/round.json",
       "projectiles/snowball.json",
@@ -50,12 +56,14 @@ const std::vector<std::string>& required_content_files() {
       "sounds/sfx_player_hit.json",
       "sounds/sfx_upgrade.json",
       "sprites/arena.sprite",
+      "sprites/backgrounds.sprite",
       "sprites/bosses/boss_effects.sprite",
       "sprites/bosses/bosses.sprite",
       "sprites/bosses/random_parts.sprite",
       "sprites/collectables.sprite",
       "sprites/effects.sprite",
       "sprites/explosion.sprite",
+      "sprites/fleet.sprite",
       "sprites/interface.sprite",
       "sprites/life.sprite",
       "sprites/palettes/blue.palette",
@@ -66,6 +74,7 @@ const std::vector<std::string>& required_content_files() {
       "sprites/sandbox.sprite",
       "sprites/ships.sprite",
       "sprites/shots.sprite",
+      "sprites/weapons.sprite",
   };
   return files;
 }

@@ -159,6 +159,11 @@ int main(int argc, char** argv) {
     AutoplayConfig autoplay;
     std::string why;
     if (!ParseAutoplay(options.autoplay, options.players, options.difficulty, options.autoplay_skill, &autoplay, &why)) return fail(why);
+    // NOTE: without --seed the bot flies ship 1 with the gun, as the
+    // campaign benchmarks expect; a seed draws its loadout reproducibly.
+    autoplay.pickLoadout = options.seed.has_value();
+    autoplay.ship = options.autoplay_ship;
+    autoplay.weapon = options.autoplay_weapon;
     InstallAutoplay(world, autoplay);
   }
 

@@ -18,6 +18,8 @@ GameEvent_Christmas* EventManager::Christmas() {
   return IsCurrent<GameEvent_Christmas>() ? GameEvent_Christmas::Instance() : nullptr;
 }
 
+bool EventManager::ChristmasRuns() const { return Christmas() != nullptr; }
+
 bool EventManager::IsDoubleTicketsOnline() { return IsCurrent<GameEvent_DoubleTicketsOnline>(); }
 
 void EventManager::awake() { Services::Provide<SeasonalEvents>(*this, *this); }

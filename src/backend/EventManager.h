@@ -42,6 +42,7 @@ class EventManager : public kv::SceneSingleton<EventManager>, public SeasonalEve
   static bool IsDoubleTicketsOnline();
 
   // SeasonalEvents: each report goes to the current event that counts it.
+  bool ChristmasRuns() const override;
   void SnowballedBoss() override;
   void SelectedSpaceship(int spaceshipID) override;
   void DefeatedBoss4() override;

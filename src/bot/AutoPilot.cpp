@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 #include <limits>
 #include <cmath>
 
@@ -20,6 +21,9 @@
 #include "core/BossRoster.h"
 #include "core/Entity.h"
 #include "core/TypeIndex.h"
+#include "economy/SelectableList.h"
+#include "economy/SpaceshipSelectable.h"
+#include "economy/WeaponSelectable.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
@@ -171,6 +175,10 @@ kv::Routine AutoPilot::Run() {
     return mode != nullptr && mode->inSelection && red != nullptr && red->canMove;
   });
   co_await kv::wait_realtime(0.6f);
+  if (autoplay->config.pickLoadout || autoplay->config.ship > 0 || autoplay->config.weapon > 0) {
+    PickLoadout(true);
+    if (autoplay->config.players == 2) PickLoadout(false);
+  }
   input.press_button("Red Ready");
   if (autoplay->config.players == 2) input.press_button("Blue Ready");
   co_await kv::wait_until([] {
@@ -184,6 +192,60 @@ kv::Routine AutoPilot::Run() {
 kv::Routine AutoPilot::AnswerNotices(kv::Input& input) {
   for (const char* answer : {"Update OK", "Rate Later"})
     if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
+}
+
+namespace {
+
+// The entry of that id, or with `random` a random unlocked one; null when
+// there is none to choose.
+template <class E>
+E* ChooseEntry(const SelectableList* list, int id, kv::Random& random) {
+  if (list == nullptr) return nullptr;
+  std::vector<E*> unlocked;
+  for (MySelectable* entry : list->Entries()) {
+    auto* e = dynamic_cast<E*>(entry);
+    if (e == nullptr) continue;
+    if (id > 0 && e->id == id) {
+      // NOTE: a forced choice flies the entry in this run only; nothing
+      // is stored.
+      e->Unlock();
+      return e;
+    }
+    if (e->unlocked) unlocked.push_back(e);
+  }
+  if (id > 0 || unlocked.empty()) return nullptr;
+  // NOTE: one candidate draws nothing, so a fresh store's runs stay as they
+  // were before the bot chose.
+  if (unlocked.size() == 1) return unlocked.front();
+  return unlocked[static_cast<std::size_t>(random.range(0, static_cast<int>(unlocked.size())))];
+}
+
+const SelectableList* ListNamed(const kv::World& world, const char* name) {
+  const kv::GameObject* object = world.find(name);
+  return object != nullptr ? object->get_component<SelectableList>() : nullptr;
+}
+
+}  // namespace
+
+void AutoPilot::PickLoadout(bool isRed) {
+  Autoplay* autoplay = world().service<Autoplay>();
+  if (autoplay == nullptr) return;
+  const AutoplayConfig& config = autoplay->config;
+  const int ship = config.ship > 0 ? config.ship : (config.pickLoadout ? 0 : -1);
+  const int weapon = config.weapon > 0 ? config.weapon : (config.pickLoadout ? 0 : -1);
+  if (ship >= 0)
+    if (auto* entry = ChooseEntry<SpaceshipSelectable>(ListNamed(world(), isRed ? kRedShipList : kBlueShipList),
+                                                         ship, autoplay->random))
+      entry->Select();
+  if (weapon >= 0)
+    if (auto* entry = ChooseEntry<WeaponSelectable>(ListNamed(world(), isRed ? kRedWeaponList : kBlueWeaponList),
+                                                      weapon, autoplay->random))
+      entry->Select();
+  const SelectableList* ships = ListNamed(world(), isRed ? kRedShipList : kBlueShipList);
+  const SelectableList* weapons = ListNamed(world(), isRed ? kRedWeaponList : kBlueWeaponList);
+  kv::log_info("Autoplay: {} flies ship {} with weapon {}", isRed ? "Red" : "Blue",
+               ships != nullptr && ships->selectedSpaceship ? ships->selectedSpaceship->id : 0,
+               weapons != nullptr && weapons->selectedWeapon ? weapons->selectedWeapon->id : 0);
 }
 
 void AutoPilot::Finish(const char* result) {

@@ -41,6 +41,8 @@ class AutoPilot : public kv::Component {
   // One frame of the bot's own work (reading the shots, planning both
   // ships), without the rest of the world's frame.
   void Think();
+  // Chooses the ship and weapon of one player in the selection lists.
+  void PickLoadout(bool isRed);
 
  protected:
   void start() override;

@@ -17,6 +17,11 @@ struct AutoplayConfig {
   bool hard = false;
   // A new player's hands and eyes in place of the bot's perfect ones.
   bool novice = false;
+  // With a seed, each player flies a random unlocked ship and weapon; a
+  // forced id (above 0) is flown whether unlocked or not.
+  bool pickLoadout = false;
+  int ship = 0;
+  int weapon = 0;
 };
 
 // The run a bot plays, kept by the world across scene loads, and its

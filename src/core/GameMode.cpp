@@ -21,3 +21,4 @@ bool GameMode::IgnoresGameSpeed() const { return IsOnline(); }
 bool GameMode::HitStopsFiring() const { return true; }
 BossModeInfo GameMode::ModeInfo() const { return {}; }
 void GameMode::AddDamageDone(float) {}
+bool GameMode::AllowsLockedWeapons() const { return false; }

@@ -57,4 +57,6 @@ class GameMode : public kv::Component {
   virtual BossModeInfo ModeInfo() const;
   // Damage the players did to a boss, for the damage-per-second statistic.
   virtual void AddDamageDone(float damage);
+  // The weapon choice lets a locked weapon be tried (the brick breaker).
+  virtual bool AllowsLockedWeapons() const;
 };

@@ -18,6 +18,8 @@ class SeasonalEvents {
   virtual void ReceivedTickets(int amount) = 0;
   // A match proper begins: the menu's decorations that would cover it go.
   virtual void MatchBegins() = 0;
+  // The Christmas event runs (its snowball button shows in the boss fight).
+  virtual bool ChristmasRuns() const { return false; }
 
   static SeasonalEvents* In(const kv::World& world) { return Services::Find<SeasonalEvents>(world); }
 };

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "economy/Spaceship.h"
+#include "economy/SpaceshipSelectable.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "players/Player.h"
+#include "players/PlayerEffects.h"
 
 void SpaceshipManager::start() {
   baseSpeed = 200.0f;
@@ -12,13 +15,34 @@ void SpaceshipManager::start() {
   baseDeceleration = 0.6f;
 }
 
+Spaceship* SpaceshipManager::Body(int id) const {
+  kv::GameObject* parent = spaceshipsParent.get();
+  if (parent == nullptr) return nullptr;
+  for (kv::GameObject* child : parent->children())
+    if (auto* body = child->get_component<Spaceship>(); body != nullptr && body->id == id) return body;
+  return nullptr;
+}
+
+void SpaceshipManager::SelectSpaceship(SpaceshipSelectable& entry) {
+  selectedEntry = &entry;
+  SpaceshipBody body = activeBody;
+  if (const Spaceship* chosen = Body(entry.id))
+    body = {chosen->id, chosen->offsetWidth, chosen->offsetHeight, chosen->colliderX, chosen->colliderY};
+  SelectSpaceship({entry.id, entry.speed, entry.size}, body);
+}
+
 void SpaceshipManager::SelectSpaceship(const SpaceshipStats& entry, const SpaceshipBody& body) {
   selectedSpaceship = entry;
   activeBody = body;
-  if (kv::GameObject* parent = spaceshipsParent.get())
+  if (Spaceship* chosen = Body(entry.id)) {
+    for (kv::GameObject* child : spaceshipsParent->children())
+      if (child->get_component<Spaceship>() != nullptr) child->set_active(child == &chosen->game_object());
+    if (Player* p = player.get(); p != nullptr && chosen->playerEffects) p->playerEffects = chosen->playerEffects;
+  } else if (kv::GameObject* parent = spaceshipsParent.get()) {
     for (kv::GameObject* child : parent->children()) child->set_active(child->name() == "Spaceship " + std::to_string(entry.id));
+  }
   SetSpeed();
-  SetSize(body);
+  SetSize(activeBody);
 }
 
 void SpaceshipManager::SetSpeed() {

@@ -10,6 +10,8 @@ class BoxCollider;
 class GameObject;
 }  // namespace kv
 class Player;
+class Spaceship;
+class SpaceshipSelectable;
 
 // What a ship entry of the selection says about the ship it stands for.
 struct SpaceshipStats {
@@ -34,7 +36,8 @@ class SpaceshipManager : public kv::Component {
   kv::Ref<Player> player;
   kv::BoxCollider* playerCollider = nullptr;
   kv::Ref<kv::GameObject> spaceshipsParent;
-  SpaceshipStats selectedSpaceship;
+  SpaceshipStats selectedSpaceship;      // what the chosen entry says
+  kv::Ref<SpaceshipSelectable> selectedEntry;  // the chosen entry of the list, if any
   SpaceshipBody activeBody;
   float baseSpeed = 200.0f, baseAcceleration = 2.0f, baseDeceleration = 0.6f;
   float maxSpeed = 800.0f, maxAcceleration = 5.0f, maxDeceleration = 2.0f;
@@ -44,7 +47,13 @@ class SpaceshipManager : public kv::Component {
   int stepX = 4;
   int stepY = 3;
 
+  // The entry's body is the Spaceship under spaceshipsParent with its id:
+  // it is shown, and the player takes its collider and effects. The second
+  // form shows the body of that id with the collider of `body`.
+  void SelectSpaceship(SpaceshipSelectable& entry);
   void SelectSpaceship(const SpaceshipStats& entry, const SpaceshipBody& body);
+  // The body under spaceshipsParent with this id, or null.
+  Spaceship* Body(int id) const;
   void SetSpeed();
   void SetSize(const SpaceshipBody& body);
   void UpgradeSpeed();

@@ -43,6 +43,12 @@ void Collectable_Disc::CollidedWithPlayer(Player* player) {
     if (Weapon* weapon = manager->selectedWeapon.get()) weapon->Collect(this);
 }
 
+void Collectable_Disc::Throw(glm::vec3 landing, bool isRed, kv::Color color) {
+  discPosition = landing;
+  if (!isRed) yOffset = -yOffset;
+  SetColors(color);
+}
+
 void Collectable_Disc::SetColors(kv::Color color) {
   for (const auto& ref : collectableSprites)
     if (kv::SpriteRenderer* s = ref.get()) s->color = color.with_alpha(s->color.a);

@@ -8,6 +8,7 @@
 #include "engine/color.h"
 #include "engine/ref.h"
 #include "modes/Collectable.h"
+#include "weapons/DiscFlight.h"
 
 namespace kv {
 class SpriteRenderer;
@@ -15,7 +16,7 @@ class SpriteRenderer;
 
 // The disc the disc launcher leaves behind: it glides sideways to its
 // landing point on an arc and can be picked up once within 30 units of it.
-class Collectable_Disc : public Collectable {
+class Collectable_Disc : public Collectable, public DiscFlight {
  public:
   glm::vec3 discPosition{0.0f};
   float speed = 4.0f;
@@ -27,6 +28,7 @@ class Collectable_Disc : public Collectable {
 
   void CollidedWithPlayer(Player* player) override;
   virtual void SetColors(kv::Color color);
+  void Throw(glm::vec3 landing, bool isRed, kv::Color color) override;
 
  protected:
   void start() override;

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "scenes/match_content.h"
+#include "scenes/selection_content.h"
+#include "scenes/weapon_content.h"
 
 namespace kv {
 class ParticleEmitter;
@@ -28,6 +30,10 @@ class ProjectileManager;
 class SlowMotion;
 class WeaponManager;
 class Weapon_Default;
+class Snowball_Weapon;
+class SpaceshipManager;
+class BackgroundManager;
+class SelectableList;
 
 namespace korvane {
 
@@ -35,6 +41,9 @@ namespace korvane {
 // the scene's life (every object here lives as long as the scene).
 struct MatchScene {
   MatchContent content;
+  WeaponsContent weapons;
+  ShipsContent ships;
+  BackgroundsContent backgrounds;
   kv::GameObject* canvas = nullptr;      // the match canvas, arena origin at its centre
   kv::GameObject* playground = nullptr;  // shaken, and turned by the player switch
   kv::GameObject* arena = nullptr;       // the plane ships, walls and shots share
@@ -46,6 +55,16 @@ struct MatchScene {
   WeaponManager* blueWeapons = nullptr;
   Weapon_Default* redGun = nullptr;
   Weapon_Default* blueGun = nullptr;
+  Snowball_Weapon* redSnowball = nullptr;
+  Snowball_Weapon* blueSnowball = nullptr;
+  SpaceshipManager* redShips = nullptr;
+  SpaceshipManager* blueShips = nullptr;
+  BackgroundManager* backgroundManager = nullptr;
+  // Each player's ship and weapon lists (see selection_entries.h).
+  SelectableList* redShipList = nullptr;
+  SelectableList* redWeaponList = nullptr;
+  SelectableList* blueShipList = nullptr;
+  SelectableList* blueWeaponList = nullptr;
   kv::Image* borderLeft = nullptr;
   kv::Image* borderRight = nullptr;
   GameModeManager* modes = nullptr;

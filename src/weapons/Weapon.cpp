@@ -1,11 +1,22 @@
 #include "weapons/Weapon.h"
 
+#include "engine/world.h"
+#include "weapons/WeaponManager.h"
+
 void Weapon::Activate() { isActivated = true; }
 void Weapon::Stop() { isActivated = false; }
 void Weapon::Upgrade() {
   upgradeLevel += 1;
   reloadTime *= 0.9f;
 }
-void Weapon::Collect(Collectable*) {}
+void Weapon::Collect(kv::Component*) {}
 void Weapon::ResetWeapon() { reloadCounter = 0.0f; }
 void Weapon::PlayerExploded() {}
+
+bool Weapon::ReloadCompleted() {
+  if (!isActivated || !weaponManager) return false;
+  reloadCounter += world().time().delta_time;
+  if (reloadCounter < reloadTime) return false;
+  reloadCounter = 0.0f;
+  return true;
+}

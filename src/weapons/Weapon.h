@@ -7,7 +7,6 @@
 #include "engine/ref.h"
 
 class WeaponManager;
-class Collectable;
 
 enum class WeaponType : std::int32_t { Continuous = 0, Special = 1 };
 
@@ -27,7 +26,13 @@ class Weapon : public kv::Component {
   virtual void Activate();
   virtual void Stop();
   virtual void Upgrade();
-  virtual void Collect(Collectable* collectable);
+  // A collectable of the weapon (a disc) was picked up by the ship.
+  virtual void Collect(kv::Component* collectable);
   virtual void ResetWeapon();
   virtual void PlayerExploded();
+
+ protected:
+  // The family's common reload loop: while activated and managed, counts the
+  // frame time and reports once when the reload completes, starting anew.
+  bool ReloadCompleted();
 };

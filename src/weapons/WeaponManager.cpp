@@ -156,6 +156,11 @@ void WeaponManager::SetVSCooldowns(bool isLeft, kv::GameObject* cd, kv::Text* cd
   }
 }
 
+glm::vec3 WeaponManager::SpawnPosition() const {
+  const kv::GameObject* spawn = projectileSpawnPosition.get();
+  return spawn != nullptr ? spawn->transform().position() : transform().position();
+}
+
 kv::GameObject* WeaponManager::ShipObject() const {
   if (isOnline) return playerOnlineObject.get();
   if (ArmedShip* ship = player.get()) return &ship->game_object();

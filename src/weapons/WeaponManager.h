@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/color.h"
 #include "engine/ref.h"
 #include "weapons/ProjectileTypes.h"
@@ -61,6 +63,9 @@ class WeaponManager : public kv::Component {
 
   // The ship whose shots these are: the origin of every shot.
   kv::GameObject* ShipObject() const;
+  // Where this ship's shots appear: the spawn point's world position (the
+  // manager's own without one).
+  glm::vec3 SpawnPosition() const;
 
   // Online ships send a press that fired to the other device.
   std::function<void(bool isLeft)> sendShootVS;

@@ -26,8 +26,7 @@ void Weapon_Default::update() {
 Projectile* Weapon_Default::SpawnProjectile() {
   WeaponManager* manager = weaponManager.get();
   if (manager == nullptr) return nullptr;
-  kv::GameObject* spawn = manager->projectileSpawnPosition.get();
-  const glm::vec3 at = spawn != nullptr ? spawn->transform().position() : manager->transform().position();
+  const glm::vec3 at = manager->SpawnPosition();
   kv::GameObject* shot = world().instantiate(projectileTemplate, manager->projectileParent.get());
   if (shot == nullptr) return nullptr;
   shot->transform().set_position(at);

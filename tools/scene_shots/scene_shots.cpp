@@ -10,6 +10,9 @@
 //     key:NAME        tap a key ("Escape", "Left", "1", ...) over one frame and the next
 //     until:NAME:MAX  run frames until an object of that name is active (at most MAX)
 //     show:NAME       make the object of that name active (screens a server opens)
+//     weapon:ID       hand weapon ID to both ships (before their Ready)
+//     ship:ID         fly ship ID on both sides (before their Ready)
+//     background:ID   show background ID
 //     shot:FILE       write the frame as DIR/FILE (.png)
 //     tree:FILE       write the active and inactive objects as DIR/FILE
 //     order:FILE      write every object and its components in the order they were made
@@ -46,6 +49,9 @@
 #include "engine/world.h"
 #include "scenes/game_scenes.h"
 #include "shell/Manager.h"
+#include "economy/BackgroundManager.h"
+#include "economy/SpaceshipManager.h"
+#include "weapons/WeaponManager.h"
 
 namespace {
 
@@ -215,6 +221,25 @@ int main(int argc, char** argv) {
         if (o == nullptr) return Fail("no object \"" + arg + "\"");
         o->set_active(true);
         world.step(kDt);
+      } else if (verb == "weapon") {
+        for (const char* ship : {"Player Red", "Player Blue"}) {
+          kv::GameObject* o = Find(world, ship, false);
+          WeaponManager* manager = o != nullptr ? o->get_component<WeaponManager>() : nullptr;
+          if (manager == nullptr) return Fail(std::string("no weapons on \"") + ship + "\"");
+          manager->SelectWeapon(std::atoi(arg.c_str()));
+        }
+      } else if (verb == "ship") {
+        for (const char* name : {"Player Red", "Player Blue"}) {
+          kv::GameObject* o = Find(world, name, false);
+          SpaceshipManager* ships = o != nullptr ? o->get_component<SpaceshipManager>() : nullptr;
+          if (ships == nullptr) return Fail(std::string("no ships on \"") + name + "\"");
+          const int id = std::atoi(arg.c_str());
+          ships->SelectSpaceship({id, 3, 3}, ships->activeBody);
+        }
+      } else if (verb == "background") {
+        BackgroundManager* backgrounds = BackgroundManager::InstanceIn(world);
+        if (backgrounds == nullptr) return Fail("no background manager");
+        backgrounds->SelectByID(std::atoi(arg.c_str()));
       } else if (verb == "shot") {
         std::string error;
         if (!kv::sdl::render_offscreen(world, (out / arg).string(), {}, &error)) return Fail(error);

@@ -12,24 +12,12 @@
 
 namespace korvane::main_scene {
 
-namespace {
-
-SpaceshipManager* AddSpaceshipManager(Player* player) {
-  auto* ship = player->game_object().add_component<SpaceshipManager>();
-  ship->player = player;
-  ship->playerCollider = player->get_component<kv::BoxCollider>();
-  player->spaceshipManager = ship;
-  return ship;
-}
-
-}  // namespace
-
 void BuildBossFightMode(kv::World& world, MainScene& scene) {
   MatchScene& match = scene.match;
   match.colliders->entityColliders = {match.red->get_component<kv::BoxCollider>(),
                                       match.blue->get_component<kv::BoxCollider>()};
-  scene.redShip = AddSpaceshipManager(match.red);
-  scene.blueShip = AddSpaceshipManager(match.blue);
+  scene.redShip = match.redShips;
+  scene.blueShip = match.blueShips;
 
   kv::GameObject* modeObject = world.create_object("Boss Fight", match.arena);
   BossFightManager* mode = modeObject->add_component<BossFightManager>();

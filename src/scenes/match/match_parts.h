@@ -10,6 +10,8 @@ namespace kv {
 class Animator;
 class Text;
 }  // namespace kv
+class Snowball_Weapon;
+class WeaponManager;
 
 // The builders of the match part of the main scene, called in this order by
 // BuildMatchScene.
@@ -36,6 +38,24 @@ Walls BuildArena(kv::World& world, MatchScene& scene);
 
 // Both ships with their guns, on the arena.
 void BuildShips(kv::World& world, MatchScene& scene);
+
+// The templates the player weapon family creates in the arena: the
+// barrier (its life in seconds) and the disc.
+inline constexpr const char* kBarrierTemplate = "Barrier";
+inline constexpr const char* kDiscTemplate = "Collectable Disc";
+inline constexpr const char* kSnowballTemplate = "Projectile Snowball";
+void RegisterWeaponTemplates(kv::World& world, float barrierTime);
+
+// Every weapon of the family that the content lists, on one ship, after
+// its plain gun, and the ship's Christmas snowball.
+Snowball_Weapon* BuildWeaponFamily(kv::World& world, kv::GameObject* ship, WeaponManager* manager,
+                                   const WeaponsContent& content);
+// The chosen background behind the arena: its field, pattern and blur
+// layers, and the BackgroundManager that draws them from the content.
+void BuildBackground(kv::World& world, MatchScene& scene);
+
+// The snowball buttons on the players' interface.
+void BuildSnowballButtons(kv::World& world, MatchScene& scene);
 
 // The explosion and its shock waves.
 Explosion* BuildExplosion(kv::World& world, kv::GameObject* arena, const MatchContent& content);

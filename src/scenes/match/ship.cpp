@@ -1,5 +1,7 @@
 #include <string>
 
+#include "economy/Spaceship.h"
+#include "economy/SpaceshipManager.h"
 #include "engine/box_collider.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
@@ -38,6 +40,8 @@ struct Ship {
   Player* player = nullptr;
   WeaponManager* weapons = nullptr;
   Weapon_Default* gun = nullptr;
+  Snowball_Weapon* snowball = nullptr;
+  SpaceshipManager* ships = nullptr;
 };
 
 kv::SpriteRenderer* AddSprite(kv::GameObject* object, const std::string& name, int order = 0) {
@@ -48,36 +52,51 @@ kv::SpriteRenderer* AddSprite(kv::GameObject* object, const std::string& name, i
   return sprite;
 }
 
-// The model faces the middle (Blue's sprite is drawn pointing down). It sits
-// on a child: the tilt is the ship's own rotation. The effects fade and
-// flash its three sprites.
-PlayerEffects* BuildModel(const ui::Kit& ui, kv::GameObject* ship, const ShipContent& data, bool isRed) {
-  kv::GameObject* model = ui.Node(ship, "Model");
-  kv::SpriteRenderer* sprite = AddSprite(model, data.sprite);
+// One ship body under the ship's "Spaceships": the model faces the middle
+// (Blue's sprite is drawn pointing down) and sits on a child, so the tilt
+// is the ship's own rotation. The body's effects fade and flash its three
+// sprites.
+PlayerEffects* BuildBody(const ui::Kit& ui, kv::GameObject* bodies, const ShipChoiceContent& data, bool isRed) {
+  kv::GameObject* object = ui.Node(bodies, "Spaceship " + std::to_string(data.id));
+  auto* body = object->add_component<Spaceship>();
+  body->id = data.id;
+  body->offsetWidth = data.offset.x;
+  body->offsetHeight = data.offset.y;
+  body->colliderX = data.collider.x;
+  body->colliderY = data.collider.y;
+  kv::GameObject* model = ui.Node(object, "Model");
+  kv::SpriteRenderer* sprite = AddSprite(model, isRed ? data.sprite : data.blueSprite);
   kv::GameObject* flame = ui.Node(model, "Flame", {0.0f, isRed ? -78.0f : 78.0f});
   kv::SpriteRenderer* flameSprite = AddSprite(flame, isRed ? "ship_red_flame" : "ship_blue_flame", -1);
   flame->add_component<Flicker>();
   // A white silhouette over the model: invisible (its full alpha is 0), it
   // shows only when the effects flash the ship white as it gains a life.
-  kv::SpriteRenderer* flash = AddSprite(ui.Node(model, "Flash", {0.0f, 0.0f}, isRed ? 0.0f : 180.0f), "ship_flash", 1);
+  kv::SpriteRenderer* flash =
+      AddSprite(ui.Node(model, "Flash", {0.0f, 0.0f}, isRed ? 0.0f : 180.0f), data.flashSprite, 1);
   flash->color = kv::Color(1.0f, 1.0f, 1.0f, 0.0f);
-
-  auto* box = ship->add_component<kv::BoxCollider>();
-  box->set_size(data.box);
-  auto* effects = ship->add_component<PlayerEffects>();
+  auto* effects = object->add_component<PlayerEffects>();
   effects->playerSprites.push_back({sprite, sprite->color, 1.0f});
   effects->playerSprites.push_back({flameSprite, flameSprite->color, 1.0f});
   effects->playerSprites.push_back({flash, flash->color, 0.0f});
+  body->playerEffects = effects;
+  object->set_active(data.id == 1);
   return effects;
 }
 
-Ship BuildShip(kv::World& world, kv::GameObject* arena, kv::GameObject* projectiles, const MatchContent& content,
-               bool isRed) {
+Ship BuildShip(kv::World& world, const MatchScene& scene, bool isRed) {
+  const MatchContent& content = scene.content;
   const ui::Kit ui(world, kShips);
   const ShipContent& data = isRed ? content.red : content.blue;
-  kv::GameObject* ship = ui.Node(arena, isRed ? "Player Red" : "Player Blue", {0.0f, isRed ? kRedY : kBlueY});
+  kv::GameObject* ship = ui.Node(scene.arena, isRed ? "Player Red" : "Player Blue", {0.0f, isRed ? kRedY : kBlueY});
   ship->set_tag("Player");
-  PlayerEffects* effects = BuildModel(ui, ship, data, isRed);
+  auto* box = ship->add_component<kv::BoxCollider>();
+  box->set_size(data.box);
+  kv::GameObject* bodies = ui.Node(ship, "Spaceships");
+  PlayerEffects* effects = nullptr;
+  for (const ShipChoiceContent& body : scene.ships.ships) {
+    PlayerEffects* bodyEffects = BuildBody(ui, bodies, body, isRed);
+    if (body.id == 1) effects = bodyEffects;
+  }
 
   kv::GameObject* spawn =
       ui.Node(ship, "Projectile Spawn", {0.0f, isRed ? data.spawnOffset : -data.spawnOffset});
@@ -85,7 +104,7 @@ Ship BuildShip(kv::World& world, kv::GameObject* arena, kv::GameObject* projecti
   auto* manager = ship->add_component<WeaponManager>();
   manager->projectileTag = isRed ? "Projectile_Player_R" : "Projectile_Player_B";
   manager->projectileOwner = isRed ? ProjectileOwner::PlayerRed : ProjectileOwner::PlayerBlue;
-  manager->projectileParent = projectiles;
+  manager->projectileParent = scene.projectiles;
   manager->projectileSpawnPosition = spawn;
   manager->projectileColor = data.shotColor;
 
@@ -95,6 +114,7 @@ Ship BuildShip(kv::World& world, kv::GameObject* arena, kv::GameObject* projecti
   gun->reloadTime = content.defaultWeapon.reloadTime;
   gun->projectileTemplate = content.defaultWeapon.projectile;
   manager->weapons.emplace_back(gun);
+  Snowball_Weapon* snowball = BuildWeaponFamily(world, ship, manager, scene.weapons);
 
   auto* player = ship->add_component<Player>();
   player->isRed = isRed;
@@ -106,20 +126,29 @@ Ship BuildShip(kv::World& world, kv::GameObject* arena, kv::GameObject* projecti
   player->playerEffects = effects;
   player->weaponManager = manager;
   manager->player = player;
-  return {player, manager, gun};
+  auto* ships = ship->add_component<SpaceshipManager>();
+  ships->player = player;
+  ships->playerCollider = box;
+  ships->spaceshipsParent = bodies;
+  player->spaceshipManager = ships;
+  return {player, manager, gun, snowball, ships};
 }
 
 }  // namespace
 
 void BuildShips(kv::World& world, MatchScene& scene) {
-  const Ship red = BuildShip(world, scene.arena, scene.projectiles, scene.content, true);
-  const Ship blue = BuildShip(world, scene.arena, scene.projectiles, scene.content, false);
+  const Ship red = BuildShip(world, scene, true);
+  const Ship blue = BuildShip(world, scene, false);
   scene.red = red.player;
   scene.blue = blue.player;
   scene.redWeapons = red.weapons;
   scene.blueWeapons = blue.weapons;
   scene.redGun = red.gun;
   scene.blueGun = blue.gun;
+  scene.redSnowball = red.snowball;
+  scene.blueSnowball = blue.snowball;
+  scene.redShips = red.ships;
+  scene.blueShips = blue.ships;
 }
 
 }  // namespace korvane::match
