@@ -30,6 +30,8 @@ class BackendTransport : public kv::Service {
   virtual RequestId Post(const std::string& url, const Fields& fields, Callback done) = 0;
   // False when the request is unknown or already finished.
   virtual bool Cancel(RequestId id) = 0;
+  // False when no request ever gets an answer (a run given no backend).
+  virtual bool Answers() const { return true; }
 
   static BackendTransport& Of(kv::World& world);
   // Gives the world another transport (tests, tools); only before the first
@@ -56,6 +58,7 @@ class NoBackendTransport : public BackendTransport {
  public:
   RequestId Post(const std::string& url, const Fields& fields, Callback done) override;
   bool Cancel(RequestId id) override;
+  bool Answers() const override { return false; }
   std::size_t posted() const { return posted_; }
 
  private:

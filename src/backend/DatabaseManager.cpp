@@ -230,6 +230,7 @@ void DatabaseManager::NameReceived(const std::string& answer) {
   RefreshNameLabel();
   kv::log_at(startupLevel_, "Getting Daily/Weekly RESET");
   Send(url_g_resets, {{"tag", Prefs::GetString("tag")}}, [this](const BackendTransport::Answer& a) {
+    resetsAnswered = true;
     if (a.ok)
       HandleResets(a.text);
     else
@@ -284,6 +285,10 @@ void DatabaseManager::UploadAll() {
 
 void DatabaseManager::ShowWeeklyReward(int reward) {
   if (WeeklyReward* window = weeklyReward.get()) window->SetReward(reward);
+}
+
+bool DatabaseManager::StartupSettled() {
+  return !allowAccess || resetsAnswered || uploadFailed || !BackendTransport::Of(world()).Answers();
 }
 
 void DatabaseManager::DailyReset() {

@@ -43,6 +43,8 @@ class DatabaseManager : public kv::SceneSingleton<DatabaseManager>, public Ticke
   float nextfailureTimer = 5;
   int offlineCounter = 0;
   bool isOnline = false;
+  // The resets request of the start-up chain has been answered or has failed.
+  bool resetsAnswered = false;
 
   kv::Ref<TicketManager> ticketManager;
   kv::Ref<kv::GameObject> Connection, NoConnection, OnlyName, Name_Connection;
@@ -73,6 +75,9 @@ class DatabaseManager : public kv::SceneSingleton<DatabaseManager>, public Ticke
   void Update_Online_Match();
   void ShowWeeklyReward(int reward);
   void DailyReset();
+  // The start-up chain has told this start of any reset: the resets were
+  // answered, the chain failed, or there is no backend to ask.
+  bool StartupSettled();
   void WeeklyReset();
 
   // ---- buttons and developer tools

@@ -35,6 +35,10 @@ void EventManager::SelectedSpaceship(int spaceshipID) {
   else if (GameEvent_Christmas* christmas = Christmas()) christmas->SelectedSpaceship(spaceshipID);
 }
 
+void EventManager::DefeatedBoss() {
+  if (GameEvent_Christmas* christmas = Christmas()) christmas->DefeatedBoss();
+}
+
 void EventManager::DefeatedBoss4() {
   if (GameEvent_Halloween* halloween = Halloween()) halloween->DefeatedBoss4();
 }

@@ -47,6 +47,7 @@ class EventManager : public kv::SceneSingleton<EventManager>, public SeasonalEve
   void SelectedSpaceship(int spaceshipID) override;
   void DefeatedBoss4() override;
   void ReceivedTickets(int amount) override;
+  void DefeatedBoss() override;
   void MatchBegins() override;
 
  protected:

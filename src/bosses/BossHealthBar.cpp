@@ -19,9 +19,11 @@ void BossHealthBar::update() {
       health += std::max(boss->health, 0.0f);
       full += boss->maxHealth;
     }
-  // Only while the fight is on: not over the defeat or victory screens.
+  // Only while the fight is on: not over the defeat or victory screens,
+  // nor under the daily boss's window, where the boss stands as a preview
+  // before any mode runs.
   GameMode* mode = GameModeManager::Current();
-  standing = standing && (mode == nullptr || mode->GetMatchInProgress());
+  standing = standing && mode != nullptr && mode->GetMatchInProgress();
   fraction_ = standing && full > 0.0f ? std::clamp(health / full, 0.0f, 1.0f) : 0.0f;
   for (const Side& side : sides) {
     if (kv::GameObject* root = side.root.get(); root != nullptr && root->active_self() != standing)

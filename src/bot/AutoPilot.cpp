@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 #include <limits>
@@ -14,23 +15,29 @@
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "backend/DatabaseManager.h"
 #include "bosses/Boss.h"
 #include "bosses/BossSpecialAttack.h"
 #include "bosses/BossWeapon.h"
 #include "bot/Autoplay.h"
 #include "core/BossRoster.h"
 #include "core/Entity.h"
+#include "core/GameModeManager.h"
 #include "core/TypeIndex.h"
 #include "economy/SelectableList.h"
 #include "economy/SpaceshipSelectable.h"
 #include "economy/WeaponSelectable.h"
+#include "core/Window.h"
 #include "engine/box_collider.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "modes/BonusLife.h"
 #include "modes/BossFightManager.h"
+#include "modes/DailyBossManager.h"
+#include "modes/DailyBossSchedule.h"
 #include "modes/DefeatedManager.h"
+#include "modes/EndlessManager.h"
 #include "modes/Upgrade.h"
 #include "modes/UpgradeManager.h"
 #include "modes/VictoryManager.h"
@@ -54,6 +61,25 @@ constexpr int kBatch = 4;
 constexpr int kPlanBatch = 16;
 // The planner's step, for the ships and the shots alike.
 constexpr float kPlanStep = 1.0f / 30.0f;
+
+// The campaign-style mode that runs: the campaign, endless or the daily
+// boss; the campaign while none has been chosen.
+BossFightManager* Mode() {
+  const GameMode* current = GameModeManager::Current();
+  switch (current != nullptr ? current->ModeInfo().kind : BossModeInfo::Kind::Other) {
+    case BossModeInfo::Kind::Endless:
+      return EndlessManager::Instance();
+    case BossModeInfo::Kind::Daily:
+      return DailyBossManager::Instance();
+    default:
+      return BossFightManager::Instance();
+  }
+}
+
+bool Shown(const kv::Ref<kv::GameObject>& object) {
+  const kv::GameObject* o = object.get();
+  return o != nullptr && o->active_in_hierarchy();
+}
 
 // The x positions a ship may choose, every kStep across the lane.
 constexpr int kPlans = [] {
@@ -90,7 +116,7 @@ struct ShipsPlane {
   glm::mat4 toArena{1.0f};
 
   ShipsPlane() {
-    if (BossFightManager* mode = BossFightManager::Instance(); mode != nullptr && mode->playerRed)
+    if (BossFightManager* mode = Mode(); mode != nullptr && mode->playerRed)
       arena = mode->playerRed->game_object().parent();
     if (arena != nullptr) toArena = glm::inverse(arena->transform().local_to_world());
   }
@@ -116,6 +142,8 @@ struct ModeScreen {
 };
 constexpr ModeScreen kModeScreens[] = {
     {"bossfight", MenuState::BossFightState, "Bar Boss Fight"},
+    {"endless", MenuState::BossFightState, "Bar Boss Fight"},
+    {"daily", MenuState::BossFightState, "Bar Boss Fight"},
 };
 // Carousel units from the middle at which a screen counts as arrived.
 constexpr float kSettled = 0.5f;
@@ -166,23 +194,29 @@ kv::Routine AutoPilot::Run() {
     });
   }
   co_await AnswerNotices(input);
-  input.press_button(autoplay->config.players == 1 ? "1 Player" : "2 Players");
-  co_await kv::wait_realtime(0.3f);
-  input.press_button(autoplay->config.hard ? "Hard" : "Normal");
-  co_await kv::wait_until([] {
-    BossFightManager* mode = BossFightManager::Instance();
-    Player* red = mode != nullptr ? mode->playerRed.get() : nullptr;
-    return mode != nullptr && mode->inSelection && red != nullptr && red->canMove;
-  });
-  co_await kv::wait_realtime(0.6f);
-  if (autoplay->config.pickLoadout || autoplay->config.ship > 0 || autoplay->config.weapon > 0) {
-    PickLoadout(true);
-    if (autoplay->config.players == 2) PickLoadout(false);
+  if (autoplay->config.mode == "daily") {
+    co_await OpenDaily();
+    if (autoplay->finished) co_return;
+  } else {
+    input.press_button(autoplay->config.players == 1 ? "1 Player" : "2 Players");
+    co_await kv::wait_realtime(0.3f);
+    if (autoplay->config.mode == "endless") input.press_button(autoplay->config.hard ? "Endless Hard" : "Endless");
+    else input.press_button(autoplay->config.hard ? "Hard" : "Normal");
+    co_await kv::wait_until([] {
+      BossFightManager* mode = Mode();
+      Player* red = mode != nullptr ? mode->playerRed.get() : nullptr;
+      return mode != nullptr && mode->inSelection && red != nullptr && red->canMove;
+    });
+    co_await kv::wait_realtime(0.6f);
+    if (autoplay->config.pickLoadout || autoplay->config.ship > 0 || autoplay->config.weapon > 0) {
+      PickLoadout(true);
+      if (autoplay->config.players == 2) PickLoadout(false);
+    }
+    input.press_button("Red Ready");
+    if (autoplay->config.players == 2) input.press_button("Blue Ready");
   }
-  input.press_button("Red Ready");
-  if (autoplay->config.players == 2) input.press_button("Blue Ready");
   co_await kv::wait_until([] {
-    BossFightManager* mode = BossFightManager::Instance();
+    BossFightManager* mode = Mode();
     return mode != nullptr && mode->matchStarted;
   });
   flying_ = true;
@@ -248,6 +282,56 @@ void AutoPilot::PickLoadout(bool isRed) {
                weapons != nullptr && weapons->selectedWeapon ? weapons->selectedWeapon->id : 0);
 }
 
+kv::Routine AutoPilot::OpenDaily() {
+  Autoplay* autoplay = world().service<Autoplay>();
+  kv::Input& input = kv::Input::ensure(world());
+  // A reset announced by the backend must be in before the views are read:
+  // the start-up chain has answered the resets or failed. NOTE: a headless
+  // run's frames go by faster than the network answers, so the guard
+  // against a backend that never answers is wall-clock time.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<float>(kBackendWait);
+  co_await kv::wait_until([giveUp] {
+    DatabaseManager* db = DatabaseManager::Instance();
+    return db == nullptr || db->StartupSettled() || std::chrono::steady_clock::now() > giveUp;
+  });
+  co_await kv::wait_until([] {
+    DailyBossSchedule* s = DailyBossSchedule::Instance();
+    return s == nullptr || s->checked();
+  });
+  DailyBossSchedule* schedule = DailyBossSchedule::Instance();
+  if (schedule == nullptr) {
+    Finish("unavailable");
+    co_return;
+  }
+  const bool free = Shown(schedule->available);
+  if (!free && !Shown(schedule->adAvailable)) {
+    Finish("unavailable");
+    co_return;
+  }
+  // The advert may still be loading: ask again until the window opens.
+  const auto windowOpen = [schedule] {
+    const Window* window = schedule->dailyBossWindow.get();
+    return window != nullptr && Shown(window->content);
+  };
+  for (float waited = 0.0f; !windowOpen(); waited += 1.0f) {
+    if (waited >= kBackendWait) {
+      Finish("unavailable");
+      co_return;
+    }
+    input.press_button(free ? "Daily Boss Button" : "Daily Boss Advert");
+    co_await kv::wait_realtime(1.0f);
+  }
+  input.press_button(autoplay->config.players == 1 ? "Daily 1 Player" : "Daily 2 Players");
+  input.press_button(autoplay->config.hard ? "Daily Hard" : "Daily Normal");
+  // Start takes touches once the window has come in.
+  for (int i = 0; i < 20; ++i) {
+    DailyBossManager* daily = DailyBossManager::Instance();
+    if (daily != nullptr && daily->matchStarted) break;
+    input.press_button("Daily Start");
+    co_await kv::wait_realtime(0.5f);
+  }
+}
+
 void AutoPilot::Finish(const char* result) {
   Autoplay* autoplay = world().service<Autoplay>();
   if (autoplay == nullptr || autoplay->finished) return;
@@ -260,7 +344,7 @@ void AutoPilot::Finish(const char* result) {
 
 void AutoPilot::update() {
   Autoplay* autoplay = autoplay_;
-  BossFightManager* mode = BossFightManager::Instance();
+  BossFightManager* mode = Mode();
   if (!flying_ || autoplay == nullptr || mode == nullptr || autoplay->finished) return;
   if (mode->levelsWon() > autoplay->levelsWon) {
     // One line per level won, so a run's pacing can be read from its log.
@@ -317,7 +401,7 @@ void AutoPilot::update() {
 
 void AutoPilot::Think() {
   Services();
-  BossFightManager* mode = BossFightManager::Instance();
+  BossFightManager* mode = Mode();
   if (mode == nullptr) return;
   const bool novice = novice_[0] != nullptr;
   if (novice) SeeShots();
@@ -668,7 +752,7 @@ float AutoPilot::BossX() const {
 }
 
 void AutoPilot::LivesFor(const Player& ship) {
-  BossFightManager* mode = BossFightManager::Instance();
+  BossFightManager* mode = Mode();
   lives_.clear();
   if (mode == nullptr || mode->LivesAtMax(ship.isRed)) return;
   const float laneY = ship.game_object().transform().local_position().y;
@@ -854,7 +938,7 @@ void AutoPilot::Hold(bool isRed, int direction) {
 
 void AutoPilot::PickUpgrades() {
   UpgradeManager* upgrades = UpgradeManager::Instance();
-  BossFightManager* mode = BossFightManager::Instance();
+  BossFightManager* mode = Mode();
   if (upgrades == nullptr || mode == nullptr || !upgrades->appear) {
     upgradeDelay_ = 0.8f;
     return;

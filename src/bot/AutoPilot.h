@@ -86,6 +86,12 @@ class AutoPilot : public kv::Component {
   kv::Routine Run();
   // Closes the update notice and the rating prompt when they are shown.
   kv::Routine AnswerNotices(kv::Input& input);
+  // Opens today's daily boss through the menu's button, the free attempt
+  // first, else the advert's; ends the run as "unavailable" with neither.
+  kv::Routine OpenDaily();
+  // Seconds the bot waits for the backend's answer (on the wall clock) or
+  // for an advert to load (in the game's real time).
+  static constexpr float kBackendWait = 20.0f;
   void Services();
   void Fly(Player& ship);
   void FlyNovice(Player& ship);

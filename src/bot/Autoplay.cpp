@@ -94,7 +94,8 @@ bool ParseAutoplay(const std::string& mode, int players, const std::string& diff
     if (error != nullptr) *error = why;
     return false;
   };
-  if (mode != "bossfight") return fail("--autoplay: the bot plays only bossfight so far, not \"" + mode + "\"");
+  if (mode != "bossfight" && mode != "endless" && mode != "daily")
+    return fail("--autoplay: expected bossfight, endless or daily, not \"" + mode + "\"");
   if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
   if (difficulty != "normal" && difficulty != "hard")
     return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");

@@ -29,7 +29,7 @@ struct AutoplayConfig {
 class Autoplay : public kv::Service {
  public:
   AutoplayConfig config;
-  std::string result = "timeout";  // "victory", "defeat" or "timeout"
+  std::string result = "timeout";  // "victory", "defeat", "timeout" or "unavailable"
   int levelsWon = 0;
   int livesLost = 0;
   int startTickets = 0;

@@ -1,6 +1,7 @@
 #include "core/GameModeManager.h"
 
 #include "core/Adverts.h"
+#include "core/MatchOptions.h"
 #include "core/SeasonalEvents.h"
 
 // NOTE: the scene's flow chooses a mode before any event can arise; the
@@ -48,4 +49,10 @@ void GameModeManager::GameModeBegin() {
 GameMode* GameModeManager::Current() {
   GameModeManager* manager = Instance();
   return manager == nullptr ? nullptr : manager->currentGameMode.get();
+}
+
+float GameModeManager::MatchTimescale(const kv::World& world) {
+  const GameMode* mode = Current();
+  if (mode != nullptr && mode->IgnoresGameSpeed()) return 1.0f;
+  return MatchOptions::Of(world).GameTimescale();
 }

@@ -23,4 +23,7 @@ class GameModeManager : public kv::SceneSingleton<GameModeManager> {
 
   // The current mode of the running world, or null before one is chosen.
   static GameMode* Current();
+  // The time scale a match runs at: 1 online and in the daily boss, else
+  // the chosen game speed.
+  static float MatchTimescale(const kv::World& world);
 };

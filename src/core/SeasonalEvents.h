@@ -16,6 +16,8 @@ class SeasonalEvents {
   virtual void DefeatedBoss4() = 0;
   // Tickets were granted towards the weekly total (Halloween counts them).
   virtual void ReceivedTickets(int amount) = 0;
+  // An endless level is won (Christmas counts defeated bosses).
+  virtual void DefeatedBoss() {}
   // A match proper begins: the menu's decorations that would cover it go.
   virtual void MatchBegins() = 0;
   // The Christmas event runs (its snowball button shows in the boss fight).

@@ -21,9 +21,7 @@ void SlowMotion::StartSlowMotion() {
 
 void SlowMotion::StopDecreasing() { currentState = 1; }
 
-float SlowMotion::MatchSpeed() const {
-  return IgnoresGameSpeed() ? 1.0f : MatchOptions::Of(world()).GameTimescale();
-}
+float SlowMotion::MatchSpeed() const { return GameModeManager::MatchTimescale(world()); }
 
 void SlowMotion::SetPitch(float pitch) {
   if (SoundPlayer* sound = SoundPlayer::In(world())) sound->SetMusicPitch(pitch);

@@ -114,8 +114,10 @@ void BossFightManager::SetPlayers(bool solo) {
   ColliderManager* colliders = ColliderManager::Instance();
   Player* blue = Ship(false);
   if (solo) {
-    if (sharedLife) ToggleSharedLife(true);
-    if (lastChance) ToggleLastChance(true);
+    if (SoloClearsOptions()) {
+      if (sharedLife) ToggleSharedLife(true);
+      if (lastChance) ToggleLastChance(true);
+    }
     if (blue != nullptr) {
       blue->game_object().set_active(false);
       if (colliders != nullptr) colliders->RemoveCollider(blue->coll);
@@ -186,7 +188,7 @@ void BossFightManager::SetDifficulty(int difficulty) {
   if (DefeatedManager* defeat = defeatedManager.get()) defeat->SetDifficulty(isHard);
   if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) ui->ShowInterfaces();
   if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = this;
-  InitBossFight();
+  InitMatch();
 }
 
 void BossFightManager::InitBossFight() {
@@ -210,7 +212,7 @@ void BossFightManager::InitBossFight() {
 void BossFightManager::PlayerReady(bool red) {
   if (!IsCurrent() || !inSelection) return;
   (red ? redReady : blueReady) = true;
-  if (redReady && (isSolo || blueReady)) BeginBossFight();
+  if (redReady && (isSolo || blueReady)) BeginMatch();
 }
 
 // ---------------------------------------------------------------- the fight
@@ -219,17 +221,7 @@ void BossFightManager::BeginBossFight() {
   if (GameModeManager* modes = GameModeManager::Instance()) modes->GameModeBegin();
 
   ReadChoices();
-  Prefs::Increment(isSolo ? Stats::kBossFight1p : Stats::kBossFight2p);
-  Prefs::Increment(isHard ? Stats::kOptionHard : Stats::kOptionNormal);
-  if (!isSolo && lastChance) Prefs::Increment(Stats::kOptionLastChance);
-  if (!isSolo && sharedLife) Prefs::Increment(Stats::kOptionSharedLife);
-  if (GameSpeed(world()) != 1.0f) Prefs::Increment(Stats::kOptionGameSpeed);
-  if (!isSolo && PlayerSwitchOption()) Prefs::Increment(Stats::kOptionPlayerSwitch);
-  Prefs::Increment(Prefs::Key(Stats::kUsedShip, redShipId));
-  if (!isSolo) Prefs::Increment(Prefs::Key(Stats::kUsedShip, blueShipId));
-  Prefs::Increment(Prefs::Key(Stats::kUsedWeapon, redWeaponId));
-  if (!isSolo) Prefs::Increment(Prefs::Key(Stats::kUsedWeapon, blueWeaponId));
-  Prefs::Increment(Prefs::Key(Stats::kUsedBackground, Prefs::GetInt("Current_Background")));
+  CountBegin();
   if (SeasonalEvents* events = SeasonalEvents::In(world())) {
     events->SelectedSpaceship(redShipId);
     if (!isSolo) events->SelectedSpaceship(blueShipId);
@@ -240,6 +232,16 @@ void BossFightManager::BeginBossFight() {
     if (PlayerSwitcher* switcher = PlayerSwitcher::Instance()) switcher->StartCounter();
 
   inSelection = false;
+  EnterMatch();
+  if (kv::Animator* panel = redSelectionPanel.get()) panel->play("Disappear");
+  if (!isSolo)
+    if (kv::Animator* panel = blueSelectionPanel.get()) panel->play("Disappear");
+
+  StartLevel(1);
+  beginTime = testTime = GameTime();
+}
+
+void BossFightManager::EnterMatch() {
   matchStarted = true;
   if (DrawingLayer* layer = controls.get()) layer->SetSortingOrder(kMatchControlsOrder);
   if (ColliderManager* colliders = ColliderManager::Instance()) {
@@ -247,12 +249,24 @@ void BossFightManager::BeginBossFight() {
     if (isSolo)
       if (Player* blue = Ship(false)) colliders->RemoveCollider(blue->coll);
   }
-  if (kv::Animator* panel = redSelectionPanel.get()) panel->play("Disappear");
-  if (!isSolo)
-    if (kv::Animator* panel = blueSelectionPanel.get()) panel->play("Disappear");
+}
 
-  StartLevel(1);
-  beginTime = testTime = GameTime();
+void BossFightManager::CountBegin() {
+  Prefs::Increment(isSolo ? Stats::kBossFight1p : Stats::kBossFight2p);
+  CountChoices(isSolo);
+}
+
+void BossFightManager::CountChoices(bool solo) {
+  Prefs::Increment(isHard ? Stats::kOptionHard : Stats::kOptionNormal);
+  if (!solo && lastChance) Prefs::Increment(Stats::kOptionLastChance);
+  if (!solo && sharedLife) Prefs::Increment(Stats::kOptionSharedLife);
+  if (GameSpeed(world()) != 1.0f) Prefs::Increment(Stats::kOptionGameSpeed);
+  if (!isSolo && PlayerSwitchOption()) Prefs::Increment(Stats::kOptionPlayerSwitch);
+  Prefs::Increment(Prefs::Key(Stats::kUsedShip, redShipId));
+  if (!isSolo) Prefs::Increment(Prefs::Key(Stats::kUsedShip, blueShipId));
+  Prefs::Increment(Prefs::Key(Stats::kUsedWeapon, redWeaponId));
+  if (!isSolo) Prefs::Increment(Prefs::Key(Stats::kUsedWeapon, blueWeaponId));
+  Prefs::Increment(Prefs::Key(Stats::kUsedBackground, Prefs::GetInt("Current_Background")));
 }
 
 void BossFightManager::ReadChoices() {
@@ -287,10 +301,7 @@ kv::Routine BossFightManager::DelayedStart() {
   co_await kv::wait(1.5f + world().random().range(-0.02f, 0.02f));
   if (!startLevelOnce) {
     startLevelOnce = true;
-    levelStarted = true;
-    for (bool red : {true, false})
-      if (Player* ship = Ship(red)) ship->ResetWeapon();
-    AllowPlayerShoot(true);
+    OpenFire();
   }
   co_await kv::wait(0.5f);
   startLevelOnce = false;
@@ -298,6 +309,13 @@ kv::Routine BossFightManager::DelayedStart() {
     roster->SpawnBoss(currentLevel);
     roster->AllowShoot(true);
   }
+}
+
+void BossFightManager::OpenFire() {
+  levelStarted = true;
+  for (bool red : {true, false})
+    if (Player* ship = Ship(red)) ship->ResetWeapon();
+  AllowPlayerShoot(true);
 }
 
 void BossFightManager::AllowPlayerShoot(bool allow) {
@@ -357,7 +375,7 @@ void BossFightManager::LifeReceived(bool isRed, BonusLife* bonusLife) {
     bonusLife->LifeReceived();
   }
   for (bool red : {true, false}) {
-    if (!sharedLife && red != isRed) continue;
+    if (!FlashesOnLife() || (!sharedLife && red != isRed)) continue;
     if (Player* ship = Ship(red))
       if (PlayerEffects* effects = ship->playerEffects.get()) effects->Flash();
   }
@@ -372,16 +390,7 @@ void BossFightManager::LevelDefeated() {
   levelStarted = false;
   AllowPlayerShoot(false);
   ++levelsWon_;
-
-  if (matchStarted && lastChance && !isSolo && ((redLives <= 0) != (blueLives <= 0))) {
-    const bool fallenRed = redLives <= 0;
-    lastChance = false;
-    if (PlayerManager* players = PlayerManager::Instance()) players->RevivePlayer(fallenRed);
-    if (Warning* warning = Warning::Instance()) warning->ShowWarning("Last Chance", fallenRed);
-    Show(lastChanceRed, false);
-    Show(lastChanceBlue, false);
-    PlaySound(world(), "sfx_upgrade");
-  }
+  LastChanceReturn();
 
   Prefs::Increment(Prefs::Key(Stats::kBoss, currentLevel, Stats::kRecord));
   if (isHard) Prefs::Increment(Prefs::Key(Stats::kBoss, currentLevel, Stats::kRecordHard));
@@ -395,6 +404,18 @@ void BossFightManager::LevelDefeated() {
   for (bool red : {true, false})
     if (Player* ship = Ship(red)) ship->ResetWeapon();
   start_routine(UpgradePause());
+}
+
+void BossFightManager::LastChanceReturn() {
+  if (matchStarted && lastChance && !isSolo && ((redLives <= 0) != (blueLives <= 0))) {
+    const bool fallenRed = redLives <= 0;
+    lastChance = false;
+    if (PlayerManager* players = PlayerManager::Instance()) players->RevivePlayer(fallenRed);
+    if (Warning* warning = Warning::Instance()) warning->ShowWarning("Last Chance", fallenRed);
+    Show(lastChanceRed, false);
+    Show(lastChanceBlue, false);
+    PlaySound(world(), "sfx_upgrade");
+  }
 }
 
 kv::Routine BossFightManager::UpgradePause() {
@@ -437,7 +458,6 @@ void BossFightManager::WriteDamagePerSecond(float elapsed) {
 }
 
 void BossFightManager::Victory() {
-  Prefs::Increment(Stats::kBossFightPlays);
   for (bool red : {true, false})
     if (Player* ship = Ship(red)) ship->ResetWeapon();
   matchStarted = levelStarted = false;
@@ -451,13 +471,17 @@ void BossFightManager::Victory() {
   Show(lastChanceRed, false);
   Show(lastChanceBlue, false);
 
-  const float elapsed = GameTime() - beginTime;
+  CountVictory(GameTime() - beginTime);
+  won_ = true;
+  start_routine(DelayedVictory());
+}
+
+void BossFightManager::CountVictory(float elapsed) {
+  Prefs::Increment(Stats::kBossFightPlays);
   WriteDamagePerSecond(elapsed);
   const char* timeKey = isHard ? Stats::kBossFightHardTime : Stats::kBossFightNormalTime;
   const float best = Prefs::GetFloat(timeKey, -1.0f);
   if (best < 0.0f || elapsed < best) Prefs::SetFloat(timeKey, elapsed);
-  won_ = true;
-  start_routine(DelayedVictory());
 }
 
 kv::Routine BossFightManager::DelayedVictory() {
@@ -477,17 +501,21 @@ kv::Routine BossFightManager::DelayedVictory() {
 
 void BossFightManager::Lose() {
   if (!matchStarted) return;  // both ships of a shared pool fall in one hit
-  Prefs::Increment(Stats::kBossFightPlays);
+  CountLoss();
   matchStarted = false;
   AllowPlayerShoot(false);
   SetColliders(false);
   if (BossManager* roster = BossManager::Instance()) roster->AllowShoot(false);
-  WriteDamagePerSecond(GameTime() - testTime);
   if (SoundPlayer* sound = SoundPlayer::In(world())) {
     sound->StopMusic();
     sound->PlaySound("sfx_gameover");
   }
   start_routine(DelayedDefeat());
+}
+
+void BossFightManager::CountLoss() {
+  Prefs::Increment(Stats::kBossFightPlays);
+  WriteDamagePerSecond(GameTime() - testTime);
 }
 
 kv::Routine BossFightManager::DelayedDefeat() {
@@ -542,5 +570,7 @@ void BossFightManager::RevivedByAD() {
   matchStarted = true;
   SetColliders(true);
   if (BossManager* roster = BossManager::Instance()) roster->AllowShoot(true);
-  Prefs::Increment(Stats::kBossFightRevives);
+  Prefs::Increment(RevivesKey());
 }
+
+const char* BossFightManager::RevivesKey() const { return Stats::kBossFightRevives; }

@@ -74,10 +74,10 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   static constexpr float kBonusLifeSpread = 470.0f;
 
   // ---- set-up, in the order the menu uses them
-  void SetPlayers(bool solo);
+  virtual void SetPlayers(bool solo);
   void ToggleSharedLife(bool forced);
   void ToggleLastChance(bool forced);
-  void SetDifficulty(int difficulty);
+  virtual void SetDifficulty(int difficulty);
   // A ready button of the selection; ignored unless this mode is current.
   // NOTE: in C++ it takes the PlayerReady slot of GameMode, so the
   // dispatcher's call arrives here too and meets the same check.
@@ -96,13 +96,13 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   BossModeInfo ModeInfo() const override;
   void AddDamageDone(float damage) override { damageDone += damage; }
 
-  bool IsPlayerWaitingForLastChance() const;
+  virtual bool IsPlayerWaitingForLastChance() const;
   void Lose_Finalised();
 
   // ---- the flow, public for the menu, the bot and tests
   void InitBossFight();
   void BeginBossFight();
-  void StartLevel(int level);
+  virtual void StartLevel(int level);
   void AllowPlayerShoot(bool allow);
   void SpawnBonusLife();
   bool IsCurrent() const;
@@ -119,10 +119,34 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   void start() override;
   void update() override;
 
- private:
+ protected:
+  // The steps in which the endless and daily modes differ from the campaign.
+  // The selection opens after the difficulty is chosen.
+  virtual void InitMatch() { InitBossFight(); }
+  // Both players are ready.
+  virtual void BeginMatch() { BeginBossFight(); }
+  // Statistics of a match that begins, wins or is lost.
+  virtual void CountBegin();
+  virtual void CountVictory(float elapsed);
+  virtual void CountLoss();
+  virtual const char* RevivesKey() const;
+  // A solo game switches the two-player lives options off.
+  virtual bool SoloClearsOptions() const { return true; }
+  // A ship that receives a life flashes.
+  virtual bool FlashesOnLife() const { return true; }
+  virtual void Victory();
+  // The statistics every mode counts of the choices a match begins with.
+  void CountChoices(bool solo);
+  // A fallen partner comes back when the level is won under last chance.
+  void LastChanceReturn();
+  // The match proper is on: the controls over the panels, the walls out,
+  // a solo game without Blue's box.
+  void EnterMatch();
+  // The level is on: fresh weapons, and the players fire.
+  void OpenFire();
+
   void ShowSeparateLives();
   void ReadChoices();
-  void Victory();
   void Lose();
   void GiveLife(bool isRed);
   int& Lives(bool isRed) { return isRed ? redLives : blueLives; }

@@ -51,7 +51,7 @@ void PauseWindow::Disappeared() {
     countdown->Run([] { SetPaused(false); });
     return;
   }
-  world().time().time_scale = MatchOptions::Of(world()).GameTimescale();
+  world().time().time_scale = GameModeManager::MatchTimescale(world());
   SetPaused(false);
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/MatchOptions.h"
+#include "core/GameModeManager.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
@@ -37,7 +37,7 @@ kv::Routine ResumeCountdown::Count(std::function<void()> done) {
   Show(0);
   running_ = false;
   count_ = {};
-  world().time().time_scale = MatchOptions::Of(world()).GameTimescale();
+  world().time().time_scale = GameModeManager::MatchTimescale(world());
   if (done) done();
 }
 

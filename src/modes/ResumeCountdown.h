@@ -11,7 +11,7 @@
 class BossFightManager;
 
 // Counts 3, 2, 1 on each player's side before play goes on, with the game
-// held still meanwhile (global time scale 0), then returns the game speed.
+// held still meanwhile (global time scale 0), then returns the match's speed.
 // Runs after the players' READY and after RESUME in the pause window.
 class ResumeCountdown : public kv::SceneSingleton<ResumeCountdown> {
  public:

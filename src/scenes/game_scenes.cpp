@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "backend/DatabaseManager.h"
 #include "backend/WeeklyReward.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
+#include "modes/DailyBossSchedule.h"
 #include "scenes/backend_screens.h"
 #include "scenes/boss_preview_scene.h"
 #include "scenes/main/main_parts.h"
@@ -12,6 +14,8 @@
 #include "scenes/sandbox_scene.h"
 #include "scenes/start_scene.h"
 #include "modes/PauseWindow.h"
+#include "core/Window.h"
+#include "shell/AppOpenData.h"
 #include "shell/BackButton.h"
 #include "shell/MenuManager.h"
 
@@ -51,6 +55,7 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
       {statistics, main.statisticsClose, popups},
       {vip, main.vipClose, popups},
       {main.exitPrompt, main.exitNo, {}},
+      {main.dailySchedule->dailyBossWindow->content.get(), main.dailyBack, popups},
       {pause, main.resume, {}},
       {&main.pauseButton->game_object(), main.pauseButton, {pause}},
   };
@@ -85,6 +90,11 @@ void BuildMainWithBackend(kv::World& world) {
   // Keys do not move the carousel while a backend window is open.
   for (kv::GameObject* overlay : {backend.offlineNotice, backend.namePanel, backend.weeklyReward->content.get()})
     main.menus->overlays.emplace_back(overlay);
+  // The backend's daily reset reaches the menu's daily boss.
+  kv::Ref<DailyBossSchedule> schedule = main.dailySchedule;
+  backend.database->dailyBossManager = [schedule] {
+    if (DailyBossSchedule* s = schedule.get()) s->DailyAvailable();
+  };
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   main_scene::BuildWarningBanner(ui, windows, scene);
 
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);
+  main_scene::BuildEndlessAndDaily(ui, windows, scene);
   main_scene::BuildOptions(ui, scene, shell);
   const main_scene::StatisticsParts statistics = main_scene::BuildStatistics(ui, scene.menu, {190.0f, -520.0f});
   scene.statistics = statistics.window;

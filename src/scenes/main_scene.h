@@ -13,6 +13,9 @@ class World;
 }  // namespace kv
 class BossFightManager;
 class BossManager;
+class DailyBossManager;
+class DailyBossSchedule;
+class EndlessManager;
 class DefeatedManager;
 class ExitApplication;
 class MenuManager;
@@ -33,6 +36,10 @@ struct MainScene {
   MatchScene match;
   BossManager* roster = nullptr;
   BossFightManager* bossFight = nullptr;
+  EndlessManager* endless = nullptr;
+  DailyBossManager* daily = nullptr;
+  DailyBossSchedule* dailySchedule = nullptr;
+  kv::Button* dailyBack = nullptr;
   UpgradeManager* upgrades = nullptr;
   Warning* warning = nullptr;
   PauseWindow* pauseWindow = nullptr;
@@ -100,6 +107,16 @@ inline constexpr const char* kExitNo = "Exit No";
 inline constexpr const char* kUpdateOk = "Update OK";
 inline constexpr const char* kRate = "Rate";
 inline constexpr const char* kRateLater = "Rate Later";
+inline constexpr const char* kEndless = "Endless";
+inline constexpr const char* kEndlessHard = "Endless Hard";
+inline constexpr const char* kDailyBoss = "Daily Boss Button";
+inline constexpr const char* kDailyBossAdvert = "Daily Boss Advert";
+inline constexpr const char* kDailyOnePlayer = "Daily 1 Player";
+inline constexpr const char* kDailyTwoPlayers = "Daily 2 Players";
+inline constexpr const char* kDailyNormal = "Daily Normal";
+inline constexpr const char* kDailyHard = "Daily Hard";
+inline constexpr const char* kDailyStart = "Daily Start";
+inline constexpr const char* kDailyBack = "Daily Back";
 // Upgrade cards: "Red Upgrade Size", "Blue Upgrade Life", ...
 }  // namespace buttons
 

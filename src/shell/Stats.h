@@ -36,6 +36,25 @@ class Stats : public kv::SceneSingleton<Stats> {
   // The best campaign times, -1 before the first.
   static constexpr const char* kBossFightNormalTime = "bossFight_normal_time";
   static constexpr const char* kBossFightHardTime = "bossFight_hard_time";
+  // Endless.
+  static constexpr const char* kEndless1p = "endless_1p";
+  static constexpr const char* kEndless2p = "endless_2p";
+  static constexpr const char* kEndlessRecord = "endless_record";
+  static constexpr const char* kEndlessRecordHard = "endless_record_hard";
+  static constexpr const char* kEndlessDefeated = "endless_defeated";
+  static constexpr const char* kEndlessRevives = "endless_revives";
+  // The daily boss; numbered per boss: kDailyBossTriesBoss + id.
+  static constexpr const char* kDailyBoss = "DailyBoss";
+  static constexpr const char* kDailyBossAd = "DailyBoss_AD";
+  static constexpr const char* kDailyBossDefeatedToday = "DailyBoss_DefeatedToday";
+  static constexpr const char* kWatchedDailyBoss = "watched_dailyboss";
+  static constexpr const char* kDailyBossTries = "dailyBoss_Tries";
+  static constexpr const char* kDailyBossTriesBoss = "dailyBoss_Tries_boss";
+  static constexpr const char* kDailyBoss1p = "dailyBoss_1p";
+  static constexpr const char* kDailyBoss2p = "dailyBoss_2p";
+  static constexpr const char* kDailyBossWins = "dailyBoss_Wins";
+  static constexpr const char* kDailyBossWinsBoss = "dailyBoss_Wins_boss";
+  static constexpr const char* kDailyBossRevives = "dailyBoss_revives";
 
   // Stores the default of every key the key table gives to Stats, where missing.
   void Init();

@@ -136,6 +136,17 @@ TEST_F(AppCli, BadFlagsAndValuesAreOneLineAndStatusTwo) {
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
 }
 
+// A fresh player has no daily attempt before the first daily reset: the
+// bot says so and the run counts as done.
+TEST_F(AppCli, TheDailyBotWithoutAnAttemptReportsUnavailable) {
+  ProcessResult r = run_korvane("--headless --frames 3000 --autoplay daily --players 2 --summary - " + data_flag(), dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"result\":\"unavailable\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"mode\":\"daily\""), std::string::npos) << r.out;
+  ProcessResult versus = run_korvane("--headless --autoplay versus " + data_flag(), dir);
+  EXPECT_EQ(versus.status, 2) << "not a mode the bot plays";
+}
+
 TEST_F(AppCli, DumpStorePrintsEveryKeySortedWithItsType) {
   {
     auto opened = kv::Store::open(dir / "data" / kv::Store::kFileName);

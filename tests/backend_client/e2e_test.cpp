@@ -20,17 +20,24 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "backend/BackendAnswers.h"
 #include "backend/DatabaseManager.h"
 #include "backend/LeaderboardManager.h"
 #include "backend/LeaderboardPlayer.h"
 #include "backend/PlayerNameSettingManager.h"
+#include "bot/Autoplay.h"
 #include "core/Prefs.h"
 #include "economy/TicketManager.h"
 #include "engine/device_service.h"
+#include "engine/drawing_setup.h"
+#include "engine/store.h"
+#include "engine/store_service.h"
 #include "engine/input_field.h"
 #include "engine/world.h"
 #include "scenes/backend_screens.h"
+#include "scenes/game_scenes.h"
 #include "statistics_fields.h"
 
 namespace {
@@ -281,4 +288,95 @@ TEST(BackendOffline, NoServerMeansOfflineIndicatorsAndEndlessRetries) {
   }
   EXPECT_GE(screens.database->offlineCounter, 3);
   EXPECT_FALSE(screens.database->isOnline);
+}
+
+namespace {
+
+// One start of the app on a store file: the main scene with its backend
+// client, and the bot when one is given; returns the run's summary.
+nlohmann::json RunApp(const fs::path& storeDir, const std::string& backend, const std::string& deviceId,
+                      const AutoplayConfig* bot, std::uint64_t seed) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  world.random().set_seed(seed);
+  kv::StoreOpenResult opened = kv::Store::open(storeDir / kv::Store::kFileName);
+  EXPECT_TRUE(opened) << opened.error;
+  if (!opened) return {};
+  world.add_service(std::make_unique<kv::StoreService>(std::move(opened.store)));
+  world.add_service(std::make_unique<kv::DeviceService>(kv::Device(deviceId)));
+  kv::Settings settings;
+  settings.backend_base_address = backend;
+  settings.ads_options_base_address = backend;
+  world.add_service(std::make_unique<kv::SettingsService>(settings));
+  EXPECT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
+  korvane::RegisterGameScenes(world, {});
+  if (bot != nullptr) InstallAutoplay(world, *bot);
+  world.load_scene_now(0);
+  if (bot == nullptr) {
+    // A player who only opens the menu: registered, and told of no reset yet.
+    EXPECT_TRUE(StepUntil(world, [] {
+      DatabaseManager* db = DatabaseManager::Instance();
+      return db != nullptr && db->isOnline && db->resetsAnswered;
+    }));
+    return {};
+  }
+  // The bot plays on fixed frames as fast as it can; the backend's answers
+  // arrive in real time between them.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!world.quit_requested() && std::chrono::steady_clock::now() < end) world.step(1.0f / 60.0f);
+  EXPECT_TRUE(world.quit_requested()) << "the bot did not end its run";
+  return nlohmann::json::parse(world.service<Autoplay>()->Summary(world));
+}
+
+}  // namespace
+
+// The daily boss through the real flow: a player registers, the operator
+// resets the day, the next start offers the free attempt, which the bot
+// takes through the menu; a lost free attempt is retried through the
+// rewarded advert at the following start, and then nothing is left.
+TEST_F(BackendEndToEnd, DailyBossAttemptsAfterAResetThroughTheBot) {
+  const fs::path game = dir_ / "game";
+  fs::create_directories(game);
+  const std::string deviceId = "daily" + std::to_string(getpid()) + "abcdef";
+  RunApp(game, server_->url(), deviceId, nullptr, 1);
+  const std::string reset = RunCommand(std::string(KORVANE_SERVER_BIN) + " admin reset daily --db sqlite:" +
+                                       server_->db().string() + " 2>&1");
+  // The running server takes the operator's reset in at its next poll.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  AutoplayConfig bot;
+  bot.mode = "daily";
+  bot.players = 2;
+  bot.hard = true;  // one life each and either fall ends it: often lost
+  const nlohmann::json free = RunApp(game, server_->url(), deviceId, &bot, 5);
+  ASSERT_TRUE(free["result"] == "victory" || free["result"] == "defeat") << free.dump() << "\n" << reset;
+  auto stored = [&](const char* key) {
+    kv::StoreOpenResult s = kv::Store::open_read_only(game / kv::Store::kFileName);
+    return s ? s.store->get_int(key) : -1;
+  };
+  EXPECT_EQ(stored("DailyBoss"), 0);
+  EXPECT_EQ(stored("DailyBoss_AD"), 1);
+  EXPECT_EQ(stored("dailyBoss_Tries"), 1);
+  EXPECT_EQ(stored("dailyBoss_2p"), 1);
+  const bool won = free["result"] == "victory";
+  EXPECT_EQ(stored("DailyBoss_DefeatedToday"), won ? 1 : 0);
+  EXPECT_EQ(stored("dailyBoss_Wins"), won ? 1 : 0);
+  EXPECT_EQ(free["tickets_gained"], won ? 15 : 0);
+
+  bot.players = 1;
+  bot.hard = false;
+  const nlohmann::json second = RunApp(game, server_->url(), deviceId, &bot, 5);
+  if (won) {
+    EXPECT_EQ(second["result"], "unavailable") << "won today: no advert offer";
+    EXPECT_EQ(stored("watched_dailyboss"), 0);
+  } else {
+    EXPECT_TRUE(second["result"] == "victory" || second["result"] == "defeat") << second.dump();
+    EXPECT_EQ(stored("watched_dailyboss"), 1);
+    EXPECT_EQ(stored("DailyBoss_AD"), 0);
+    EXPECT_EQ(stored("dailyBoss_Tries"), 2);
+    EXPECT_EQ(stored("dailyBoss_1p"), 1);
+  }
+  const nlohmann::json third = RunApp(game, server_->url(), deviceId, &bot, 5);
+  EXPECT_EQ(third["result"], "unavailable") << third.dump();
+  EXPECT_EQ(stored("dailyBoss_Tries"), won ? 1 : 2);
 }

@@ -58,17 +58,6 @@ struct Campaign : CampaignWorld {
     mode->PlayerReady(true);
     if (!solo) mode->PlayerReady(false);
   }
-  // Until the level's boss is out.
-  void UntilBoss() {
-    for (int i = 0; i < 600 && BossManager::Instance()->currentBosses.empty(); ++i) Step();
-  }
-  // The boss stops firing and its shots go, so that nothing but the test
-  // takes the ships' lives.
-  void Calm() {
-    BossManager::Instance()->AllowShoot(false);
-    for (kv::GameObject* shot : world.find_all_with_tag("Projectile_Boss")) world.destroy(shot);
-    Step();
-  }
   // The banner is free for the next message.
   void ClearWarning() {
     Warning::Instance()->animator->stop();

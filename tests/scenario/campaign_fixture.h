@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "bosses/BossManager.h"
 #include "engine/device_service.h"
 #include "engine/drawing_setup.h"
+#include "engine/game_object.h"
 #include "engine/store.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
@@ -48,6 +50,17 @@ struct CampaignWorld {
   kv::Store& store() { return kv::StoreService::Of(world); }
   void Step(int frames = 1, float dt = kDt) {
     for (int i = 0; i < frames; ++i) world.step(dt);
+  }
+  // Until the level's boss is out.
+  void UntilBoss() {
+    for (int i = 0; i < 600 && BossManager::Instance()->currentBosses.empty(); ++i) Step();
+  }
+  // The boss stops firing and its shots go, so that nothing but the test
+  // takes the ships' lives.
+  void Calm() {
+    BossManager::Instance()->AllowShoot(false);
+    for (kv::GameObject* shot : world.find_all_with_tag("Projectile_Boss")) world.destroy(shot);
+    Step();
   }
   // Steps until the bot ends the run or the frame budget is spent.
   long RunBot(long maxFrames) {

@@ -16,6 +16,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/world.h"
+#include "modes/DailyBossSchedule.h"
 #include "scenes/game_scenes.h"
 #include "menu_fixture.h"
 
@@ -81,6 +82,8 @@ TEST(BackKey, EscapeClosesEachPanelOfTheMenu) {
       {"Options Window/Content", [](Menu& m) { m.Press("Options"); }},
       {"Name Panel", [](Menu& m) { m.Press("Name Button"); }},
       {"Offline Notification", [](Menu& m) { m.Find("Offline Notification")->get_component<Window>()->Appear(); }},
+      {"Daily Boss Window/Content",
+       [](Menu& m) { m.Find("Daily Boss Schedule")->get_component<DailyBossSchedule>()->OpenDaily(true); }},
   };
   for (const BackCase& c : cases) {
     Menu menu;

@@ -21,6 +21,7 @@
 // of one script give the same pictures.
 #include <cxxabi.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -179,12 +180,18 @@ int main(int argc, char** argv) {
     Manager::RunOnStart(world);
     korvane::RegisterGameScenes(world, {});
     if (!bot.empty()) {
+      // [MODE:]PLAYERS[:DIFFICULTY], the mode bossfight when left out.
+      std::string mode = "bossfight";
+      if (!bot.empty() && std::isalpha(static_cast<unsigned char>(bot[0]))) {
+        const std::size_t end = bot.find(':');
+        mode = bot.substr(0, end);
+        bot = end == std::string::npos ? "1" : bot.substr(end + 1);
+      }
       const std::size_t colon = bot.find(':');
       AutoplayConfig config;
       std::string why;
-      if (!ParseAutoplay("bossfight", std::atoi(bot.substr(0, colon).c_str()),
-                         colon == std::string::npos ? "normal" : bot.substr(colon + 1), "expert", &config,
-                         &why))
+      if (!ParseAutoplay(mode, std::atoi(bot.substr(0, colon).c_str()),
+                         colon == std::string::npos ? "normal" : bot.substr(colon + 1), "expert", &config, &why))
         return Fail(why);
       InstallAutoplay(world, config);
     }
@@ -240,6 +247,11 @@ int main(int argc, char** argv) {
         BackgroundManager* backgrounds = BackgroundManager::InstanceIn(world);
         if (backgrounds == nullptr) return Fail("no background manager");
         backgrounds->SelectByID(std::atoi(arg.c_str()));
+      } else if (verb == "set") {
+        // set:KEY=INT writes a stored key, as a past session would have.
+        const std::size_t eq = arg.find('=');
+        if (eq == std::string::npos) return Fail("set needs KEY=INT, not \"" + arg + "\"");
+        kv::StoreService::Of(world).set_int(arg.substr(0, eq), std::atoi(arg.c_str() + eq + 1));
       } else if (verb == "shot") {
         std::string error;
         if (!kv::sdl::render_offscreen(world, (out / arg).string(), {}, &error)) return Fail(error);

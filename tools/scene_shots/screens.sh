@@ -3,7 +3,7 @@
 # into DIR: the update notice, the menu's five screens (shop, creation, boss
 # fight, arena, leaderboard) with the bottom bar, the quit prompt, options,
 # name panel, weekly reward, selection panels, match, pause, defeat, upgrade
-# choice and victory.
+# choice and victory, the daily boss views and window and the endless banner.
 # Compare two such folders to see what a change did to the screens.
 #   tools/scene_shots/screens.sh BUILD_DIR OUT_DIR
 set -eu
@@ -28,3 +28,12 @@ mkdir -p "$out"
 
 # The bot wins the campaign alone.
 "$tool" --out "$out" --bot 1:normal until:"Victory Menu":100000 step:400 dismiss:OK step:60 shot:victory.png tree:victory.txt
+
+# The daily boss button's three views, its window with today's boss behind
+# it, and the endless level banner.
+"$tool" --out "$out" step:120 shot:daily_unavailable.png
+"$tool" --out "$out" set:DailyBoss=1 step:120 shot:daily_available.png press:"Daily Boss Button" step:60 \
+  shot:daily_window.png tree:daily_window.txt
+"$tool" --out "$out" set:DailyBoss_AD=1 step:120 shot:daily_advert.png
+"$tool" --out "$out" step:120 press:"2 Players" press:Endless step:60 press:"Red Ready" press:"Blue Ready" step:230 \
+  shot:endless_banner.png

@@ -71,6 +71,10 @@ void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& s
 // once the scene is built.
 BossFightInfo* BuildBossFightMenu(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 
+// The endless and daily boss modes, the endless buttons and record on the
+// boss-fight screen, the daily button's three views and the daily window.
+void BuildEndlessAndDaily(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
 // The options window on the boss-fight screen and the button that opens it;
 // the options themselves live on the shell's object.
 void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);

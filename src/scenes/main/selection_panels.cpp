@@ -1,3 +1,4 @@
+#include "core/GameModeManager.h"
 #include "engine/animator.h"
 #include "engine/canvas_group.h"
 #include "engine/world.h"
@@ -10,6 +11,18 @@ namespace {
 
 // The selection panel of one player: ship 1 and weapon 1, and the ready
 // button; Blue's is turned half a turn.
+// The panels serve every mode with a selection: the press goes to the mode
+// that runs.
+std::function<void()> ReadyOfCurrentMode(BossFightManager& fallback, bool isRed) {
+  kv::Ref<BossFightManager> ref = &fallback;
+  return [ref, isRed] {
+    if (GameModeManager* modes = GameModeManager::Instance(); modes != nullptr && modes->currentGameMode)
+      modes->PlayerReady(isRed);
+    else if (BossFightManager* m = ref.get())
+      m->PlayerReady(isRed);
+  };
+}
+
 kv::Animator* BuildSelectionPanel(const ui::Kit& ui, kv::GameObject* parent, bool isRed, BossFightManager& mode) {
   const std::string side = isRed ? "Red" : "Blue";
   const kv::Color color = isRed ? ui::kRed : ui::kBlue;
@@ -34,7 +47,7 @@ kv::Animator* BuildSelectionPanel(const ui::Kit& ui, kv::GameObject* parent, boo
   icons.Caption(weaponEntry, "GUN", 44.0f, ui::kWhite);
   ui.Caption(panel, "steady fire", 26.0f, ui::kWhite, {150.0f, -80.0f});
   entries.Button(panel, isRed ? buttons::kRedReady : buttons::kBlueReady, {0.0f, -160.0f}, {300.0f, 90.0f}, "READY",
-                 color, ui::Calls(&mode, &BossFightManager::PlayerReady, isRed));
+                 color, ReadyOfCurrentMode(mode, isRed));
   return animator;
 }
 
