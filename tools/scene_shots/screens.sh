@@ -31,9 +31,9 @@ mkdir -p "$out"
 
 # The daily boss button's three views, its window with today's boss behind
 # it, and the endless level banner.
-"$tool" --out "$out" step:120 shot:daily_unavailable.png
-"$tool" --out "$out" set:DailyBoss=1 step:120 shot:daily_available.png press:"Daily Boss Button" step:60 \
-  shot:daily_window.png tree:daily_window.txt
-"$tool" --out "$out" set:DailyBoss_AD=1 step:120 shot:daily_advert.png
-"$tool" --out "$out" step:120 press:"2 Players" press:Endless step:60 press:"Red Ready" press:"Blue Ready" step:230 \
+"$tool" --out "$out" step:60 dismiss:"Update OK" step:60 shot:daily_unavailable.png
+"$tool" --out "$out" set:DailyBoss=1 step:60 dismiss:"Update OK" step:60 shot:daily_available.png \
+  press:"Daily Boss Button" step:60 shot:daily_window.png tree:daily_window.txt
+"$tool" --out "$out" set:DailyBoss_AD=1 step:60 dismiss:"Update OK" step:60 shot:daily_advert.png
+"$tool" --out "$out" step:60 dismiss:"Update OK" step:60 press:"2 Players" press:Endless step:60 press:"Red Ready" press:"Blue Ready" step:230 \
   shot:endless_banner.png
