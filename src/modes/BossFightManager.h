@@ -119,7 +119,6 @@ class BossFightManager : public kv::SceneSingleton<BossFightManager, GameMode>, 
   void start() override;
   void update() override;
 
- protected:
   // The steps in which the endless and daily modes differ from the campaign.
   // The selection opens after the difficulty is chosen.
   virtual void InitMatch() { InitBossFight(); }

@@ -88,6 +88,7 @@ TEST(Endless, TheMenuStartsItAsTheCurrentModeWithTheCampaignsChoices) {
   EXPECT_EQ(e.store().get_int("option_lastchance"), 1);
   EXPECT_EQ(e.store().get_int("bossFight_2p"), 0);
   EXPECT_TRUE(ResumeCountdown::Instance()->Running()) << "counted in after READY";
+  EXPECT_TRUE(e.mode->pause->active_self()) << "the match has its pause button";
   e.UntilBoss();
   LevelManager* levels = LevelManager::Instance();
   EXPECT_TRUE(e.Shown(levels->levelsEndless));
@@ -273,6 +274,7 @@ TEST(DailySchedule, ADayOfAttempts) {
   EXPECT_EQ(roster->currentDaily.get(), nullptr);
   EXPECT_TRUE(roster->currentBosses.empty());
   EXPECT_EQ(d.store().get_int("DailyBoss"), 1) << "closing keeps the attempt";
+  EXPECT_FALSE(DailyBossManager::Instance()->pause->active_self()) << "no pause button in the menu";
 
   d.Press("Daily Boss Button");
   d.StartThroughWindow(true, false);
@@ -332,6 +334,7 @@ TEST(DailyBoss, TwoPlayersBeginAtOnceInTheDailyShip) {
   EXPECT_EQ(GameModeManager::Current(), d.mode);
   EXPECT_TRUE(d.mode->matchStarted);
   EXPECT_FALSE(d.mode->inSelection);
+  EXPECT_TRUE(d.mode->pause->active_self());
   EXPECT_FALSE(d.Shown(d.mode->spaceshipAndWeaponSelection));
   for (const kv::Ref<Player>& ship : {d.mode->playerRed, d.mode->playerBlue}) {
     ASSERT_TRUE(ship->game_object().active_self());

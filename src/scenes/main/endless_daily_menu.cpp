@@ -43,11 +43,13 @@ void BuildEndlessButtons(const ui::Kit& ui, kv::GameObject* menu, MainScene& sce
   kv::Ref<BossFightManager> campaign = scene.bossFight;
   kv::Ref<EndlessManager> endless = scene.endless;
   kv::Ref<kv::GameObject> menuRef = menu;
-  auto start = [campaign, endless, menuRef](int difficulty) {
+  kv::Ref<kv::GameObject> pauseRef = scene.pauseButton != nullptr ? &scene.pauseButton->game_object() : nullptr;
+  auto start = [campaign, endless, menuRef, pauseRef](int difficulty) {
     BossFightManager* c = campaign.get();
     EndlessManager* e = endless.get();
     if (c == nullptr || e == nullptr) return;
     if (kv::GameObject* m = menuRef.get()) m->set_active(false);
+    if (kv::GameObject* p = pauseRef.get()) p->set_active(true);
     StartEndless(*c, *e, difficulty);
   };
   buttonLayer.Button(menu, buttons::kEndless, {-200.0f, -415.0f}, {360.0f, 80.0f}, "ENDLESS", ui::kBlue,
@@ -124,14 +126,15 @@ void BuildDailyWindow(const ui::Kit& ui, kv::GameObject* windows, MainScene& sce
   kv::Ref<DailyBossSchedule> scheduleRef = &schedule;
   kv::Ref<DailyBossManager> daily = scene.daily;
   kv::Ref<kv::GameObject> windowRef = &window.window->game_object();
-  auto start = [scheduleRef, daily, windowRef, choice] {
+  kv::Ref<kv::GameObject> pauseRef = scene.pauseButton != nullptr ? &scene.pauseButton->game_object() : nullptr;
+  auto start = [scheduleRef, daily, windowRef, pauseRef, choice] {
     DailyBossSchedule* s = scheduleRef.get();
     DailyBossManager* d = daily.get();
     if (s == nullptr || d == nullptr) return;
     s->PressedStart();
     if (kv::GameObject* w = windowRef.get()) w->set_active(false);
-    // The pause button went with the menu; the fight has it back.
-    if (kv::GameObject* pause = s->onScreen.get()) pause->set_active(true);
+    // The pause button stays out of the menu; the fight has it.
+    if (kv::GameObject* pause = pauseRef.get()) pause->set_active(true);
     d->SetPlayers(choice->solo);
     d->SetDifficulty(choice->difficulty);
   };
@@ -160,9 +163,6 @@ void BuildEndlessAndDaily(const ui::Kit& ui, kv::GameObject* windows, MainScene&
   // Beside the menu, not in it: the schedule hides the menu while its window stands.
   scene.dailySchedule = world.create_object("Daily Boss Schedule", arena)->add_component<DailyBossSchedule>();
   scene.dailySchedule->menu = menu;
-  // The pause button would stand over the window's corner, though it does
-  // nothing before the fight.
-  if (scene.pauseButton != nullptr) scene.dailySchedule->onScreen = &scene.pauseButton->game_object();
   BuildDailyButton(screen, menu, *scene.dailySchedule);
   BuildDailyWindow(screen, windows, scene, *scene.dailySchedule);
 }

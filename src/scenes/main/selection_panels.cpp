@@ -9,8 +9,6 @@ namespace korvane::main_scene {
 
 namespace {
 
-// The selection panel of one player: ship 1 and weapon 1, and the ready
-// button; Blue's is turned half a turn.
 // The panels serve every mode with a selection: the press goes to the mode
 // that runs.
 std::function<void()> ReadyOfCurrentMode(BossFightManager& fallback, bool isRed) {
@@ -23,6 +21,8 @@ std::function<void()> ReadyOfCurrentMode(BossFightManager& fallback, bool isRed)
   };
 }
 
+// The selection panel of one player: ship 1 and weapon 1, and the ready
+// button; Blue's is turned half a turn.
 kv::Animator* BuildSelectionPanel(const ui::Kit& ui, kv::GameObject* parent, bool isRed, BossFightManager& mode) {
   const std::string side = isRed ? "Red" : "Blue";
   const kv::Color color = isRed ? ui::kRed : ui::kBlue;
