@@ -15,6 +15,7 @@
 #include "core/Window.h"
 #include "economy/SpaceshipManager.h"
 #include "engine/button.h"
+#include "engine/input.h"
 #include "engine/game_object.h"
 #include "engine/text.h"
 #include "modes/BonusLife.h"
@@ -31,6 +32,7 @@
 #include "players/PlayerEffects.h"
 #include "players/PlayerInterfaceManager.h"
 #include "shell/Manager.h"
+#include "shell/MenuManager.h"
 
 namespace {
 
@@ -257,6 +259,9 @@ TEST(DailySchedule, ADayOfAttempts) {
   d.Press("Daily Boss Button");
   EXPECT_TRUE(d.WindowOpen());
   EXPECT_FALSE(d.Shown(d.schedule()->menu));
+  kv::Input::ensure(d.world).tap_key(kv::Key::Right);
+  d.Step(30);
+  EXPECT_EQ(MenuManager::Instance()->currentState, MenuState::BossFightState) << "the carousel stays under the window";
   ASSERT_NE(roster->currentDaily.get(), nullptr) << "the boss stands behind the window";
   EXPECT_EQ(roster->currentBosses.size(), 1u);
   d.Step();
