@@ -56,8 +56,8 @@ void BuildEndlessButtons(const ui::Kit& ui, kv::GameObject* menu, MainScene& sce
                      [start] { start(1); });
   buttonLayer.Button(menu, buttons::kEndlessHard, {200.0f, -415.0f}, {360.0f, 80.0f}, "ENDLESS HARD", ui::kRed,
                      [start] { start(2); });
-  // The endless record beside the options button, under the endless row.
-  kv::GameObject* record = ui.Node(menu, "Endless Record", {385.0f, -520.0f});
+  // The endless record at the right of the VIP button.
+  kv::GameObject* record = ui.Node(menu, "Endless Record", {330.0f, -645.0f});
   auto* line = record->add_component<Stats_BF_Endless>();
   line->stat = 1;
   ui.Caption(record, "ENDLESS BEST", 24.0f, ui::kWhite, {0.0f, 22.0f});
@@ -68,13 +68,15 @@ void BuildEndlessButtons(const ui::Kit& ui, kv::GameObject* menu, MainScene& sce
 // second attempt.
 void BuildDailyButton(const ui::Kit& ui, kv::GameObject* menu, DailyBossSchedule& schedule) {
   const ui::Kit buttonLayer = ui.On(kMenuLayer + 1);
-  kv::Button* ready = buttonLayer.Button(menu, buttons::kDailyBoss, {0.0f, -640.0f}, {620.0f, 100.0f},
-                                         "DAILY BOSS", ui::kGold, ui::Calls(&schedule, &DailyBossSchedule::OpenDaily, false));
-  kv::GameObject* used = ui.Node(menu, "Daily Boss Unavailable", {0.0f, -640.0f});
-  buttonLayer.Panel(used, {620.0f, 100.0f}, ui::kPanel, "button");
-  buttonLayer.On(kMenuLayer + 2).Caption(used, "DAILY BOSS: TOMORROW", 36.0f, ui::kWhite.with_alpha(0.5f));
-  kv::Button* advert = buttonLayer.Button(menu, buttons::kDailyBossAdvert, {0.0f, -640.0f}, {620.0f, 100.0f},
-                                          "WATCH AD: DAILY BOSS", ui::kRed,
+  // Beside the name button, clear of the connection indicators in the corner.
+  constexpr glm::vec2 kAt{-135.0f, -760.0f};
+  constexpr glm::vec2 kSize{360.0f, 84.0f};
+  kv::Button* ready = buttonLayer.Button(menu, buttons::kDailyBoss, kAt, kSize, "DAILY BOSS", ui::kGold,
+                                         ui::Calls(&schedule, &DailyBossSchedule::OpenDaily, false));
+  kv::GameObject* used = ui.Node(menu, "Daily Boss Unavailable", kAt);
+  buttonLayer.Panel(used, kSize, ui::kPanel, "button");
+  buttonLayer.On(kMenuLayer + 2).Caption(used, "DAILY: TOMORROW", 28.0f, ui::kWhite.with_alpha(0.5f));
+  kv::Button* advert = buttonLayer.Button(menu, buttons::kDailyBossAdvert, kAt, kSize, "AD: DAILY BOSS", ui::kRed,
                                           ui::Calls(&schedule, &DailyBossSchedule::OpenAD));
   schedule.available = &ready->game_object();
   schedule.unavailable = used;
