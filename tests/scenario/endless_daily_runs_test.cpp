@@ -20,7 +20,7 @@ TEST(EndlessRun, TheBotPassesLevel17AndTheRecordIsTheLevelsWon) {
   AutoplayConfig bot;
   bot.mode = "endless";
   bot.players = 1;
-  CampaignWorld c(3, &bot);
+  CampaignWorld c(1, &bot);
   c.RunBot(kBudget);
   const nlohmann::json s = nlohmann::json::parse(c.world.service<Autoplay>()->Summary(c.world));
   ASSERT_TRUE(s["result"] == "defeat" || s["result"] == "victory") << s.dump();
