@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "engine/draw_list.h"
 #include "engine/drawing_setup.h"
@@ -157,6 +160,81 @@ TEST(OffscreenRenderTest, PixelsOfSpritesImagesTextsAndPixelTexturesLandWhereDra
   EXPECT_GT(bright_inside, 200);
   EXPECT_EQ(bright_outside, 0);
   if (!::testing::Test::HasFailure()) std::filesystem::remove(path);
+}
+
+// A quad much larger than its texture, as big as the canvas or wider, once
+// from the atlas (the backgrounds' soft glow, a sprite deep in the atlas) and
+// once as a pixel texture: every texel lands where drawn, blended over the
+// field, and the draw does not read outside the texture.
+TEST(OffscreenRenderTest, QuadsAsWideAsTheCanvasOrWiderSampleTheirOwnTexels) {
+  struct Case {
+    float width;  // canvas units; the height follows the texture's aspect
+    bool pixel_texture;
+  };
+  for (const Case& c : {Case{1080, false}, Case{1500, false}, Case{2200, false}, Case{4000, false},
+                        Case{1080, true}, Case{2600, true}}) {
+    SCOPED_TRACE(testing::Message() << c.width << (c.pixel_texture ? " pixel texture" : " atlas sprite"));
+    World world;
+    World::Scope scope(world);
+    ASSERT_EQ(install_drawing(world, KORVANE_SCENES_DATA_DIR), std::vector<std::string>{});
+    const SpriteSource* sprites = Renderer::ensure(world).sprites();
+    auto* image = world.create_object("big")->add_component<Image>();
+    image->sliced = false;
+    // Texel (column, row from the top) as R, G, B, A.
+    std::function<std::array<int, 4>(int, int)> texel;
+    int cols = 0, rows = 0;
+    if (c.pixel_texture) {
+      cols = rows = 256;
+      auto texture = PixelTexture::create(cols, rows);
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) texture->set_pixel(x, y, Color::rgb8(x, 255 - y, (x * 7 + y) & 255));
+      texture->apply();
+      image->texture = texture;
+      texel = [rows](int col, int row) { return std::array<int, 4>{col, 255 - (rows - 1 - row), (col * 7 + rows - 1 - row) & 255, 255}; };
+    } else {
+      const SpriteRect* glow = sprites->find("blur_glow");
+      ASSERT_NE(glow, nullptr);
+      image->sprite = "blur_glow";
+      cols = glow->width;
+      rows = glow->height;
+      const int x0 = static_cast<int>(glow->uv_min.x * static_cast<float>(sprites->atlas_width()) + 0.5f);
+      const int y0 = static_cast<int>(glow->uv_min.y * static_cast<float>(sprites->atlas_height()) + 0.5f);
+      texel = [sprites, x0, y0](int col, int row) {
+        const std::uint8_t* t = sprites->atlas_pixels() +
+                                (static_cast<std::size_t>(y0 + row) * static_cast<std::size_t>(sprites->atlas_width()) +
+                                 static_cast<std::size_t>(x0 + col)) * 4;
+        return std::array<int, 4>{t[0], t[1], t[2], t[3]};
+      };
+    }
+    image->size = {c.width, c.width * static_cast<float>(rows) / static_cast<float>(cols)};
+
+    const std::string path = temp_png("kv_wide_");
+    std::string error;
+    ASSERT_TRUE(sdl::render_offscreen(world, path, {}, &error)) << error;
+    Png png(path);
+    ASSERT_TRUE(png.ok());
+    const float texel_w = image->size.x / static_cast<float>(cols), texel_h = image->size.y / static_cast<float>(rows);
+    const int field[3] = {0x0b, 0x0a, 0x24};
+    int checked = 0, wrong = 0;
+    // The centre of every texel that shows on the canvas.
+    for (int row = 0; row < rows; ++row)
+      for (int col = 0; col < cols; ++col) {
+        const float x = -image->size.x / 2 + (static_cast<float>(col) + 0.5f) * texel_w;
+        const float y = image->size.y / 2 - (static_cast<float>(row) + 0.5f) * texel_h;
+        if (std::abs(x) > kCanvasWidth / 2 - 2 || std::abs(y) > kCanvasHeight / 2 - 2) continue;
+        const std::array<int, 4> t = texel(col, row);
+        const SDL_Color got = png.at_canvas(x, y);
+        const int have[3] = {got.r, got.g, got.b};
+        for (int k = 0; k < 3; ++k) {
+          const int want = (t[k] * t[3] + field[k] * (255 - t[3]) + 127) / 255;
+          if (std::abs(have[k] - want) > 2) ++wrong;
+        }
+        ++checked;
+      }
+    EXPECT_GT(checked, 50);
+    EXPECT_EQ(wrong, 0);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove(path);
+  }
 }
 
 TEST(OffscreenRenderTest, ThePlaceholderSceneRendersAndItsButtonCounts) {

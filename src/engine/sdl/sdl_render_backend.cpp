@@ -52,6 +52,8 @@ void fit_canvas(int out_w, int out_h, float& scale, SDL_FPoint& origin) {
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, std::string font_path)
     : renderer_(renderer), font_path_(std::move(font_path)) {
   if (TTF_WasInit() == 0) TTF_Init();
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
@@ -121,9 +123,91 @@ void SdlRenderBackend::draw_triangles(TextureRef ref, std::span<const DrawVertex
     scratch_[i].color = converted;
     scratch_[i].tex_coord = {v.uv.x, v.uv.y};
   }
-  SDL_RenderGeometry(renderer_, texture, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
-                     static_cast<int>(indices.size()));
-  ++geometry_calls_;
+  if (!software_ || texture == nullptr) {
+    SDL_RenderGeometry(renderer_, texture, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+    ++geometry_calls_;
+    return;
+  }
+  // NOTE: SDL's software triangle filler works out each pixel's texel in 32
+  // bits from texel coordinate x twice the triangle's area in half pixels;
+  // a big quad of a sprite deep in the atlas (a glow wider than the canvas)
+  // overflows it: wrong texels, then reads outside the texture. Such quads
+  // go through SDL's blitter, which scales and clips them exactly.
+  int tex_w = 0, tex_h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tex_w, &tex_h);
+  pending_.clear();
+  auto flush = [&] {
+    if (pending_.empty()) return;
+    SDL_RenderGeometry(renderer_, texture, scratch_.data(), static_cast<int>(scratch_.size()), pending_.data(),
+                       static_cast<int>(pending_.size()));
+    ++geometry_calls_;
+    pending_.clear();
+  };
+  std::size_t i = 0;
+  while (i < indices.size()) {
+    if (i + 6 <= indices.size() && blit_large_quad(texture, tex_w, tex_h, indices.subspan(i, 6), flush)) {
+      i += 6;
+      continue;
+    }
+    const std::size_t n = std::min<std::size_t>(3, indices.size() - i);
+    pending_.insert(pending_.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                    indices.begin() + static_cast<std::ptrdiff_t>(i + n));
+    i += n;
+  }
+  flush();
+}
+
+template <typename Flush>
+bool SdlRenderBackend::blit_large_quad(SDL_Texture* texture, int tex_w, int tex_h, std::span<const int> six,
+                                       Flush& flush) {
+  // The draw list's quads: (b, b+1, b+2), (b, b+2, b+3).
+  const int b = six[0];
+  if (b < 0 || six[1] != b + 1 || six[2] != b + 2 || six[3] != b || six[4] != b + 2 || six[5] != b + 3) return false;
+  if (static_cast<std::size_t>(b) + 4 > scratch_.size()) return false;
+  const SDL_Vertex* v = scratch_.data() + b;
+  // Axis-aligned on screen and in the texture (mirrored is fine), one colour.
+  if (v[0].position.x != v[3].position.x || v[1].position.x != v[2].position.x ||
+      v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y)
+    return false;
+  if (v[0].tex_coord.x != v[3].tex_coord.x || v[1].tex_coord.x != v[2].tex_coord.x ||
+      v[0].tex_coord.y != v[1].tex_coord.y || v[2].tex_coord.y != v[3].tex_coord.y)
+    return false;
+  for (int k = 1; k < 4; ++k)
+    if (v[k].color.r != v[0].color.r || v[k].color.g != v[0].color.g || v[k].color.b != v[0].color.b ||
+        v[k].color.a != v[0].color.a)
+      return false;
+  const double w = std::abs(static_cast<double>(v[1].position.x) - v[0].position.x);
+  const double h = std::abs(static_cast<double>(v[3].position.y) - v[0].position.y);
+  double texel = 0;
+  for (int k = 0; k < 4; ++k)
+    texel = std::max({texel, std::abs(static_cast<double>(v[k].tex_coord.x)) * tex_w,
+                      std::abs(static_cast<double>(v[k].tex_coord.y)) * tex_h});
+  // Half-pixel units: the filler's area is 4 w h; keep a factor two spare.
+  if ((texel + 1.0) * 4.0 * w * h < static_cast<double>(1u << 30)) return false;
+
+  const int u0 = static_cast<int>(std::lround(v[0].tex_coord.x * static_cast<float>(tex_w)));
+  const int u1 = static_cast<int>(std::lround(v[1].tex_coord.x * static_cast<float>(tex_w)));
+  const int t0 = static_cast<int>(std::lround(v[0].tex_coord.y * static_cast<float>(tex_h)));
+  const int t3 = static_cast<int>(std::lround(v[3].tex_coord.y * static_cast<float>(tex_h)));
+  if (u0 == u1 || t0 == t3) return false;
+  const SDL_Rect src{std::min(u0, u1), std::min(t0, t3), std::abs(u1 - u0), std::abs(t3 - t0)};
+  const SDL_FRect dst{std::min(v[0].position.x, v[1].position.x), std::min(v[0].position.y, v[3].position.y),
+                      static_cast<float>(w), static_cast<float>(h)};
+  // The texture runs against the screen along an axis: a mirror.
+  int flip = SDL_FLIP_NONE;
+  if ((v[1].position.x > v[0].position.x) != (u1 > u0)) flip |= SDL_FLIP_HORIZONTAL;
+  if ((v[3].position.y > v[0].position.y) != (t3 > t0)) flip |= SDL_FLIP_VERTICAL;
+  flush();
+  Uint8 r = 255, g = 255, bl = 255, a = 255;
+  SDL_GetTextureColorMod(texture, &r, &g, &bl);
+  SDL_GetTextureAlphaMod(texture, &a);
+  SDL_SetTextureColorMod(texture, v[0].color.r, v[0].color.g, v[0].color.b);
+  SDL_SetTextureAlphaMod(texture, v[0].color.a);
+  SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_SetTextureColorMod(texture, r, g, bl);
+  SDL_SetTextureAlphaMod(texture, a);
+  return true;
 }
 
 void SdlRenderBackend::end_frame() {

@@ -66,6 +66,10 @@ class SdlRenderBackend : public RenderBackend {
   SDL_Texture* texture_for(TextureRef ref);
   const CachedText* text_texture(const TextRequest& request, int pixel_size, int outline_px);
   void evict();
+  // Software renderer only: blits one big axis-aligned quad (six indices)
+  // after flushing the triangles before it; false leaves it to the caller.
+  template <typename Flush>
+  bool blit_large_quad(SDL_Texture* texture, int tex_w, int tex_h, std::span<const int> six, Flush& flush);
 
   SDL_Renderer* renderer_;
   std::string font_path_;
@@ -75,6 +79,8 @@ class SdlRenderBackend : public RenderBackend {
   std::unordered_multimap<std::uint64_t, CachedText> texts_;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   std::vector<SDL_Vertex> scratch_;
+  std::vector<int> pending_;
+  bool software_ = false;
   std::vector<std::uint32_t> enlarged_;
   std::uint64_t frame_ = 0;
   std::uint64_t next_text_id_ = 1;

@@ -8,9 +8,9 @@ namespace korvane::match {
 
 namespace {
 
-// NOTE: narrower than the canvas: SDL's software renderer (screenshots)
-// crashed on a glow wider than the canvas.
-constexpr float kBlurSize = 1000.0f;
+// Wider than the canvas, so a glow's square edge never shows on the field,
+// and tall enough to still cover a player's half when moved to its side.
+constexpr float kBlurSize = 2000.0f;
 
 kv::Image* FindBackground(kv::GameObject* canvas) {
   for (kv::GameObject* child : canvas->children())
