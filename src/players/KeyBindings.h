@@ -36,6 +36,18 @@ inline void ApplyMenuKeys(kv::Input& input) {
   input.set_confirm_keys({std::begin(kConfirm), std::end(kConfirm)});
   input.set_back_keys({std::begin(kBack), std::end(kBack)});
 }
+// The versus shoot buttons: Red's left and right hand on Q/E and on Up/Down
+// beside the arrows, Blue's on U/O. Like its moves, Blue's keys follow the
+// screen: U fires the button on the screen's left, which is Blue's right.
+struct ShootBinding {
+  kv::Key key;
+  bool isRed;
+  bool isLeft;
+};
+inline constexpr ShootBinding kVersusShoot[] = {
+    {kv::Key::Q, true, true},  {kv::Key::E, true, false},   {kv::Key::Up, true, true},
+    {kv::Key::Down, true, false}, {kv::Key::U, false, false}, {kv::Key::O, false, true},
+};
 
 // The menu carousel. Red's keys move to the neighbouring screen; a match
 // hides the menu, so they steer only Red there. 1-5 are the bottom bar's

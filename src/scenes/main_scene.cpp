@@ -36,6 +36,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   main_scene::BuildUpgradeScreen(ui, windows, scene);
   main_scene::BuildPause(ui, windows, scene);
   main_scene::BuildEndScreens(ui, windows, scene);
+  scene.versus = main_scene::BuildVersus(ui, windows, scene);
   main_scene::BuildWarningBanner(ui, windows, scene);
 
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);

@@ -23,6 +23,7 @@ class Modifiers;
 class PauseWindow;
 class SpaceshipManager;
 class UpgradeManager;
+class VersusManager;
 class VictoryManager;
 class Warning;
 class Window;
@@ -40,6 +41,7 @@ struct MainScene {
   DailyBossManager* daily = nullptr;
   DailyBossSchedule* dailySchedule = nullptr;
   kv::Button* dailyBack = nullptr;
+  VersusManager* versus = nullptr;
   UpgradeManager* upgrades = nullptr;
   Warning* warning = nullptr;
   PauseWindow* pauseWindow = nullptr;
@@ -117,6 +119,12 @@ inline constexpr const char* kDailyNormal = "Daily Normal";
 inline constexpr const char* kDailyHard = "Daily Hard";
 inline constexpr const char* kDailyStart = "Daily Start";
 inline constexpr const char* kDailyBack = "Daily Back";
+inline constexpr const char* kVersus = "Versus";
+inline constexpr const char* kRedVersusReady = "Red Versus Ready";
+inline constexpr const char* kBlueVersusReady = "Blue Versus Ready";
+inline constexpr const char* kRedVersusMenu = "Red Versus Menu";
+inline constexpr const char* kBlueVersusMenu = "Blue Versus Menu";
+// Shoot buttons: "Red Shoot Left", "Red Shoot Right", "Blue Shoot Left", ...
 // Upgrade cards: "Red Upgrade Size", "Blue Upgrade Life", ...
 }  // namespace buttons
 

@@ -22,11 +22,14 @@ namespace {
 
 MenuState Current() { return MenuManager::Instance()->currentState; }
 
+// A player who has played the five boss fights that open the arena.
+void ArenaOpen(kv::Store& store) { store.set_int("bossFight_Plays", 5); }
+
 const char* const kScreens[] = {"Shop Menu", "Spaceship Creation Menu", "Boss Fight Menu", "Arena Menu",
                                 "Leaderboards Menu"};
 
 TEST(CarouselScene, BarButtonsAndKeysReachEveryScreen) {
-  Menu menu;
+  Menu menu(ArenaOpen);
   ASSERT_NE(MenuManager::Instance(), nullptr);
   EXPECT_EQ(Current(), MenuState::BossFightState);
   for (int i = 0; i < kMenuStates; ++i) EXPECT_EQ(menu.Shown(kScreens[i]), i == 2) << kScreens[i];
@@ -60,7 +63,7 @@ TEST(CarouselScene, BarButtonsAndKeysReachEveryScreen) {
 glm::vec2 BarSlot(int i) { return {(static_cast<float>(i) - 2.0f) * 216.0f, -890.0f}; }
 
 TEST(CarouselScene, TapsOnTheBarMoveTheCarouselUnlessADialogCoversIt) {
-  Menu menu;
+  Menu menu(ArenaOpen);
   kv::Input& input = kv::Input::ensure(menu.world);
   for (int i : {0, 3, 4, 1, 2}) {
     input.tap(BarSlot(i));
@@ -76,7 +79,7 @@ TEST(CarouselScene, TapsOnTheBarMoveTheCarouselUnlessADialogCoversIt) {
 
 TEST(CarouselScene, BackKeyFromEveryScreenAndTheQuitPrompt) {
   for (const kv::Key key : {kv::Key::Num1, kv::Key::Num2, kv::Key::Num4, kv::Key::Num5}) {
-    Menu menu;
+    Menu menu(ArenaOpen);
     menu.Key(key);
     ASSERT_NE(Current(), MenuState::BossFightState);
     menu.Back();

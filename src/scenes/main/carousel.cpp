@@ -43,8 +43,7 @@ constexpr std::array<ScreenInfo, kMenuStates> kScreens = {{
     {MenuState::SpaceshipCreationState, "Spaceship Creation Menu", "CREATE", buttons::kBarCreation, "bar_creation",
      "Draw a ship of your own, pixel by pixel, and fly it."},
     {MenuState::BossFightState, "Boss Fight Menu", "BOSS FIGHT", buttons::kBarBossFight, "bar_bossfight", ""},
-    {MenuState::ArenaState, "Arena Menu", "ARENA", buttons::kBarArena, "bar_arena",
-     "Red against Blue, the brick breaker and matches online."},
+    {MenuState::ArenaState, "Arena Menu", "ARENA", buttons::kBarArena, "bar_arena", ""},
     {MenuState::LeaderboardsState, "Leaderboards Menu", "SCORES", buttons::kBarLeaderboards, "bar_leaderboards",
      ""},
 }};
@@ -188,9 +187,9 @@ void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
   menus->unitSize = kUnit;
   for (std::size_t i = 0; i < kMenuStates; ++i) {
     const ScreenInfo& info = kScreens[i];
-    kv::GameObject* screen = info.state == MenuState::BossFightState      ? scene.menu
-                             : info.state == MenuState::LeaderboardsState ? Screen(screens, canvas, info)
-                                                                          : ComingScreen(screens, canvas, info);
+    kv::GameObject* screen = info.state == MenuState::BossFightState ? scene.menu
+                             : *info.coming == '\0'                 ? Screen(screens, canvas, info)
+                                                                     : ComingScreen(screens, canvas, info);
     scene.screens[i] = screen;
   }
   menus->shopMenu = scene.screens[0];
@@ -204,8 +203,11 @@ void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
     if (kScreens[i].state != menus->currentState) scene.screens[i]->set_active(false);
   BuildTokens(screens, scene.screens[static_cast<std::size_t>(MenuState::SpaceshipCreationState)], shell.tickets);
   scene.barButtons = BuildBar(ui, canvas, menus).buttons;
-  BuildArenaMaps(screens.On(kMenuLayer + 1), scene.screens[static_cast<std::size_t>(MenuState::ArenaState)]->find_child("Coming Panel"),
-                 scene.barButtons[static_cast<std::size_t>(MenuState::ArenaState)], managerObject);
+  kv::GameObject* arena = scene.screens[static_cast<std::size_t>(MenuState::ArenaState)];
+  kv::Button* openArena = BuildArenaScreen(screens, arena, scene.versus, scene.pauseButton,
+                                           scene.barButtons[static_cast<std::size_t>(MenuState::ArenaState)],
+                                           managerObject);
+  BuildArenaMaps(screens.On(kMenuLayer + 1), arena, openArena, managerObject);
   BuildExitPrompt(ui, canvas, scene);
   BuildScreenBackKeys(managerObject, scene);
   for (kv::GameObject* overlay : {scene.options != nullptr ? scene.options->content.get() : nullptr, scene.exitPrompt,

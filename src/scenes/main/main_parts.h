@@ -7,6 +7,7 @@ class BossFightInfo;
 class DrawingLayer;
 class Manager;
 class TicketManager;
+class VersusManager;
 
 // The builders of the main scene, called in this order by BuildMain.
 namespace korvane::main_scene {
@@ -62,6 +63,17 @@ void BuildPause(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
 
 // The victory and defeat screens.
 void BuildEndScreens(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
+// The versus mode: its weapons on both ships, the two selection steps, the
+// four shoot buttons with their cooldowns, the speed dots and a victory
+// screen on each side.
+VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
+// The arena screen of the carousel: the versus start and its win counters,
+// and the lock on the bar's `barButton`. Returns the button that holds what
+// opening the arena does, pressed once the lock lets it.
+kv::Button* BuildArenaScreen(const ui::Kit& ui, kv::GameObject* screen, VersusManager* mode, kv::Button* pause,
+                             kv::Button* barButton, kv::GameObject* keeper);
 
 // The one-line warning banner.
 void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);

@@ -1,0 +1,256 @@
+// Versus on the real main scene: the arena's lock, the two selection steps,
+// the shoot buttons and keys, lives, the fire-rate escalation, the reload
+// display and the end of a match with its stored keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "../scenes/menu_fixture.h"
+#include "core/GameModeManager.h"
+#include "core/Warning.h"
+#include "engine/image.h"
+#include "engine/text.h"
+#include "players/Player.h"
+#include "players/PlayerManager.h"
+#include "scenes/main_scene.h"
+#include "shell/MenuManager.h"
+#include "versus/ArenaButton.h"
+#include "versus/VersusManager.h"
+#include "versus/VersusSpeedManager.h"
+#include "versus/Weapon_VS_Default.h"
+#include "weapons/WeaponManager.h"
+
+namespace {
+
+void ArenaOpen(kv::Store& store) { store.set_int("bossFight_Plays", 5); }
+
+int Stored(Menu& menu, const std::string& key) { return kv::StoreService::Of(menu.world).get_int(key); }
+
+Player* Ship(bool isRed) {
+  PlayerManager* players = PlayerManager::Instance();
+  return (isRed ? players->redPlayer : players->bluePlayer).get();
+}
+
+Weapon_VS* Gun(bool isRed, bool isLeft) {
+  WeaponManager* w = Ship(isRed)->weaponManager.get();
+  return (isLeft ? w->selectedVSWeapon_L : w->selectedVSWeapon_R).get();
+}
+
+// From the boss-fight screen to a running match, as two players do it: the
+// bar's fourth key, PLAY, then both ready twice (ships, then weapons).
+void StartMatch(Menu& menu) {
+  menu.Key(kv::Key::Num4);
+  ASSERT_EQ(MenuManager::Instance()->currentState, MenuState::ArenaState);
+  menu.Press(korvane::buttons::kVersus);
+  for (int step = 0; step < 2; ++step) {
+    menu.Press(korvane::buttons::kRedVersusReady);
+    menu.Press(korvane::buttons::kBlueVersusReady);
+  }
+  menu.Step(150);  // the fight announcement, then shots may fly
+}
+
+TEST(Versus, TheArenaOpensAfterFiveBossFightsAndItsBadgeShowsOnce) {
+  struct Case {
+    int plays;  // -1: the key is missing
+    const char* warning;
+  };
+  const Case cases[] = {{-1, "To unlock the Arena, play 5 more Boss Fights"},
+                        {3, "To unlock the Arena, play 2 more Boss Fights"},
+                        {4, "To unlock the Arena, play 1 more Boss Fights"},
+                        {5, nullptr}};
+  for (const Case& c : cases) {
+    Menu menu([&](kv::Store& store) {
+      if (c.plays >= 0) store.set_int("bossFight_Plays", c.plays);
+      else store.remove("bossFight_Plays");
+    });
+    // Stats creates its keys at the start; a missing count reads as none played.
+    if (c.plays < 0) kv::StoreService::Of(menu.world).remove("bossFight_Plays");
+    const bool open = c.warning == nullptr;
+    EXPECT_EQ(menu.Shown("Bar Arena/Arena Lock"), !open) << c.plays;
+    EXPECT_EQ(menu.Shown("Bar Arena/Arena New"), open) << c.plays;
+    menu.Key(kv::Key::Num4);
+    EXPECT_EQ(MenuManager::Instance()->currentState == MenuState::ArenaState, open) << c.plays;
+    if (!open) {
+      EXPECT_EQ(Warning::Instance()->warningText->text, c.warning);
+      EXPECT_FALSE(kv::StoreService::Of(menu.world).exists("Arena_Opened"));
+    } else {
+      EXPECT_EQ(Stored(menu, "Arena_Opened"), 1);
+      EXPECT_FALSE(menu.Shown("Bar Arena/Arena New")) << "opening clears the badge";
+    }
+  }
+  Menu again([](kv::Store& store) {
+    ArenaOpen(store);
+    store.set_int("Arena_Opened", 1);
+  });
+  EXPECT_FALSE(again.Shown("Bar Arena/Arena Lock"));
+  EXPECT_FALSE(again.Shown("Bar Arena/Arena New")) << "once opened, never new again";
+}
+
+TEST(Versus, BothPlayersReadyAdvancesEachSelectionStepOnce) {
+  Menu menu(ArenaOpen);
+  VersusManager* mode = VersusManager::Instance();
+  mode->PlayerReady(true);
+  EXPECT_FALSE(mode->redReady) << "ignored while another mode is current";
+  menu.Key(kv::Key::Num4);
+  menu.Press(korvane::buttons::kVersus);
+  ASSERT_EQ(GameModeManager::Current(), mode);
+  EXPECT_TRUE(menu.Shown("Versus Ship Selection"));
+  menu.Press(korvane::buttons::kRedVersusReady);
+  menu.Press(korvane::buttons::kRedVersusReady);
+  EXPECT_TRUE(mode->isSpaceship) << "one player twice is not both";
+  menu.Press(korvane::buttons::kBlueVersusReady);
+  menu.Step(10);  // the ship step leaves a second after
+  EXPECT_FALSE(mode->isSpaceship);
+  EXPECT_FALSE(mode->redReady || mode->blueReady);
+  EXPECT_TRUE(menu.Shown("Versus Weapon Selection"));
+  EXPECT_FALSE(menu.Shown("Versus Ship Selection"));
+  EXPECT_TRUE(mode->inSelection);
+  menu.Press(korvane::buttons::kBlueVersusReady);
+  EXPECT_FALSE(mode->matchStarted);
+  menu.Press(korvane::buttons::kRedVersusReady);
+  EXPECT_TRUE(mode->matchStarted);
+  EXPECT_FALSE(mode->inSelection);
+  EXPECT_TRUE(mode->CanPause());
+}
+
+TEST(Versus, AMatchToAWinnerThroughKeysStoresItsCounts) {
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  VersusManager* mode = VersusManager::Instance();
+  ASSERT_TRUE(mode->GetMatchInProgress());
+  EXPECT_EQ(Stored(menu, "versus_Gun1"), 4) << "both hands of both ships";
+  EXPECT_EQ(Stored(menu, "used_ship1"), 2);
+  EXPECT_EQ(Stored(menu, "option_gamespeed"), 0) << "game speed 1 is not counted";
+  // Both ships stand in the middle: Red's shots from Q and Up reach Blue.
+  bool blueKeptFiring = false;
+  for (int i = 0; i < 40 && !mode->over(); ++i) {
+    menu.Key(i % 2 == 0 ? kv::Key::Q : kv::Key::Up);
+    if (mode->blueLives < 3 && !mode->over()) blueKeptFiring = Ship(false)->weaponManager->canShoot;
+  }
+  ASSERT_TRUE(mode->over());
+  EXPECT_TRUE(mode->redWon());
+  EXPECT_TRUE(blueKeptFiring) << "a hit in versus leaves the hit ship's guns on";
+  EXPECT_EQ(mode->blueLives, 0);
+  EXPECT_EQ(mode->redLives, 3);
+  EXPECT_FALSE(mode->GetMatchInProgress());
+  EXPECT_EQ(Stored(menu, "versus_Plays"), 1);
+  EXPECT_EQ(Stored(menu, "versus_RedWins"), 1);
+  EXPECT_EQ(Stored(menu, "versus_BlueWins"), 0);
+  menu.Step(4 * 60);
+  EXPECT_TRUE(menu.Shown("Red Victory Screen/Victory Duo"));
+  menu.Step(5 * 60);  // the menu button comes a while later
+  EXPECT_FALSE(menu.Shown("Blue Victory Screen"));
+  menu.Press(korvane::buttons::kRedVersusMenu);
+  menu.Step(5);
+  ASSERT_NE(MenuManager::Instance(), nullptr);
+  EXPECT_FALSE(menu.Shown("Red Victory Screen")) << "back in a fresh menu";
+}
+
+TEST(Versus, TheLastLifeEndsOnThatHitAndLaterHitsChangeNothing) {
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  VersusManager* mode = VersusManager::Instance();
+  mode->redLives = 1;
+  mode->blueLives = 1;
+  mode->PlayerHit(false);
+  EXPECT_TRUE(mode->over());
+  EXPECT_TRUE(mode->redWon());
+  mode->PlayerHit(true);
+  EXPECT_EQ(mode->redLives, 1) << "the match was already decided";
+  EXPECT_TRUE(mode->redWon());
+  EXPECT_EQ(Stored(menu, "versus_Plays"), 1);
+  EXPECT_FALSE(Ship(false)->weaponManager->canShoot);
+  EXPECT_FALSE(Ship(true)->weaponManager->canShoot);
+}
+
+TEST(Versus, TheReloadDisplayCountsDownAndAPressFiresOnlyWhenReady) {
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  Weapon_VS* gun = Gun(true, true);
+  WeaponManager* weapons = Ship(true)->weaponManager.get();
+  gun->reloadTime = 1.0f;
+  gun->reloadCounter = 0.37f - 1.0f / 60.0f;
+  menu.Step(1);
+  EXPECT_EQ(gun->cooldownTimer->text, "0.6");
+  EXPECT_NEAR(gun->cooldownBackground->fill_amount, 0.63f, 1e-3f);
+  EXPECT_EQ(gun->shootReady->text, "");
+
+  gun->reloadCounter = 0.99f;
+  weapons->ShootVS(true);
+  EXPECT_NEAR(gun->reloadCounter, 0.99f, 1e-6f) << "a press before the end fires nothing";
+  gun->reloadCounter = 1.0f;
+  menu.Step(1);
+  EXPECT_EQ(gun->shootReady->text, "Shoot!");
+  EXPECT_EQ(gun->cooldownTimer->text, "");
+  EXPECT_EQ(gun->cooldownBackground->fill_amount, 0.0f);
+  weapons->ShootVS(true);
+  EXPECT_EQ(gun->reloadCounter, 0.0f);
+  EXPECT_EQ(gun->shootReady->text, "");
+
+  gun->reloadCounter = 0.2f;
+  weapons->ShootVS_Other(true);
+  EXPECT_EQ(gun->reloadCounter, 0.0f) << "a forced press ignores the cooldown and restarts it";
+}
+
+TEST(Versus, CooldownSecondsShowOneDecimalCutTowardsZero) {
+  const std::pair<float, const char*> cases[] = {{0.63f, "0.6"}, {2.0f, "2"},   {2.39f, "2.3"},
+                                                 {0.05f, "0"},   {1.99f, "1.9"}, {10.0f, "10"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(Weapon_VS::OneDecimalText(value), text) << value;
+}
+
+TEST(Versus, FireRateRisesFourTimesNineSecondsApartThenStops) {
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  VersusSpeedManager* speed = VersusSpeedManager::Instance();
+  ASSERT_EQ(speed->dots.size(), 5u);
+  EXPECT_EQ(speed->level, 1);
+  Weapon_VS* gun = Gun(false, false);
+  const float start = gun->reloadTime;
+  // The match began 2.5 seconds ago (the selection's last ready).
+  const float elapsed = 9.0f - speed->currentCounter;
+  int raises = 0;
+  for (float t = elapsed; t < 46.0f; t += 1.0f / 60.0f) {
+    const int before = speed->level;
+    menu.Step(1);
+    if (speed->level != before) {
+      ++raises;
+      EXPECT_NEAR(t, 9.0f * static_cast<float>(raises), 0.05f) << "raise " << raises;
+    }
+  }
+  EXPECT_EQ(raises, 4);
+  EXPECT_EQ(speed->level, 5);
+  EXPECT_FALSE(speed->matchStarted) << "after the last dot the escalation stops";
+  EXPECT_NEAR(gun->reloadTime, start * std::pow(0.89f, 4.0f), 1e-4f);
+  for (const auto& dot : speed->dots) EXPECT_GE(dot->color.a, 0.99f);
+}
+
+TEST(Versus, WinCountersAndTheSecondBossViews) {
+  Menu menu([](kv::Store& store) {
+    ArenaOpen(store);
+    store.set_int("versus_RedWins", 7);
+    store.set_int("versus_BlueWins", 4);
+  });
+  menu.Key(kv::Key::Num4);  // the screen wakes when it first opens
+  Stats_Versus* stats = Stats_Versus::Instance();
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(stats->redWinsText->text, "7");
+  EXPECT_EQ(stats->blueWinsText->text, "4");
+  stats->ResetStats();
+  EXPECT_EQ(stats->redWinsText->text, "0");
+  EXPECT_EQ(Stored(menu, "versus_BlueWins"), 0);
+
+  kv::GameObject* holder = menu.world.create_object("Requirement");
+  auto* requirement = holder->add_component<Versus_Requirement>();
+  requirement->versusAvailable = menu.world.create_object("Available", holder);
+  requirement->versusLocked = menu.world.create_object("Locked", holder);
+  for (const int defeats : {-1, 0, 1}) {
+    if (defeats < 0) kv::StoreService::Of(menu.world).remove("boss2_Defeats");
+    else kv::StoreService::Of(menu.world).set_int("boss2_Defeats", defeats);
+    requirement->Open();
+    EXPECT_EQ(requirement->versusAvailable->active_self(), defeats > 0) << defeats;
+    EXPECT_EQ(requirement->versusLocked->active_self(), defeats <= 0) << defeats;
+  }
+}
+
+}  // namespace
