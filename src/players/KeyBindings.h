@@ -36,6 +36,7 @@ inline void ApplyMenuKeys(kv::Input& input) {
   input.set_confirm_keys({std::begin(kConfirm), std::end(kConfirm)});
   input.set_back_keys({std::begin(kBack), std::end(kBack)});
 }
+
 // The versus shoot buttons: Red's left and right hand on Q/E and on Up/Down
 // beside the arrows, Blue's on U/O. Like its moves, Blue's keys follow the
 // screen: U fires the button on the screen's left, which is Blue's right.

@@ -52,8 +52,8 @@ void VersusManager::SetVersus() {
     c->ShowRed();
     c->ShowBlue();
   }
-  if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) ui->ShowInterfaces();
   if (LifeManager* lives = LifeManager::Instance()) lives->SetLives(redLives, false);
+  if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) ui->ShowInterfaces();
   if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = this;
   InitVersus();
 }

@@ -223,6 +223,18 @@ int main(int argc, char** argv) {
         long left = c == std::string::npos ? 36000 : std::atol(arg.c_str() + c + 1);
         while (Find(world, name, true) == nullptr && left-- > 0) world.step(kDt);
         if (Find(world, name, true) == nullptr) return Fail("\"" + name + "\" did not show");
+      } else if (verb == "tap_until") {
+        // tap_until:KEY:NAME taps KEY twice a second until NAME shows (a
+        // player firing until the match is decided).
+        const std::size_t c = arg.find(':');
+        const kv::Key key = kv::key_from_name(arg.substr(0, c));
+        const std::string name = c == std::string::npos ? "" : arg.substr(c + 1);
+        if (key == kv::Key::Unknown || name.empty()) return Fail("tap_until needs KEY:NAME");
+        for (long left = 36000; Find(world, name, true) == nullptr && left > 0; left -= 30) {
+          kv::Input::ensure(world).tap_key(key);
+          for (int f = 0; f < 30; ++f) world.step(kDt);
+        }
+        if (Find(world, name, true) == nullptr) return Fail("\"" + name + "\" did not show");
       } else if (verb == "show") {
         kv::GameObject* o = Find(world, arg, false);
         if (o == nullptr) return Fail("no object \"" + arg + "\"");

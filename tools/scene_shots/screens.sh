@@ -37,3 +37,12 @@ mkdir -p "$out"
 "$tool" --out "$out" set:DailyBoss_AD=1 step:60 dismiss:"Update OK" step:60 shot:daily_advert.png
 "$tool" --out "$out" step:60 dismiss:"Update OK" step:60 press:"2 Players" press:Endless step:60 press:"Red Ready" press:"Blue Ready" step:230 \
   shot:endless_banner.png
+
+# The arena locked (the bar's warning), then open, a versus match with shots
+# of both sides and the winner's victory screen.
+"$tool" --out "$out" step:60 dismiss:"Update OK" step:30 key:4 step:60 shot:arena_locked.png
+"$tool" --out "$out" set:bossFight_Plays=5 step:60 dismiss:"Update OK" step:30 key:4 step:90 shot:arena.png \
+  press:Versus step:60 shot:versus_ships.png press:"Red Versus Ready" press:"Blue Versus Ready" step:90 \
+  shot:versus_weapons.png press:"Red Versus Ready" press:"Blue Versus Ready" step:150 \
+  key:Q key:O step:20 shot:versus_match.png key:Up step:60 tap_until:Q:"Victory Duo" step:20 \
+  shot:versus_victory.png tree:versus_victory.txt

@@ -153,7 +153,7 @@ void BuildSpeedDots(const ui::Kit& ui, kv::GameObject* windows, VersusSpeedManag
 VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene) {
   kv::World& world = ui.world();
   MatchScene& match = scene.match;
-  kv::GameObject* object = world.create_object("Versus", match.arena);
+  kv::GameObject* object = world.create_object("Versus Mode", match.arena);
   auto* mode = object->add_component<VersusManager>();
   auto* speed = object->add_component<VersusSpeedManager>();
   mode->playerRed = match.red;
