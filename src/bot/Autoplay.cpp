@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bot/AutoPilot.h"
+#include "bot/VersusPilot.h"
 #include "economy/TicketManager.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
@@ -43,7 +44,9 @@ Autoplay& InstallAutoplay(kv::World& world, const AutoplayConfig& config) {
 
 void Autoplay::Attach(kv::World& world, kv::GameObject* parent) {
   if (finished) return;
-  world.create_object("Auto Pilot", parent)->add_component<AutoPilot>();
+  kv::GameObject* pilot = world.create_object("Auto Pilot", parent);
+  if (config.mode == "versus") pilot->add_component<VersusPilot>();
+  else pilot->add_component<AutoPilot>();
 }
 
 void Autoplay::AttachStart(kv::World& world, kv::GameObject* parent) {
@@ -94,8 +97,8 @@ bool ParseAutoplay(const std::string& mode, int players, const std::string& diff
     if (error != nullptr) *error = why;
     return false;
   };
-  if (mode != "bossfight" && mode != "endless" && mode != "daily")
-    return fail("--autoplay: expected bossfight, endless or daily, not \"" + mode + "\"");
+  if (mode != "bossfight" && mode != "endless" && mode != "daily" && mode != "versus")
+    return fail("--autoplay: expected bossfight, endless, daily or versus, not \"" + mode + "\"");
   if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
   if (difficulty != "normal" && difficulty != "hard")
     return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");

@@ -29,7 +29,9 @@ struct AutoplayConfig {
 class Autoplay : public kv::Service {
  public:
   AutoplayConfig config;
-  std::string result = "timeout";  // "victory", "defeat", "timeout" or "unavailable"
+  // "victory", "defeat", "timeout" or "unavailable"; in versus the winner,
+  // "red" or "blue", or "locked" while the arena is.
+  std::string result = "timeout";
   int levelsWon = 0;
   int livesLost = 0;
   int startTickets = 0;

@@ -143,8 +143,10 @@ TEST_F(AppCli, TheDailyBotWithoutAnAttemptReportsUnavailable) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"result\":\"unavailable\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"mode\":\"daily\""), std::string::npos) << r.out;
-  ProcessResult versus = run_korvane("--headless --autoplay versus " + data_flag(), dir);
-  EXPECT_EQ(versus.status, 2) << "not a mode the bot plays";
+  // Nor has the arena opened for them: the versus bot finds it locked.
+  ProcessResult versus = run_korvane("--headless --frames 3000 --autoplay versus --summary - " + data_flag(), dir);
+  EXPECT_EQ(versus.status, 0) << versus.err;
+  EXPECT_NE(versus.out.find("\"result\":\"locked\""), std::string::npos) << versus.out;
 }
 
 TEST_F(AppCli, DumpStorePrintsEveryKeySortedWithItsType) {

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "../scenes/menu_fixture.h"
+#include "bot/Autoplay.h"
 #include "core/GameModeManager.h"
 #include "core/Warning.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "players/Player.h"
 #include "players/PlayerManager.h"
+#include "scenes/game_scenes.h"
 #include "scenes/main_scene.h"
 #include "shell/MenuManager.h"
 #include "versus/ArenaButton.h"
@@ -250,6 +252,37 @@ TEST(Versus, WinCountersAndTheSecondBossViews) {
     requirement->Open();
     EXPECT_EQ(requirement->versusAvailable->active_self(), defeats > 0) << defeats;
     EXPECT_EQ(requirement->versusLocked->active_self(), defeats <= 0) << defeats;
+  }
+}
+
+// `--autoplay versus`: the bot takes the bar to the arena and plays a match
+// out, or reports the lock.
+TEST(Versus, TheBotPlaysAMatchToAWinnerOrReportsTheLock) {
+  for (const bool open : {false, true}) {
+    kv::World world;
+    kv::World::Scope scope(world);
+    ASSERT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
+    BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
+    kv::Store& store = kv::StoreService::Of(world);
+    if (open) ArenaOpen(store);
+    AutoplayConfig config;
+    config.mode = "versus";
+    Autoplay& bot = InstallAutoplay(world, config);
+    korvane::RegisterGameScenes(world, {});
+    world.load_scene_now(1);
+    for (int frame = 0; frame < 60 * 600 && !world.quit_requested(); ++frame) world.step(1.0f / 60.0f);
+    ASSERT_TRUE(world.quit_requested()) << "open " << open;
+    if (!open) {
+      EXPECT_EQ(bot.result, "locked");
+      EXPECT_EQ(store.get_int("versus_Plays"), 0);
+      continue;
+    }
+    ASSERT_TRUE(bot.result == "red" || bot.result == "blue") << bot.result;
+    EXPECT_EQ(store.get_int("versus_Plays"), 1);
+    EXPECT_EQ(store.get_int(bot.result == "red" ? "versus_RedWins" : "versus_BlueWins"), 1);
+    EXPECT_EQ(store.get_int("versus_Gun1"), 4);
+    const std::string summary = bot.Summary(world);
+    EXPECT_NE(summary.find("\"result\":\"" + bot.result + "\""), std::string::npos) << summary;
   }
 }
 

@@ -1,0 +1,141 @@
+#include "bot/VersusPilot.h"
+
+#include <cmath>
+#include <string>
+
+#include "bot/Autoplay.h"
+#include "engine/input.h"
+#include "engine/world.h"
+#include "modes/VictoryManager.h"
+#include "players/Player.h"
+#include "shell/MenuManager.h"
+#include "versus/VersusManager.h"
+#include "weapons/WeaponManager.h"
+#include "weapons/Weapon_VS.h"
+
+namespace {
+
+// Carousel units from the middle at which a screen counts as arrived.
+constexpr float kSettled = 0.5f;
+// How far off the other ship's lane a ship may wander, in arena units.
+constexpr float kWander = 260.0f;
+constexpr float kDeadband = 14.0f;
+
+Player* Ship(VersusManager* mode, bool isRed) { return (isRed ? mode->playerRed : mode->playerBlue).get(); }
+
+}  // namespace
+
+void VersusPilot::start() {
+  autoplay_ = world().service<Autoplay>();
+  start_routine(Run());
+}
+
+kv::Routine VersusPilot::Run() {
+  if (autoplay_ == nullptr) co_return;
+  kv::Input& input = kv::Input::ensure(world());
+  // The menu runs with the time scale at 0: real-time waits.
+  co_await kv::wait_realtime(0.5f);
+  for (const char* answer : {"Update OK", "Rate Later"})
+    if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
+  input.press_button("Bar Arena");
+  co_await kv::wait_realtime(1.0f);
+  MenuManager* menus = MenuManager::Instance();
+  if (menus == nullptr || menus->currentState != MenuState::ArenaState) {
+    Finish("locked");
+    co_return;
+  }
+  co_await kv::wait_until([] {
+    const MenuManager* m = MenuManager::Instance();
+    return m == nullptr || std::abs(m->Position(MenuState::ArenaState).x) < kSettled;
+  });
+  input.press_button("Versus");
+  // Each selection step: both ready once the ships may move.
+  for (int step = 0; step < 2; ++step) {
+    co_await kv::wait_until([step] {
+      VersusManager* mode = VersusManager::Instance();
+      Player* red = mode != nullptr ? mode->playerRed.get() : nullptr;
+      return mode != nullptr && mode->inSelection && mode->isSpaceship == (step == 0) && red != nullptr &&
+             red->canMove;
+    });
+    co_await kv::wait_realtime(0.6f);
+    input.press_button("Red Versus Ready");
+    input.press_button("Blue Versus Ready");
+  }
+  co_await kv::wait_until([] {
+    VersusManager* mode = VersusManager::Instance();
+    return mode != nullptr && mode->matchStarted;
+  });
+  flying_ = true;
+}
+
+void VersusPilot::Finish(const char* result) {
+  if (autoplay_ == nullptr || autoplay_->finished) return;
+  autoplay_->result = result;
+  autoplay_->finished = true;
+  Hold(true, 0);
+  Hold(false, 0);
+  world().request_quit();
+}
+
+void VersusPilot::update() {
+  VersusManager* mode = VersusManager::Instance();
+  if (!flying_ || autoplay_ == nullptr || mode == nullptr || autoplay_->finished) return;
+  autoplay_->livesLost = (3 - mode->redLives) + (3 - mode->blueLives);
+  if (mode->over()) {
+    Hold(true, 0);
+    Hold(false, 0);
+    VictoryManager* victory = (mode->redWon() ? mode->redVictoryManager : mode->blueVictoryManager).get();
+    if (victory != nullptr && victory->IsOpen()) {
+      endScreen_ += world().time().unscaled_delta_time;
+      if (endScreen_ >= 1.0f) Finish(mode->redWon() ? "red" : "blue");
+    }
+    return;
+  }
+  if (world().time().time > timeLimit) {
+    Finish("timeout");
+    return;
+  }
+  const float dt = world().time().unscaled_delta_time;
+  Fly(true, dt);
+  Fly(false, dt);
+}
+
+void VersusPilot::Fly(bool isRed, float dt) {
+  VersusManager* mode = VersusManager::Instance();
+  Player* ship = Ship(mode, isRed);
+  Player* other = Ship(mode, !isRed);
+  if (ship == nullptr || other == nullptr) return;
+  const int i = isRed ? 0 : 1;
+  retarget_[i] -= dt;
+  if (retarget_[i] <= 0.0f) {
+    // Mostly on the other's lane, now and then off it, as players weave.
+    retarget_[i] = autoplay_->random.range(0.6f, 1.8f);
+    offset_[i] = autoplay_->random.value() < 0.6f ? 0.0f : autoplay_->random.range(-kWander, kWander);
+  }
+  const float x = ship->transform().local_position().x;
+  const float target = other->transform().local_position().x + offset_[i];
+  Hold(isRed, target > x + kDeadband ? 1 : target < x - kDeadband ? -1 : 0);
+
+  WeaponManager* weapons = ship->weaponManager.get();
+  if (weapons == nullptr || !mode->GetMatchInProgress()) return;
+  kv::Input& input = kv::Input::ensure(world());
+  const std::string side = isRed ? "Red" : "Blue";
+  for (bool left : {true, false}) {
+    Weapon_VS* gun = (left ? weapons->selectedVSWeapon_L : weapons->selectedVSWeapon_R).get();
+    if (gun != nullptr && gun->CanShoot()) input.press_button(side + (left ? " Shoot Left" : " Shoot Right"));
+  }
+}
+
+void VersusPilot::Hold(bool isRed, int direction) {
+  int& held = held_[isRed ? 0 : 1];
+  if (held == direction) return;
+  kv::Input& input = kv::Input::ensure(world());
+  // Blue faces down: its right button moves it towards the arena's -x.
+  const char* plus = isRed ? "Red Right" : "Blue Left";
+  const char* minus = isRed ? "Red Left" : "Blue Right";
+  if (held == 1) input.hold_button(plus, false);
+  if (held == -1) input.hold_button(minus, false);
+  if (direction == 1) input.hold_button(plus, true);
+  if (direction == -1) input.hold_button(minus, true);
+  held = direction;
+}
