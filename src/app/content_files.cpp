@@ -11,6 +11,7 @@ const std::vector<std::string>& required_content_files() {
   static const std::vector<std::string> files = {
       "match.json",
       "weapons.json",
+      "versus_weapons.json",
       "ships.json",
       "backgrounds.json",
       "animations/barrier_disappear.json",

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -83,7 +84,40 @@ MatchContent MatchContent::Load(const std::filesystem::path& path) {
     c.shockwaveSize = explosion.Positive("shockwave_size", c.shockwaveSize, kMaxLength);
   }
   c.startLives = r.Integer("start_lives", c.startLives, 1, kMaxLives);
+  c.versusWeapons = VersusWeaponContent::Load(path.parent_path() / "versus_weapons.json");
   return c;
+}
+
+std::vector<VersusWeaponContent> VersusWeaponContent::Load(const std::filesystem::path& path) {
+  static const std::set<std::string> kMembers = {"Weapon_VS_Default", "Weapon_VS_2", "Weapon_VS_3", "Weapon_VS_4",
+                                                 "Weapon_VS_5",       "Weapon_VS_7", "Weapon_VS_8", "Weapon_VS_9"};
+  const std::string file = path.string();
+  const json root = ParseFile(ReadFile(path), file);
+  const Reader r(root, file, "");
+  r.Only({"weapons"});
+  if (!root.contains("weapons") || !root.at("weapons").is_array() || root.at("weapons").empty())
+    r.Fail("/weapons", "a list of weapons");
+  std::vector<VersusWeaponContent> out;
+  std::set<int> ids;
+  const json& list = root.at("weapons");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string at = "/weapons/" + std::to_string(i);
+    const Reader w(list[i], file, at);
+    w.Only({"id", "member", "reload_time", "projectile", "left", "right"});
+    VersusWeaponContent v;
+    v.id = w.Integer("id", 0, 1, kMaxId);
+    if (!ids.insert(v.id).second) w.Fail(at + "/id", "an id no other weapon has");
+    v.member = w.String("member", true);
+    if (kMembers.count(v.member) == 0) w.Fail(at + "/member", "the name of a versus weapon member");
+    v.reloadTime = w.Positive("reload_time", v.reloadTime, kMaxSeconds, true);
+    v.projectile = w.String("projectile", true);
+    v.left = w.Bool("left", v.left);
+    v.right = w.Bool("right", v.right);
+    if (!v.left && !v.right) w.Fail(at, "a weapon for at least one hand");
+    out.push_back(std::move(v));
+  }
+  if (out.front().member != "Weapon_VS_Default") r.Fail("/weapons/0/member", "\"Weapon_VS_Default\" first");
+  return out;
 }
 
 ProjectileContent ProjectileContent::Parse(const std::string& text, const std::string& file) {

@@ -42,6 +42,21 @@ struct WeaponContent {
   std::string projectile;  // template name
 };
 
+// One versus weapon of data/versus_weapons.json: which member fires it, its
+// cooldown, its shot and the hands that may carry it.
+struct VersusWeaponContent {
+  int id = 1;
+  std::string member;  // "Weapon_VS_Default", "Weapon_VS_2", ...
+  float reloadTime = 1.0f;
+  std::string projectile;  // template name
+  bool left = true;
+  bool right = true;
+
+  // The list, in the order the selection offers it; the default (id 1)
+  // first. Throws ContentError naming what is wrong.
+  static std::vector<VersusWeaponContent> Load(const std::filesystem::path& path);
+};
+
 // What data/match.json says about the arena, the ships and their gun.
 struct MatchContent {
   float wallX = 500.0f;
@@ -61,6 +76,8 @@ struct MatchContent {
   std::string shockwaveSprite;
   float shockwaveSize = 600.0f;
   int startLives = 3;
+  // data/versus_weapons.json, beside match.json.
+  std::vector<VersusWeaponContent> versusWeapons;
 
   static MatchContent Load(const std::filesystem::path& file);
 };

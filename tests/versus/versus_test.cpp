@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "../scenes/menu_fixture.h"
 #include "bot/Autoplay.h"
@@ -21,6 +22,7 @@
 #include "versus/VersusManager.h"
 #include "versus/VersusSpeedManager.h"
 #include "versus/Weapon_VS_Default.h"
+#include "weapons/Projectile.h"
 #include "weapons/WeaponManager.h"
 
 namespace {
@@ -193,6 +195,46 @@ TEST(Versus, TheReloadDisplayCountsDownAndAPressFiresOnlyWhenReady) {
   gun->reloadCounter = 0.2f;
   weapons->ShootVS_Other(true);
   EXPECT_EQ(gun->reloadCounter, 0.0f) << "a forced press ignores the cooldown and restarts it";
+}
+
+// Each member of data/versus_weapons.json, fired once from Red's left hand:
+// shots at once and after its burst, and the speed and size of the first.
+TEST(Versus, EachWeaponFiresItsPatternOnOnePress) {
+  struct Case {
+    int id;
+    int atOnce;
+    int afterBurst;
+    float speed;  // of the first shot, times the template's speed
+    float scale;  // of the first shot, times the template's size
+  };
+  const Case cases[] = {{1, 1, 1, 0.5f, 1.0f}, {2, 1, 1, 0.9f, 1.0f}, {3, 2, 2, 0.5f, 1.0f}, {4, 2, 2, 0.5f, 1.0f},
+                        {5, 1, 1, 0.3f, 2.0f}, {7, 1, 4, 0.5f, 1.0f}, {8, 1, 3, 0.5f, 1.0f}, {9, 3, 3, 0.3f, 2.0f}};
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  WeaponManager* weapons = Ship(true)->weaponManager.get();
+  kv::GameObject* shots = weapons->projectileParent.get();
+  for (const Case& c : cases) {
+    // Counted from an empty sky: the last case's shots are gone.
+    for (kv::GameObject* shot : std::vector<kv::GameObject*>(shots->children())) menu.world.destroy(shot);
+    menu.Step(1);
+    weapons->SelectWeapon_VS(c.id, true, nullptr);
+    Weapon_VS* gun = Gun(true, true);
+    ASSERT_EQ(gun->id, c.id);
+    gun->Activate();
+    gun->reloadCounter = gun->reloadTime;
+    const kv::GameObject* model = menu.world.instantiate(gun->projectileTemplate);
+    const float templateSpeed = model->get_component<Projectile>()->speed;
+    const float templateScale = model->transform().local_scale().x;
+    const std::size_t before = shots->children().size();
+    weapons->ShootVS(true);
+    ASSERT_EQ(shots->children().size() - before, static_cast<std::size_t>(c.atOnce)) << c.id;
+    const Projectile* first = shots->children()[before]->get_component<Projectile>();
+    EXPECT_NEAR(first->speed, templateSpeed * c.speed, 1e-3f) << c.id;
+    EXPECT_NEAR(shots->children()[before]->transform().local_scale().x, templateScale * c.scale, 1e-4f) << c.id;
+    menu.Step(30);  // 0.5 s: every burst is out
+    EXPECT_EQ(shots->children().size() - before, static_cast<std::size_t>(c.afterBurst)) << c.id;
+    menu.world.destroy(const_cast<kv::GameObject*>(model));
+  }
 }
 
 TEST(Versus, CooldownSecondsShowOneDecimalCutTowardsZero) {

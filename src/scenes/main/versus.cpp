@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "core/GameModeManager.h"
 #include "engine/animator.h"
@@ -17,7 +18,7 @@
 #include "versus/ArenaButton.h"
 #include "versus/VersusManager.h"
 #include "versus/VersusSpeedManager.h"
-#include "versus/Weapon_VS_Default.h"
+#include "versus/VersusWeapons.h"
 #include "weapons/WeaponManager.h"
 
 namespace korvane::main_scene {
@@ -30,18 +31,36 @@ constexpr float kShootY = 520.0f;
 constexpr glm::vec2 kShootSize = {230.0f, 150.0f};
 
 // A hand's weapons: a container under the ship whose children carry them,
-// the default first.
+// the default first, as data/versus_weapons.json lists them.
 kv::GameObject* BuildHand(kv::World& world, Player* ship, WeaponManager* weapons, bool isLeft,
-                          const WeaponContent& shot) {
+                          const std::vector<VersusWeaponContent>& list) {
   kv::GameObject* hand = world.create_object(isLeft ? "VS Weapons L" : "VS Weapons R", &ship->game_object());
-  kv::GameObject* object = world.create_object("Weapon VS Default", hand);
-  auto* weapon = object->add_component<Weapon_VS_Default>();
-  weapon->id = 1;
-  weapon->reloadTime = 1.0f;
-  weapon->projectileTemplate = shot.projectile;
-  (isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R).emplace_back(weapon);
+  for (const VersusWeaponContent& content : list) {
+    if (!(isLeft ? content.left : content.right)) continue;
+    kv::GameObject* object = world.create_object("Weapon VS " + std::to_string(content.id), hand);
+    Weapon_VS* weapon = AddVersusWeapon(*object, content.member);
+    if (weapon == nullptr) continue;
+    weapon->id = content.id;
+    weapon->reloadTime = content.reloadTime;
+    weapon->projectileTemplate = content.projectile;
+    (isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R).emplace_back(weapon);
+  }
   (isLeft ? weapons->vs_weapons_L : weapons->vs_weapons_R) = hand;
   return hand;
+}
+
+// A tap on a hand's entry moves to the next weapon of that hand's list.
+void NextGun(WeaponManager* weapons, bool isLeft, kv::Text* label) {
+  auto& list = isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R;
+  Weapon_VS* current = (isLeft ? weapons->selectedVSWeapon_L : weapons->selectedVSWeapon_R).get();
+  if (list.empty()) return;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == current) next = (i + 1) % list.size();
+  Weapon_VS* chosen = list[next].get();
+  if (chosen == nullptr) return;
+  label->set_text("GUN " + std::to_string(chosen->id));
+  weapons->SelectWeapon_VS(chosen->id, isLeft, &label->game_object());
 }
 
 // One of the four shoot buttons with its cooldown display: the bar empties
@@ -87,7 +106,8 @@ kv::Animator* BuildShootButton(const ui::Kit& ui, kv::GameObject* parent, Weapon
 
 // A selection panel of one player in the look of the boss fight's: the
 // step's entries and a ready button; Blue's is turned half a turn.
-kv::Animator* BuildStepPanel(const ui::Kit& ui, kv::GameObject* parent, bool isRed, bool ships, VersusManager* mode) {
+kv::Animator* BuildStepPanel(const ui::Kit& ui, kv::GameObject* parent, bool isRed, bool ships, VersusManager* mode,
+                             WeaponManager* weapons) {
   const std::string side = isRed ? "Red" : "Blue";
   const kv::Color color = isRed ? ui::kRed : ui::kBlue;
   const ui::Kit entries = ui.On(kSelectionLayer + 1);
@@ -108,9 +128,14 @@ kv::Animator* BuildStepPanel(const ui::Kit& ui, kv::GameObject* parent, bool isR
     for (bool left : {true, false}) {
       const float x = left ? -150.0f : 150.0f;
       ui.Caption(panel, left ? "LEFT GUN" : "RIGHT GUN", 36.0f, color, {x, 150.0f});
-      kv::GameObject* entry = ui.Node(panel, side + (left ? " Versus Left 1" : " Versus Right 1"), {x, 30.0f});
-      entries.Panel(entry, {200.0f, 160.0f}, color.with_alpha(0.35f), "button");
-      icons.Caption(entry, "GUN", 44.0f, ui::kWhite);
+      kv::Button* entry = entries.PanelButton(side + (left ? " Versus Left" : " Versus Right"), panel, {x, 30.0f},
+                                              {200.0f, 160.0f}, "", color.with_alpha(0.35f), nullptr);
+      kv::Text* label = icons.Caption(&entry->game_object(), "GUN 1", 44.0f, ui::kWhite);
+      kv::Ref<kv::Text> labelRef = label;
+      entry->on_click.add_listener([weapons, left, labelRef] {
+        if (kv::Text* l = labelRef.get()) NextGun(weapons, left, l);
+      });
+      ui.Caption(panel, "tap to change", 22.0f, ui::kDim, {x, -60.0f});
     }
   }
   entries.Button(panel, isRed ? buttons::kRedVersusReady : buttons::kBlueVersusReady, {0.0f, -160.0f},
@@ -160,20 +185,20 @@ VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene
   mode->playerBlue = match.blue;
   mode->controls = scene.bossFight->controls;
 
-  speed->redWeapons_L = BuildHand(world, match.red, match.redWeapons, true, match.content.defaultWeapon);
-  speed->redWeapons_R = BuildHand(world, match.red, match.redWeapons, false, match.content.defaultWeapon);
-  speed->blueWeapons_L = BuildHand(world, match.blue, match.blueWeapons, true, match.content.defaultWeapon);
-  speed->blueWeapons_R = BuildHand(world, match.blue, match.blueWeapons, false, match.content.defaultWeapon);
+  speed->redWeapons_L = BuildHand(world, match.red, match.redWeapons, true, match.content.versusWeapons);
+  speed->redWeapons_R = BuildHand(world, match.red, match.redWeapons, false, match.content.versusWeapons);
+  speed->blueWeapons_L = BuildHand(world, match.blue, match.blueWeapons, true, match.content.versusWeapons);
+  speed->blueWeapons_R = BuildHand(world, match.blue, match.blueWeapons, false, match.content.versusWeapons);
 
   const ui::Kit panels = ui.On(kSelectionLayer);
   kv::GameObject* ships = panels.Node(windows, "Versus Ship Selection");
-  mode->redSpaceshipPanel = BuildStepPanel(panels, ships, true, true, mode);
-  mode->blueSpaceshipPanel = BuildStepPanel(panels, ships, false, true, mode);
+  mode->redSpaceshipPanel = BuildStepPanel(panels, ships, true, true, mode, match.redWeapons);
+  mode->blueSpaceshipPanel = BuildStepPanel(panels, ships, false, true, mode, match.blueWeapons);
   mode->spaceshipSelection = ships;
   ships->set_active(false);
   kv::GameObject* guns = panels.Node(windows, "Versus Weapon Selection");
-  mode->redWeaponPanel = BuildStepPanel(panels, guns, true, false, mode);
-  mode->blueWeaponPanel = BuildStepPanel(panels, guns, false, false, mode);
+  mode->redWeaponPanel = BuildStepPanel(panels, guns, true, false, mode, match.redWeapons);
+  mode->blueWeaponPanel = BuildStepPanel(panels, guns, false, false, mode, match.blueWeapons);
   mode->weaponSelection = guns;
   guns->set_active(false);
 
