@@ -43,6 +43,8 @@ mkdir -p "$out"
 "$tool" --out "$out" step:60 dismiss:"Update OK" step:30 key:4 step:60 shot:arena_locked.png
 "$tool" --out "$out" set:bossFight_Plays=5 step:60 dismiss:"Update OK" step:30 key:4 step:90 shot:arena.png \
   press:Versus step:60 shot:versus_ships.png press:"Red Versus Ready" press:"Blue Versus Ready" step:90 \
+  press:"Red Versus Left" press:"Red Versus Left" press:"Red Versus Left" press:"Red Versus Right" \
+  press:"Blue Versus Left" press:"Blue Versus Left" press:"Blue Versus Left" press:"Blue Versus Left" step:30 \
   shot:versus_weapons.png press:"Red Versus Ready" press:"Blue Versus Ready" step:150 \
-  key:Q key:O step:20 shot:versus_match.png key:Up step:60 tap_until:Q:"Victory Duo" step:20 \
+  key:Q key:O step:20 shot:versus_match.png key:Up step:60 tap_until:E:"Victory Duo" step:20 \
   shot:versus_victory.png tree:versus_victory.txt
