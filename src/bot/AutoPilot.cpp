@@ -20,6 +20,7 @@
 #include "bosses/BossSpecialAttack.h"
 #include "bosses/BossWeapon.h"
 #include "bot/Autoplay.h"
+#include "bot/MoveButtons.h"
 #include "core/BossRoster.h"
 #include "core/Entity.h"
 #include "core/GameModeManager.h"
@@ -923,17 +924,7 @@ void AutoPilot::Fly(Player& ship) {
 }
 
 void AutoPilot::Hold(bool isRed, int direction) {
-  int& held = held_[isRed ? 0 : 1];
-  if (held == direction) return;
-  kv::Input& input = kv::Input::ensure(world());
-  // Blue faces down: its right button moves it towards the arena's -x.
-  const char* plus = isRed ? "Red Right" : "Blue Left";
-  const char* minus = isRed ? "Red Left" : "Blue Right";
-  if (held == 1) input.hold_button(plus, false);
-  if (held == -1) input.hold_button(minus, false);
-  if (direction == 1) input.hold_button(plus, true);
-  if (direction == -1) input.hold_button(minus, true);
-  held = direction;
+  HoldMoveButton(kv::Input::ensure(world()), isRed, held_[isRed ? 0 : 1], direction);
 }
 
 void AutoPilot::PickUpgrades() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bot/Autoplay.h"
+#include "bot/MoveButtons.h"
 #include "engine/input.h"
 #include "engine/world.h"
 #include "modes/VictoryManager.h"
@@ -127,15 +128,5 @@ void VersusPilot::Fly(bool isRed, float dt) {
 }
 
 void VersusPilot::Hold(bool isRed, int direction) {
-  int& held = held_[isRed ? 0 : 1];
-  if (held == direction) return;
-  kv::Input& input = kv::Input::ensure(world());
-  // Blue faces down: its right button moves it towards the arena's -x.
-  const char* plus = isRed ? "Red Right" : "Blue Left";
-  const char* minus = isRed ? "Red Left" : "Blue Right";
-  if (held == 1) input.hold_button(plus, false);
-  if (held == -1) input.hold_button(minus, false);
-  if (direction == 1) input.hold_button(plus, true);
-  if (direction == -1) input.hold_button(minus, true);
-  held = direction;
+  HoldMoveButton(kv::Input::ensure(world()), isRed, held_[isRed ? 0 : 1], direction);
 }

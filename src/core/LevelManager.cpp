@@ -43,13 +43,16 @@ void LevelManager::update() {
     allowTransition = false;
     return;
   }
-  const float t = world().time().delta_time * transitionSpeed;
+  if (!FadeInDots(dots, level, world().time().delta_time * transitionSpeed)) allowTransition = false;
+}
+
+bool FadeInDots(const std::vector<kv::Ref<kv::Image>>& dots, int count, float t) {
   bool fading = false;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(level) && i < dots.size(); ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count) && i < dots.size(); ++i) {
     kv::Image* dot = dots[i].get();
     if (dot == nullptr) continue;
     dot->color = kv::Color::lerp(dot->color, dot->color.with_alpha(1.0f), t);
     if (dot->color.a < 0.99f) fading = true;
   }
-  if (!fading) allowTransition = false;
+  return fading;
 }

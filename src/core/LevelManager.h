@@ -37,3 +37,8 @@ class LevelManager : public kv::SceneSingleton<LevelManager> {
  protected:
   void update() override;
 };
+
+// Moves the first `count` dots' alpha towards 1 by the fraction `t`; false
+// once none of them is below 0.99 any more. The level display and the
+// versus speed levels light their dots this way.
+bool FadeInDots(const std::vector<kv::Ref<kv::Image>>& dots, int count, float t);

@@ -1,5 +1,6 @@
 #include "versus/VersusSpeedManager.h"
 
+#include "core/LevelManager.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/world.h"
@@ -52,13 +53,5 @@ void VersusSpeedManager::NextLevel() {
 }
 
 void VersusSpeedManager::FadeDots(float dt) {
-  bool fading = false;
-  const float t = dt * transitionSpeed;
-  for (int i = 0; i < level && i < static_cast<int>(dots.size()); ++i) {
-    kv::Image* dot = dots[static_cast<std::size_t>(i)].get();
-    if (dot == nullptr) continue;
-    dot->color.a += (1.0f - dot->color.a) * t;
-    if (dot->color.a < 0.99f) fading = true;
-  }
-  if (!fading) allowTransition = false;
+  if (!FadeInDots(dots, level, dt * transitionSpeed)) allowTransition = false;
 }
