@@ -17,7 +17,10 @@ void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& s
   auto* animator = warningObject->add_component<kv::Animator>();
   kv::GameObject* banner = top.Node(warningObject, "Warning Banner", {0.0f, -470.0f});
   kv::Image* background = top.Panel(banner, {900.0f, 120.0f}, ui::kPanel, "");
-  kv::Text* text = top.Caption(banner, "", 54.0f, ui::kGold);
+  // Long warnings (the arena's lock) take two lines inside the panel.
+  kv::Text* text = top.Caption(banner, "", 46.0f, ui::kGold);
+  text->size = {860.0f, 120.0f};
+  text->wrap = true;
   scene.warning = warningObject->add_component<Warning>();
   scene.warning->backgroundImage = background;
   scene.warning->warningText = text;
