@@ -85,8 +85,8 @@ void FreedesktopNotifier::show(const NotificationContent& content) {
   dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &body);
   dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &array);
   dbus_message_iter_close_container(&args, &array);
-  // Hints: our category goes under a name of our own, since the standard
-  // "category" takes only the specification's fixed kinds.
+  // Hints: our category goes under a name of our own, since the desktop's
+  // "category" hint takes only a fixed list of kinds.
   DBusMessageIter hints;
   DBusMessageIter entry;
   DBusMessageIter variant;
