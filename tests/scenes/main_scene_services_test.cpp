@@ -223,6 +223,37 @@ TEST(MainSceneServices, LeavingAnOnlineMatchDisconnectsTheRoomServiceFirst) {
   EXPECT_FALSE(rooms.client().is_connected());
 }
 
+// The lobby and the online match listen to the one client side by side.
+TEST(MainSceneServices, TheRoomConnectionHandsEachCallbackToEveryListener) {
+  struct Ear : kv::RoomListener {
+    std::vector<std::string> heard;
+    RoomConnection* leaveOn = nullptr;
+    void on_connected() override {
+      heard.push_back("connected");
+      if (leaveOn != nullptr) leaveOn->RemoveListener(this);
+    }
+    void on_joined_lobby() override { heard.push_back("lobby"); }
+  };
+  kv::LoopbackRoomHub hub;
+  kv::World world;
+  RoomConnection& rooms = RoomConnection::Install(world, std::make_unique<kv::LoopbackRoomClient>(hub));
+  Ear lobby, match, leaver;
+  leaver.leaveOn = &rooms;
+  rooms.AddListener(&leaver);
+  rooms.AddListener(&lobby);
+  rooms.AddListener(&lobby);
+  rooms.AddListener(&match);
+  ASSERT_TRUE(rooms.client().connect("Red", {}));
+  for (int i = 0; i < 10 && !rooms.client().is_connected(); ++i) world.step(kDt);
+  ASSERT_TRUE(rooms.client().join_lobby());
+  for (int i = 0; i < 10 && lobby.heard.size() < 2; ++i) world.step(kDt);
+
+  const std::vector<std::string> both{"connected", "lobby"};
+  EXPECT_EQ(lobby.heard, both) << "added twice, heard once";
+  EXPECT_EQ(match.heard, both) << "the listener after one that left mid-callback is still reached";
+  EXPECT_EQ(leaver.heard, std::vector<std::string>{"connected"});
+}
+
 TEST(MainSceneServices, ReloadingTheSceneReplacesEveryAnswer) {
   Game game;
   game.Open();
