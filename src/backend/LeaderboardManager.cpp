@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backend/BackendTransport.h"
 #include "backend/DatabaseManager.h"
 #include "backend/LeaderboardPlayer.h"
 #include "backend/LeaderboardWeeklyManager.h"
@@ -57,6 +58,12 @@ void LeaderboardManager::OpenLeaderboards() {
 }
 
 void LeaderboardManager::ShowBusy() {
+  // A run given no backend never answers; saying so beats a busy sign that
+  // never ends.
+  const BackendTransport* transport = world().service<BackendTransport>();
+  if (transport != nullptr && !transport->Answers())
+    if (kv::GameObject* o = refreshingObject.get())
+      if (kv::Text* t = o->get_component<kv::Text>()) t->text = "Offline: no scores";
   SetActive(emptyText, false);
   SetActive(ticketIcon, false);
   SetActive(refreshingObject, true);

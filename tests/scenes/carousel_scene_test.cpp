@@ -139,6 +139,9 @@ TEST(CarouselScene, TheLeaderboardsScreenHoldsTheBoardAndAsksForItWhenOpened) {
   menu.Press(korvane::buttons::kBarLeaderboards);
   EXPECT_TRUE(menu.Shown("Leaderboards Menu/Leaderboard Screen"));
   EXPECT_FALSE(board->firstOpen) << "opening the screen asks for the board";
+  // This menu runs without a backend, which never answers.
+  ASSERT_TRUE(menu.Shown("Leaderboard Screen/Refreshing"));
+  EXPECT_EQ(menu.Find("Leaderboard Screen/Refreshing")->get_component<kv::Text>()->text, "Offline: no scores");
   menu.Press("Close");
   EXPECT_EQ(Current(), MenuState::BossFightState);
   EXPECT_FALSE(menu.Shown("Leaderboard Screen"));
