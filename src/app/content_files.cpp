@@ -14,6 +14,8 @@ const std::vector<std::string>& required_content_files() {
       "versus_weapons.json",
       "ships.json",
       "backgrounds.json",
+      "shop.json",
+      "redeem_codes.json",
       "animations/barrier_disappear.json",
       "animations/bonus_life_pop.json",
       "animations/pulse.json",

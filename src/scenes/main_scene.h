@@ -17,6 +17,9 @@ class DailyBossManager;
 class DailyBossSchedule;
 class EndlessManager;
 class DefeatedManager;
+class DailyTicket;
+class RedeemCode;
+class ShopBuyWindow;
 class ExitApplication;
 class MenuManager;
 class Modifiers;
@@ -72,6 +75,10 @@ struct MainScene {
   kv::Button* updateClose = nullptr;
   kv::GameObject* ratePrompt = nullptr;
   kv::Button* rateLater = nullptr;
+  // The shop screen's buy window, daily ticket and redeem-code box.
+  ShopBuyWindow* shopBuyWindow = nullptr;
+  DailyTicket* dailyTicket = nullptr;
+  RedeemCode* redeemCode = nullptr;
 };
 
 // Object names the menu's and the windows' buttons carry (what a bot or a
@@ -124,6 +131,23 @@ inline constexpr const char* kRedVersusReady = "Red Versus Ready";
 inline constexpr const char* kBlueVersusReady = "Blue Versus Ready";
 inline constexpr const char* kRedVersusMenu = "Red Versus Menu";
 inline constexpr const char* kBlueVersusMenu = "Blue Versus Menu";
+inline constexpr const char* kShopTabShips = "Shop Tab Ships";
+inline constexpr const char* kShopTabWeapons = "Shop Tab Weapons";
+inline constexpr const char* kShopTabBackgrounds = "Shop Tab Backgrounds";
+inline constexpr const char* kShopTabUpgrades = "Shop Tab Upgrades";
+inline constexpr const char* kShopTabTokens = "Shop Tab Tokens";
+// Shop tiles are "Shop Item " + the item's name ("Shop Item WASP").
+inline constexpr const char* kShopItemPrefix = "Shop Item ";
+inline constexpr const char* kShopBuy = "Shop Buy";
+inline constexpr const char* kShopClose = "Shop Close";
+inline constexpr const char* kDailyTicket = "Daily Ticket Button";
+inline constexpr const char* kDailyTicketFree = "Daily Ticket Free";
+inline constexpr const char* kDailyTicketVideo = "Daily Ticket Video";
+inline constexpr const char* kDailyTicketClose = "Daily Ticket Close";
+inline constexpr const char* kRedeemOpen = "Redeem Code Button";
+inline constexpr const char* kRedeemField = "Redeem Code Field";
+inline constexpr const char* kRedeemEnter = "Redeem Code Enter";
+inline constexpr const char* kRedeemClose = "Redeem Code Close";
 // Shoot buttons: "Red Shoot Left", "Red Shoot Right", "Blue Shoot Left", ...
 // Upgrade cards: "Red Upgrade Size", "Blue Upgrade Life", ...
 }  // namespace buttons

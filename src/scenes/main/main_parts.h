@@ -97,6 +97,11 @@ void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 // holds the leaderboards.
 void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 
+// The carousel's shop screen: the catalogue of data/shop.json in a tab per
+// kind with its buy window, the daily ticket and its window, the two reset
+// timers and the redeem-code window (codes from data/redeem_codes.json).
+void BuildShopScreen(const ui::Kit& ui, MainScene& scene, const Shell& shell, const std::filesystem::path& dataDir);
+
 // The arena's map list on its screen: MapManager, filled each time
 // `openArena` is pressed, and LoadMap on `keeper` to restore the last choice.
 void BuildArenaMaps(const ui::Kit& ui, kv::GameObject* screen, kv::Button* openArena, kv::GameObject* keeper);
