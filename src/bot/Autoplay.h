@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine/random.h"
 #include "engine/world.h"
@@ -35,6 +36,11 @@ class Autoplay : public kv::Service {
   int levelsWon = 0;
   int livesLost = 0;
   int startTickets = 0;
+  // The shop run: what was bought (item names), the coupons it cost and
+  // whether the daily ticket was collected.
+  std::vector<std::string> bought;
+  int couponsSpent = 0;
+  bool dailyTicket = false;
   bool finished = false;
   std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
   // The bot's own random stream, seeded from the world's at install, so the
@@ -47,7 +53,8 @@ class Autoplay : public kv::Service {
   // button once it can be pressed.
   void AttachStart(kv::World& world, kv::GameObject* parent);
   // The JSON object of the run: mode, skill, result, levels_won,
-  // tickets_gained, lives_lost, frames, game_seconds, wall_seconds.
+  // tickets_gained, lives_lost, frames, game_seconds, wall_seconds; a shop
+  // run adds bought, coupons_spent and daily_ticket.
   std::string Summary(const kv::World& world) const;
 };
 

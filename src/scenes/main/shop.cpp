@@ -428,7 +428,8 @@ void BuildShopScreen(const ui::Kit& ui, MainScene& scene, const Shell& shell, co
   std::vector<kv::GameObject*> ticks;
   const float tabWidth = kv::kCanvasWidth / static_cast<float>(kTabs.size());
   for (std::size_t t = 0; t < kTabs.size(); ++t) {
-    kv::GameObject* list = ui.Node(screen, std::string("Shop List ") + kTabs[t].caption);
+    // Named after its tab, which is how a bot finds the tab of an item.
+    kv::GameObject* list = ui.Node(screen, std::string(kTabs[t].name) + " List");
     auto* itemList = list->add_component<ShopItemList>();
     window->shopItemLists.emplace_back(itemList);
     int index = 0;
