@@ -76,6 +76,7 @@ const std::vector<std::string>& required_content_files() {
       "sprites/palettes/ui.palette",
       "sprites/sandbox.sprite",
       "sprites/ships.sprite",
+      "sprites/shop.sprite",
       "sprites/shots.sprite",
       "sprites/weapons.sprite",
   };

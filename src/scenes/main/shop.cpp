@@ -72,6 +72,19 @@ class StoredNumberLabel : public kv::Component {
   int value_ = 0;
 };
 
+// A tile's price turns red while the coupons do not reach it.
+class PriceTint : public kv::Component {
+ public:
+  int price = 0;
+  kv::Ref<kv::Text> text;
+
+ protected:
+  void update() override {
+    const bool affordable = Prefs::HasKey("coupons") && Prefs::GetInt("coupons") >= price;
+    if (kv::Text* t = text.get()) t->color = affordable ? ui::kGold : ui::kRed;
+  }
+};
+
 // The picture of an item: its sprite, or a plain tile of its kind's colour
 // where the atlas has none.
 kv::Color KindColor(ShopItemType type) {
@@ -134,7 +147,11 @@ ShopItem* BuildTile(const ui::Kit& ui, kv::GameObject* list, const ShopItemConte
   item->shopBuyWindow = window;
   item->item = PreviewTemplate(content);
   item->button = tile;
-  item->lockObject = PriceRow(text, object, {0.0f, -125.0f}, content.price, 48.0f);
+  kv::Text* price = nullptr;
+  item->lockObject = PriceRow(text, object, {0.0f, -125.0f}, content.price, 48.0f, &price);
+  auto* tint = object->add_component<PriceTint>();
+  tint->price = content.price;
+  tint->text = price;
   kv::GameObject* owned = ui.Node(object, "Owned");
   text.Caption(owned, "OWNED", 40.0f, ui::kGreen, {0.0f, -125.0f});
   owned->set_active(false);
@@ -174,7 +191,7 @@ ShopBuyWindow* BuildBuyWindow(const ui::Kit& ui, kv::GameObject* canvas, kv::Gam
   text.Icon("Ship", doubleBase, {-110.0f, 0.0f}, {220.0f, 220.0f}, ui::kRed, "ship_13");
   window->doubleItemBase = doubleBase;
   kv::GameObject* doubleItem = ui.Node(parts.content, "Double Item", {0.0f, 160.0f});
-  text.Icon("Weapon", doubleItem, {140.0f, 0.0f}, {150.0f, 150.0f}, ui::kBlue, "weapon_bouncer");
+  text.Icon("Weapon", doubleItem, {140.0f, 0.0f}, {150.0f, 150.0f}, ui::kBlue, "shop_bouncer");
   text.Caption(doubleItem, "+", 90.0f, ui::kWhite, {20.0f, 0.0f});
   window->doubleItem = doubleItem;
   doubleBase->set_active(false);
@@ -215,9 +232,9 @@ DailyParts BuildDailyTicket(const ui::Kit& ui, kv::GameObject* screen, kv::GameO
   daily->storeNotification = storeBadge;
 
   kv::Button* open = ui.On(ui.layer() + 1)
-                         .Button(screen, buttons::kDailyTicket, {-250.0f, 610.0f}, {460.0f, 120.0f}, "DAILY TICKET",
+                         .Button(screen, buttons::kDailyTicket, {-200.0f, 610.0f}, {460.0f, 120.0f}, "DAILY TICKET",
                                  ui::kGold, ui::Calls(daily, &DailyTicket::Open));
-  kv::Image* icon = top.Icon("Ticket", &open->game_object(), {-185.0f, 0.0f}, {70.0f, 70.0f}, ui::kTicket, "ticket");
+  kv::Image* icon = top.Icon("Ticket", screen, {-475.0f, 610.0f}, {80.0f, 80.0f}, ui::kTicket, "ticket");
   auto* shine = icon->game_object().add_component<PulseAnimation>();
   shine->animationSpeed = 2.0f;
   shine->set_enabled(false);
@@ -259,7 +276,8 @@ DailyParts BuildDailyTicket(const ui::Kit& ui, kv::GameObject* screen, kv::GameO
   WindowBackKey(keys, window.content, close);
   daily->dailyTicketWindow = window.window;
 
-  auto* tickets = ui.Node(window.content, "Ticket Particles", {0.0f, 170.0f})->add_component<kv::ParticleEmitter>();
+  // On the screen, not in the window, which closes as the tickets fly.
+  auto* tickets = ui.Node(screen, "Ticket Particles", {-200.0f, 610.0f})->add_component<kv::ParticleEmitter>();
   tickets->sprite = "ticket";
   tickets->size_start = 56.0f;
   tickets->size_end = 28.0f;
@@ -269,7 +287,7 @@ DailyParts BuildDailyTicket(const ui::Kit& ui, kv::GameObject* screen, kv::GameO
   tickets->speed_max = 700.0f;
   tickets->gravity = {0.0f, -1200.0f};
   tickets->unscaled_time = true;
-  tickets->sorting_layer = kMenuPanelLayer + 4;
+  tickets->sorting_layer = kMenuLayer + 5;
   daily->tickets = tickets;
 
   if (auto* adverts = shell.app->get_component<AdvertisementManager>()) {
@@ -344,7 +362,7 @@ RedeemParts BuildRedeemWindow(const ui::Kit& ui, kv::GameObject* screen, kv::Gam
   for (const Line l : {Line{"Four code ships", "four_SpecialShip", 1}, Line{"VIP: five videos", "VIP", 5},
                        Line{"A daily boss beaten", "dailyBoss_Wins", 1}, Line{"A daily ticket", "received_dailyticket", 1}}) {
     kv::GameObject* line = ui.Node(window.content, l.text, {0.0f, y});
-    text.Label("Text", line, {-60.0f, 0.0f}, l.text, 36.0f, ui::kWhite, kv::HAlign::Left, {520.0f, 50.0f});
+    text.Label("Text", line, {-10.0f, 0.0f}, l.text, 36.0f, ui::kWhite, kv::HAlign::Left, {560.0f, 50.0f});
     kv::GameObject* open = ui.Node(line, "Not Completed", {-330.0f, 0.0f});
     top.Box("Box", open, {0.0f, 0.0f}, {44.0f, 44.0f}, ui::kPanelEdge);
     kv::GameObject* closed = ui.Node(line, "Completed", {-330.0f, 0.0f});
@@ -381,7 +399,7 @@ RedeemParts BuildRedeemWindow(const ui::Kit& ui, kv::GameObject* screen, kv::Gam
   kv::Ref<Window> windowRef = window.window;
   kv::Ref<kv::InputField> fieldRef = field;
   ui.On(ui.layer() + 1)
-      .Button(screen, buttons::kRedeemOpen, {-250.0f, 480.0f}, {460.0f, 100.0f}, "REDEEM CODE", ui::kBlue,
+      .Button(screen, buttons::kRedeemOpen, {-200.0f, 485.0f}, {460.0f, 100.0f}, "REDEEM CODE", ui::kBlue,
               [windowRef, fieldRef, doneRef, checklistRef, submitted] {
                 if (kv::InputField* f = fieldRef.get()) f->set_text_without_notify("");
                 if (kv::GameObject* d = doneRef.get()) d->set_active(false);
