@@ -13,6 +13,7 @@
 #include "engine/text.h"
 #include "scenes/main_scene.h"
 #include "shell/MenuManager.h"
+#include "services/AdvertisementManager.h"
 
 namespace {
 
@@ -123,6 +124,33 @@ TEST(ShopScreen, TheBotCollectsTheDailyTicketAndBuysCheapestFirst) {
   const std::string summary = autoplay.Summary(world);
   EXPECT_NE(summary.find(R"("bought":["WASP","RAPID","STRIPES","SHOCK","WAVES"])"), std::string::npos) << summary;
   EXPECT_NE(summary.find(R"("coupons_spent":5)"), std::string::npos) << summary;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShopScreen, TheDailyVideoThroughTheAdvertsPaysTwentyTicketsOnce) {
+  Menu menu([](kv::Store& store) { store.set_int("DailyTicket", 1); });
+  menu.Press(buttons::kBarShop);
+  EXPECT_TRUE(menu.Shown("Bar Shop/Store Notification"));
+  menu.Press(buttons::kDailyTicket);
+  EXPECT_FALSE(menu.Shown("Bar Shop/Store Notification")) << "opening the window clears the badges";
+  // This menu has no backend to give the advertising options: the defaults.
+  AdvertisementManager::Instance()->UseDefaultOptions();
+  for (int i = 0; i < 60 * 60 && !menu.Shown("Daily Ticket Video/Ready"); ++i) menu.Step();
+  ASSERT_TRUE(menu.Shown("Daily Ticket Video/Ready"));
+  menu.Press(buttons::kDailyTicketVideo);
+  for (int i = 0; i < 60 * 30 && Prefs::GetInt("tickets") == 0; ++i) menu.Step();
+  EXPECT_EQ(Prefs::GetInt("tickets"), 20);
+  EXPECT_EQ(Prefs::GetInt("Daily_AD"), 1);
+  EXPECT_EQ(Prefs::GetInt("DailyTicket"), 0);
+  menu.Step(60);
+  EXPECT_FALSE(menu.Shown("Daily Ticket Window/Content"));
+  EXPECT_FALSE(kv::Input::ensure(menu.world).press_button(buttons::kDailyTicketFree)) << "the window is closed";
+  menu.Press(buttons::kDailyTicket);
+  EXPECT_EQ(Warned(), "Connect to the internet!") << "no backend in this menu";
+  EXPECT_EQ(Prefs::GetInt("tickets"), 20);
 }
 
 }  // namespace

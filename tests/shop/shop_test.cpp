@@ -513,6 +513,9 @@ TEST(RedeemCode, DeveloperCodesFollowTheSetting) {
     EXPECT_TRUE(r.Enter("quivering")) << "promotional codes work either way";
   }
   EXPECT_EQ(kv::Settings().developer_codes, "on");
+  EXPECT_EQ(kv::Settings::parse(R"({"developer_codes": "off"})", "s.json").settings.developer_codes, "off");
+  const kv::SettingsResult bad = kv::Settings::parse(R"({"developer_codes": "no"})", "s.json");
+  EXPECT_NE(bad.error.find("developer_codes"), std::string::npos) << bad.error;
 }
 
 TEST(ShopContent, TheShopSellsEveryShopKeyOfTheContent) {
