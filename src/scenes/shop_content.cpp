@@ -16,12 +16,6 @@ using namespace content;
 constexpr int kMaxPrice = 10000;
 constexpr int kMaxGrant = 1000;
 
-const json& List(const Reader& r, const json& root, const char* key) {
-  if (!root.contains(key) || !root.at(key).is_array() || root.at(key).empty())
-    r.Fail(std::string("/") + key, "a list");
-  return root.at(key);
-}
-
 constexpr std::array<ShopItemType, 5> kTypes = {ShopItemType::Background, ShopItemType::Spaceship,
                                                 ShopItemType::Weapon, ShopItemType::Upgrade, ShopItemType::Token};
 
@@ -110,23 +104,22 @@ RedeemCodesContent RedeemCodesContent::Parse(const std::string& text, const std:
         entry.grants.push_back(std::move(grant));
       }
     }
-    if (s.Has("set")) {
-      const json& set = node.at("set");
-      if (!set.is_object()) s.Fail(path + "/set", "an object of keys and integers");
-      const Reader sr(set, file, path + "/set");
-      for (const auto& [key, value] : set.items()) {
-        if (key.empty()) sr.Fail(path + "/set", "keys that are not empty");
-        entry.setInts.emplace_back(key, sr.Integer(key, 0, -1000000, 1000000));
-        if (!value.is_number_integer()) sr.Fail(path + "/set/" + key, "an integer");
-      }
-    }
-    if (s.Has("set_text")) {
-      const json& set = node.at("set_text");
-      if (!set.is_object()) s.Fail(path + "/set_text", "an object of keys and texts");
-      const Reader sr(set, file, path + "/set_text");
-      for (const auto& [key, value] : set.items()) {
-        if (key.empty()) sr.Fail(path + "/set_text", "keys that are not empty");
-        entry.setTexts.emplace_back(key, sr.String(key, false));
+    // The keys stored each time the code runs: integers under "set", texts under "set_text".
+    for (const bool texts : {false, true}) {
+      const std::string key = texts ? "set_text" : "set";
+      if (!s.Has(key)) continue;
+      const json& set = node.at(key);
+      const std::string at = path + "/" + key;
+      if (!set.is_object()) s.Fail(at, texts ? "an object of keys and texts" : "an object of keys and integers");
+      const Reader sr(set, file, at);
+      for (const auto& [name, value] : set.items()) {
+        if (name.empty()) sr.Fail(at, "keys that are not empty");
+        if (texts) {
+          entry.setTexts.emplace_back(name, sr.String(name, false));
+        } else {
+          if (!value.is_number_integer()) sr.Fail(at + "/" + name, "an integer");
+          entry.setInts.emplace_back(name, sr.Integer(name, 0, -1000000, 1000000));
+        }
       }
     }
     const std::string action = s.String("action", false, "none");
