@@ -12,7 +12,11 @@ int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
 
 }  // namespace
 
-void ResetTimer_DB::start() { RequestRefresh(); }
+// NOTE: a timer switched off loses its waiting routine; switched on again,
+// it asks at once unless an answer is still on its way.
+void ResetTimer_DB::on_enable() {
+  if (request_ == 0) RequestRefresh();
+}
 
 void ResetTimer_DB::on_destroy() { CancelBackendRequest(request_); }
 

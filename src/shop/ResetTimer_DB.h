@@ -26,7 +26,7 @@ class ResetTimer_DB : public kv::Component {
   static std::string TimeText(int timeLeft, bool isWeek);
 
  protected:
-  void start() override;
+  void on_enable() override;
   void on_destroy() override;
 
  private:

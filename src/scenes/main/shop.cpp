@@ -297,8 +297,10 @@ DailyParts BuildDailyTicket(const ui::Kit& ui, kv::GameObject* screen, kv::GameO
   return {daily, window.content};
 }
 
-// The two labels counting down to the backend's resets.
-void BuildResetTimers(const ui::Kit& ui, kv::GameObject* screen) {
+// The two labels counting down to the backend's resets. The timers live on
+// `keeper`, shown all the while the menu is, so that they count and set the
+// daily reminder from the menu's start, not from the shop's first opening.
+void BuildResetTimers(const ui::Kit& ui, kv::GameObject* screen, kv::GameObject* keeper) {
   const ui::Kit text = ui.On(ui.layer() + 1);
   struct Timer {
     bool week;
@@ -311,7 +313,7 @@ void BuildResetTimers(const ui::Kit& ui, kv::GameObject* screen) {
     kv::GameObject* row = ui.Node(screen, t.name, {270.0f, t.y});
     text.Label("Caption", row, {0.0f, 24.0f}, t.caption, 26.0f, ui::kDim);
     kv::Text* label = text.Caption(row, "--", 44.0f, ui::kBlueLight, {0.0f, -14.0f});
-    auto* timer = row->add_component<ResetTimer_DB>();
+    auto* timer = ui.Node(keeper, t.name)->add_component<ResetTimer_DB>();
     timer->isWeek = t.week;
     timer->timeTexts.emplace_back(label);
   }
@@ -437,7 +439,7 @@ void BuildShopScreen(const ui::Kit& ui, MainScene& scene, const Shell& shell, co
 
   ShopBuyWindow* window = BuildBuyWindow(ui, canvas, keys);
   const DailyParts daily = BuildDailyTicket(screens, screen, canvas, keys, shell, storeBadge);
-  BuildResetTimers(screens, screen);
+  BuildResetTimers(screens, screen, ui.Node(canvas, "Reset Timers"));
   const RedeemParts redeem = BuildRedeemWindow(screens, screen, canvas, keys, codes, scene);
 
   // The tabs and their lists; only the chosen one shows.
