@@ -178,40 +178,41 @@ ShopBuyWindow* BuildBuyWindow(const ui::Kit& ui, kv::GameObject* canvas, kv::Gam
   auto* outside = dimmer->game_object().add_component<kv::Button>();
   outside->on_click.add_listener(ui::Calls(window, &Window::Disappear));
   window->outsideAreaButton = outside;
-  panel.Panel(parts.content, {860.0f, 1060.0f}, ui::kPanel, "");
-  window->title_Text = panel.Caption(parts.content, "Spaceship", 70.0f, ui::kGold, {0.0f, 440.0f});
+  panel.Panel(parts.content, {860.0f, 940.0f}, ui::kPanel, "");
+  window->title_Text = panel.Caption(parts.content, "Spaceship", 70.0f, ui::kGold, {0.0f, 390.0f});
 
-  kv::GameObject* backdrop = ui.Node(parts.content, "Spaceship Background", {0.0f, 160.0f});
+  kv::GameObject* backdrop = ui.Node(parts.content, "Spaceship Background", {0.0f, 140.0f});
   top.Box("Backdrop", backdrop, {0.0f, 0.0f}, {560.0f, 360.0f}, ui::kNavy);
   window->spaceshipBackground = backdrop;
-  kv::GameObject* itemParent = ui.Node(parts.content, "Item Parent", {0.0f, 160.0f});
+  kv::GameObject* itemParent = ui.Node(parts.content, "Item Parent", {0.0f, 140.0f});
   window->itemParent = itemParent;
   // The double item shows its ship and its weapon side by side.
-  kv::GameObject* doubleBase = ui.Node(parts.content, "Double Item Base", {0.0f, 160.0f});
+  kv::GameObject* doubleBase = ui.Node(parts.content, "Double Item Base", {0.0f, 140.0f});
   text.Icon("Ship", doubleBase, {-110.0f, 0.0f}, {220.0f, 220.0f}, ui::kRed, "ship_13");
   window->doubleItemBase = doubleBase;
-  kv::GameObject* doubleItem = ui.Node(parts.content, "Double Item", {0.0f, 160.0f});
+  kv::GameObject* doubleItem = ui.Node(parts.content, "Double Item", {0.0f, 140.0f});
   text.Icon("Weapon", doubleItem, {140.0f, 0.0f}, {150.0f, 150.0f}, ui::kBlue, "shop_bouncer");
   text.Caption(doubleItem, "+", 90.0f, ui::kWhite, {20.0f, 0.0f});
   window->doubleItem = doubleItem;
   doubleBase->set_active(false);
   doubleItem->set_active(false);
 
-  window->itemName_Text = text.Caption(parts.content, "", 64.0f, ui::kWhite, {0.0f, -70.0f});
+  window->itemName_Text = text.Caption(parts.content, "", 64.0f, ui::kWhite, {0.0f, -90.0f});
   kv::Text* price = nullptr;
-  PriceRow(text, parts.content, {0.0f, -170.0f}, 0, 70.0f, &price);
+  PriceRow(text, parts.content, {0.0f, -190.0f}, 0, 70.0f, &price);
   window->couponPrice_Text = price;
 
-  kv::Button* buy = top.Button(parts.content, buttons::kShopBuy, {0.0f, -310.0f}, {440.0f, 130.0f}, "BUY",
+  kv::Button* buy = top.Button(parts.content, buttons::kShopBuy, {0.0f, -340.0f}, {440.0f, 130.0f}, "BUY",
                                ui::kGreen, ui::Calls(window, &ShopBuyWindow::Buy));
   window->buyButton = &buy->game_object();
   window->buttons.emplace_back(buy);
-  kv::GameObject* sold = ui.Node(parts.content, "Sold", {0.0f, -310.0f});
+  kv::GameObject* sold = ui.Node(parts.content, "Sold", {0.0f, -340.0f});
   text.Caption(sold, "SOLD!", 100.0f, ui::kGreen);
   sold->add_component<SuddenAppearAnimation>();
   sold->set_active(false);
   window->soldObject = sold;
-  kv::Button* close = top.Button(parts.content, buttons::kShopClose, {0.0f, -450.0f}, {360.0f, 100.0f}, "CLOSE",
+  // In the corner: the warning banner of a refused purchase shows below the window's middle.
+  kv::Button* close = top.Button(parts.content, buttons::kShopClose, {350.0f, 450.0f}, {110.0f, 110.0f}, "X",
                                  ui::kRed, ui::Calls(window, &Window::Disappear));
   window->closeButton = close;
   window->phoneBackButton = WindowBackKey(keys, parts.content, close);
