@@ -1,5 +1,6 @@
 #include "bot/ShopPilot.h"
 
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
@@ -21,8 +22,9 @@ namespace {
 // The lists of the shop screen are named after their tab button: "Shop Tab
 // Ships List" is shown by "Shop Tab Ships".
 constexpr std::string_view kListSuffix = " List";
-// Real seconds the bot waits for the backend to tell of a daily reset.
-constexpr float kResetWait = 8.0f;
+// Wall-clock seconds the bot waits for the backend to tell of a daily reset:
+// a headless run's frames go by faster than the network answers.
+constexpr std::chrono::seconds kResetWait{8};
 
 ShopBuyWindow* BuyWindow(kv::World& world) {
   kv::GameObject* object = world.find("Shop Buy Window");
@@ -77,10 +79,10 @@ kv::Routine ShopPilot::Shop() {
   });
 
   // The backend's start-up chain tells of a new day; give it a moment.
-  const double since = world().time().unscaled_time;
-  co_await kv::wait_until([this, since] {
+  const auto giveUp = std::chrono::steady_clock::now() + kResetWait;
+  co_await kv::wait_until([giveUp] {
     DatabaseManager* db = DatabaseManager::Instance();
-    return db == nullptr || db->StartupSettled() || world().time().unscaled_time - since > kResetWait;
+    return db == nullptr || db->StartupSettled() || std::chrono::steady_clock::now() > giveUp;
   });
   if (Prefs::GetInt("DailyTicket") > 0) {
     input.press_button("Daily Ticket Button");
