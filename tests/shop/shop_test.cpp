@@ -31,6 +31,7 @@
 #include "shop/ShopBuyWindow.h"
 #include "shop/ShopItem.h"
 #include "shop/ShopItemList.h"
+#include "shop/UnlockedOnlyToggle.h"
 
 namespace {
 
@@ -253,6 +254,33 @@ TEST(AutomaticUnlocks, EachUnlockWaitsForItsLastCondition) {
     EXPECT_EQ(Prefs::HasKey("background_football"), c.football);
     EXPECT_EQ(Prefs::HasKey("Spaceship_All"), c.shipAll);
     EXPECT_EQ(Prefs::HasKey("Weapon_All"), c.weaponAll);
+  }
+}
+
+TEST(UnlockedOnlyToggle, EachPressFlipsTheTickAndBothSelectionLists) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  UnlockedOnlyToggle* toggle = nullptr;
+  SelectableList* ships = nullptr;
+  SelectableList* weapons = nullptr;
+  {
+    kv::World::BuildScope build(world);
+    ships = world.create_object("Ships")->add_component<SelectableList>();
+    weapons = world.create_object("Weapons")->add_component<SelectableList>();
+    kv::GameObject* o = world.create_object("Unlocked Only");
+    toggle = o->add_component<UnlockedOnlyToggle>();
+    toggle->tickObject = world.create_object("Tick", o);
+    toggle->tickObject->set_active(false);
+    toggle->spaceshipsList = ships;
+    toggle->weaponsList = weapons;
+  }
+  world.step(1.0f / 60.0f);
+  for (const bool want : {true, false, true}) {
+    toggle->Toggle();
+    EXPECT_EQ(toggle->isEnabled, want);
+    EXPECT_EQ(toggle->tickObject->active_self(), want);
+    EXPECT_EQ(ships->unlockedOnly, want);
+    EXPECT_EQ(weapons->unlockedOnly, want);
   }
 }
 
