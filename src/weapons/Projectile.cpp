@@ -23,13 +23,6 @@ namespace {
 constexpr float kBoundsX = 650.0f;
 constexpr float kBoundsY = 1150.0f;
 
-// The arena counts as turned half a turn while the player switch has turned
-// the playground.
-bool ArenaFlipped() {
-  const PlayerSwitcher* switcher = PlayerSwitcher::Instance();
-  return switcher != nullptr && switcher->switched;
-}
-
 glm::vec3 Rotated(glm::vec3 v, float degrees) {
   const float r = glm::radians(degrees);
   const float c = std::cos(r), s = std::sin(r);
@@ -37,6 +30,11 @@ glm::vec3 Rotated(glm::vec3 v, float degrees) {
 }
 
 }  // namespace
+
+bool Projectile::ArenaFlipped() {
+  const PlayerSwitcher* switcher = PlayerSwitcher::Instance();
+  return switcher != nullptr && switcher->switched;
+}
 
 void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::GameObject* originObject, float posY,
                        kv::Color color, bool withVelocity, float newSpeed, float newSpiralSpeed) {

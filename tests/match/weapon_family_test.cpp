@@ -18,6 +18,8 @@
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileHit.h"
 #include "weapons/WeaponManager.h"
+#include "weapons/Projectile_Weapon_BallBouncer.h"
+#include "weapons/Weapon_BallBouncer.h"
 #include "weapons/Weapon_BarrierMaker.h"
 #include "weapons/Weapon_ChargedShot.h"
 #include "weapons/Weapon_DiscLauncher.h"
@@ -94,7 +96,7 @@ TEST(WeaponFamily, EveryWeaponOnEveryShipFiresThirtySecondsWithinItsBand) {
   MatchWorld probe;
   const auto weapons = probe.scene.weapons.weapons;
   const auto ships = probe.scene.ships.ships;
-  ASSERT_GE(weapons.size(), 7u);
+  ASSERT_GE(weapons.size(), 9u);
   ASSERT_GE(ships.size(), 20u);
   for (const auto& w : weapons) {
     float lowest = 1e9f, highest = 0.0f;
@@ -134,6 +136,11 @@ TEST(WeaponFamily, EveryWeaponOnEveryShipFiresThirtySecondsWithinItsBand) {
         highest = std::max(highest, dps);
         manager->StopShoot();
         m.Step(4 * 60);
+        // Stopping leaves a ball in play; the scene's end takes it.
+        if (auto* ball = dynamic_cast<Weapon_BallBouncer*>(manager->selectedWeapon.get()); ball && ball->currentBall) {
+          m.world.destroy(&ball->currentBall->game_object());
+          m.Step();
+        }
         EXPECT_EQ(m.scene.projectiles->children().size(), 0u) << "shots, barriers or discs left behind";
         EXPECT_EQ(m.world.object_count(), before);
       }
@@ -352,7 +359,7 @@ TEST(WeaponFamily, ContentErrorsNameTheJsonPath) {
       {R"({"weapons": []})", "/weapons: expected a list of weapons"},
       {R"({"weapons": [{"id": 2, "name": "D", "class": "DoubleShots", "icon": "d", "reload_time": 1,
           "projectile": "P", "dps": [1, 2]}]})", "/weapons: expected weapon 1"},
-      {with(R"({"id": 2, "name": "D", "class": "Laser", "icon": "d", "dps": [1, 2]})"), "/weapons/1/class: expected one of"},
+      {with(R"({"id": 2, "name": "D", "class": "Railgun", "icon": "d", "dps": [1, 2]})"), "/weapons/1/class: expected one of"},
       {with(R"({"id": 1, "name": "D", "class": "Default", "icon": "d", "dps": [1, 2]})"), "/weapons/1/id: expected an id of its own"},
       {with(R"({"id": 2, "name": "D", "class": "DoubleShots", "icon": "d", "projectile": "P", "dps": [1, 2]})"),
        "/weapons/1/reload_time: expected a number"},

@@ -19,7 +19,7 @@ struct Case {
 int Advance(korvane::LaserTicks& beam, float seconds, float dt) {
     int ticks = 0;
     const int frames = static_cast<int>(seconds / dt + 0.5f);
-    for (int i = 0; i < frames; ++i) ticks += beam.Step(dt) ? 1 : 0;
+    for (int i = 0; i < frames; ++i) ticks += beam.Step(dt) == korvane::LaserStep::Tick ? 1 : 0;
     return ticks;
 }
 

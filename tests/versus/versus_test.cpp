@@ -3,6 +3,7 @@
 // display and the end of a match with its stored keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "versus/VersusManager.h"
 #include "versus/VersusSpeedManager.h"
 #include "versus/Weapon_VS_Default.h"
+#include "engine/sprite_renderer.h"
 #include "weapons/Projectile.h"
+#include "weapons/Projectile_Weapon_Laser.h"
 #include "weapons/WeaponManager.h"
 
 namespace {
@@ -208,7 +211,7 @@ TEST(Versus, EachWeaponFiresItsPatternOnOnePress) {
     float scale;  // of the first shot, times the template's size
   };
   const Case cases[] = {{1, 1, 1, 0.5f, 1.0f}, {2, 1, 1, 0.9f, 1.0f}, {3, 2, 2, 0.5f, 1.0f}, {4, 2, 2, 0.5f, 1.0f},
-                        {5, 1, 1, 0.3f, 2.0f}, {7, 1, 4, 0.5f, 1.0f}, {8, 1, 3, 0.5f, 1.0f}, {9, 3, 3, 0.3f, 2.0f}};
+                        {5, 1, 1, 0.3f, 2.0f}, {6, 1, 1, 0.0f, 1.0f}, {7, 1, 4, 0.5f, 1.0f}, {8, 1, 3, 0.5f, 1.0f}, {9, 3, 3, 0.3f, 2.0f}};
   Menu menu(ArenaOpen);
   StartMatch(menu);
   WeaponManager* weapons = Ship(true)->weaponManager.get();
@@ -235,6 +238,48 @@ TEST(Versus, EachWeaponFiresItsPatternOnOnePress) {
     EXPECT_EQ(shots->children().size() - before, static_cast<std::size_t>(c.afterBurst)) << c.id;
     menu.world.destroy(const_cast<kv::GameObject*>(model));
   }
+}
+
+// The versus laser over Blue's ship: the beam shows at once on the middle
+// line, hurts only from its second second on, and after six ticks is spent:
+// it neither hurts nor changes colour any more.
+TEST(Versus, TheLaserHurtsFromItsSecondSecondForSixTicksThenIsSpent) {
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  VersusManager* mode = VersusManager::Instance();
+  WeaponManager* weapons = Ship(true)->weaponManager.get();
+  weapons->SelectWeapon_VS(6, true, nullptr);
+  Weapon_VS* laser = Gun(true, true);
+  ASSERT_EQ(laser->id, 6);
+  laser->Activate();
+  laser->reloadCounter = laser->reloadTime;
+  weapons->ShootVS(true);
+  Projectile_Weapon_Laser* beam = nullptr;
+  for (kv::GameObject* shot : weapons->projectileParent->children())
+    if (auto* b = shot->get_component<Projectile_Weapon_Laser>()) beam = b;
+  ASSERT_NE(beam, nullptr);
+  EXPECT_TRUE(beam->isVersus);
+  EXPECT_NEAR(beam->transform().position().y, 0.0f, 1e-3f);
+  EXPECT_NEAR(beam->transform().position().x, Ship(false)->transform().position().x, 100.0f) << "under Blue";
+  menu.Step(static_cast<int>(1.45f * 60));
+  EXPECT_EQ(beam->damageAmount, 0) << "harmless for its first second and the half second after";
+  EXPECT_EQ(mode->blueLives, 3);
+  menu.Step(static_cast<int>(0.1f * 60));
+  EXPECT_EQ(beam->damageAmount, 1);
+  EXPECT_EQ(mode->blueLives, 2) << "the first tick hit Blue";
+  menu.Step(static_cast<int>(2.6f * 60));
+  ASSERT_NE(beam->game_object().parent(), nullptr);
+  EXPECT_EQ(beam->damageAmount, 6);
+  const kv::Color painted(0.1f, 0.9f, 0.1f, 1.0f);
+  beam->projectileSprites.front()->color = painted;
+  beam->damageCounter = 0.0f;
+  menu.Step(3);
+  EXPECT_EQ(beam->damageAmount, 6) << "spent";
+  EXPECT_EQ(beam->projectileSprites.front()->color.g, painted.g) << "its colour stands still";
+  menu.Step(60);
+  EXPECT_TRUE(std::none_of(weapons->projectileParent->children().begin(), weapons->projectileParent->children().end(),
+                           [](kv::GameObject* o) { return o->get_component<Projectile_Weapon_Laser>() != nullptr; }))
+      << "and then it goes";
 }
 
 TEST(Versus, CooldownSecondsShowOneDecimalCutTowardsZero) {
