@@ -49,8 +49,11 @@ inline constexpr const char* kSnowballTemplate = "Projectile Snowball";
 inline constexpr const char* kLaserTemplate = "Projectile Laser";
 inline constexpr const char* kLaserVersusTemplate = "Projectile Laser VS";
 inline constexpr const char* kBallTemplate = "Projectile Ball";
-inline constexpr float kBeamWidth = 100.0f;    // at x scale 1; a standing beam is 0.35 of it
-inline constexpr float kBeamLength = 1800.0f;  // from the ship's line to the far edge
+inline constexpr float kBeamWidth = 150.0f;    // at x scale 1; a standing beam is 0.35 of it
+// From the nose (560 short of the middle line) to just past the other
+// ship's line (720 beyond it), clear of both players' life rows.
+inline constexpr float kBeamNear = 560.0f;
+inline constexpr float kBeamFar = 720.0f;
 inline constexpr float kLaserDamage = 4.6f;
 inline constexpr float kLaserLife = 1.7f;        // three ticks
 inline constexpr float kLaserVersusLife = 4.3f;  // harmless for 1 s, then its six ticks

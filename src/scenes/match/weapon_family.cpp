@@ -62,18 +62,18 @@ kv::GameObject* AddChargeGlow(kv::World& world, kv::GameObject* ship, WeaponMana
   return glow;
 }
 
-// A beam: a column of the beam profile from its ship's line to the far
-// edge, on the shots' layer. Its colours are those of its player.
+// A beam: a column of the beam profile from its ship's nose to past the
+// other ship, on the shots' layer. Its colours are those of its player.
 void RegisterBeam(kv::World& world, const char* name, const BeamLook& look) {
   world.register_template(name, [name, look](kv::World& w, kv::GameObject* parent) {
     kv::GameObject* object = w.create_object(name, parent);
     auto* sprite = AddSprite(object, "laser_beam", kShots);
-    sprite->size = {kBeamWidth, kBeamLength};
+    sprite->size = {kBeamWidth, kBeamNear + kBeamFar};
     sprite->order_in_layer = -1;  // under the other shots
     auto* box = object->add_component<kv::BoxCollider>();
-    box->set_size({kBeamWidth, kBeamLength});
-    // NOTE: the beam's pivot is 650 above its near end, where the ship flies.
-    box->set_offset({0.0f, kBeamLength * 0.5f - 650.0f});
+    box->set_size({kBeamWidth, kBeamNear + kBeamFar});
+    // NOTE: the sprite's pivot, on the middle line, matches these lengths.
+    box->set_offset({0.0f, (kBeamFar - kBeamNear) * 0.5f});
     auto* beam = object->add_component<Projectile_Weapon_Laser>();
     beam->projectileSprites.emplace_back(sprite);
     beam->damage = look.damage;
