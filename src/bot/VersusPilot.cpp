@@ -6,6 +6,7 @@
 #include "bot/Autoplay.h"
 #include "bot/MoveButtons.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/world.h"
 #include "modes/VictoryManager.h"
 #include "players/Player.h"
@@ -59,6 +60,7 @@ kv::Routine VersusPilot::Run() {
              red->canMove;
     });
     co_await kv::wait_realtime(0.6f);
+    if (step == 1 && autoplay_->config.pickLoadout) PickWeapons(input);
     input.press_button("Red Versus Ready");
     input.press_button("Blue Versus Ready");
   }
@@ -66,7 +68,38 @@ kv::Routine VersusPilot::Run() {
     VersusManager* mode = VersusManager::Instance();
     return mode != nullptr && mode->matchStarted;
   });
+  LogWeapons();
   flying_ = true;
+}
+
+void VersusPilot::PickWeapons(kv::Input& input) {
+  VersusManager* mode = VersusManager::Instance();
+  for (bool isRed : {true, false}) {
+    Player* ship = mode != nullptr ? Ship(mode, isRed) : nullptr;
+    WeaponManager* weapons = ship != nullptr ? ship->weaponManager.get() : nullptr;
+    if (weapons == nullptr) continue;
+    for (bool left : {true, false}) {
+      // Each tap on a hand's entry moves to that hand's next weapon: a
+      // random number of taps picks a random one of the hand's list.
+      const int count = static_cast<int>((left ? weapons->weapons_versus_L : weapons->weapons_versus_R).size());
+      const int taps = count > 1 ? autoplay_->random.range(0, count) : 0;
+      const std::string entry = std::string(isRed ? "Red" : "Blue") + (left ? " Versus Left" : " Versus Right");
+      for (int i = 0; i < taps; ++i) input.press_button(entry);
+    }
+  }
+}
+
+void VersusPilot::LogWeapons() {
+  VersusManager* mode = VersusManager::Instance();
+  for (bool isRed : {true, false}) {
+    Player* ship = mode != nullptr ? Ship(mode, isRed) : nullptr;
+    const WeaponManager* weapons = ship != nullptr ? ship->weaponManager.get() : nullptr;
+    if (weapons == nullptr) continue;
+    const Weapon_VS* left = weapons->selectedVSWeapon_L.get();
+    const Weapon_VS* right = weapons->selectedVSWeapon_R.get();
+    kv::log_info("Autoplay: {} fires versus weapons {} (left) and {} (right)", isRed ? "Red" : "Blue",
+                 left != nullptr ? left->id : 0, right != nullptr ? right->id : 0);
+  }
 }
 
 void VersusPilot::Finish(const char* result) {

@@ -11,7 +11,7 @@ class Autoplay;
 // The versus bot: opens the arena through the bottom bar, starts a match
 // with the real buttons, flies both ships (each hunts the other's lane and
 // wanders off it now and then) and presses the four shoot buttons as their
-// weapons reload. The run ends at the winner's victory screen, or at once
+// weapons reload; with a seed each hand fires a weapon of its own choice. The run ends at the winner's victory screen, or at once
 // with "locked" while the arena is still locked.
 class VersusPilot : public kv::Component {
  public:
@@ -24,6 +24,10 @@ class VersusPilot : public kv::Component {
 
  private:
   kv::Routine Run();
+  // With a seed: a random weapon for each hand of each ship, through the
+  // entries of the weapon step.
+  void PickWeapons(kv::Input& input);
+  void LogWeapons();
   void Fly(bool isRed, float dt);
   void Hold(bool isRed, int direction);
   void Finish(const char* result);

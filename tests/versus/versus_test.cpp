@@ -14,6 +14,8 @@
 #include "core/Warning.h"
 #include "engine/image.h"
 #include "engine/text.h"
+#include "engine/input.h"
+#include "players/KeyBindings.h"
 #include "players/Player.h"
 #include "players/PlayerManager.h"
 #include "scenes/game_scenes.h"
@@ -152,6 +154,25 @@ TEST(Versus, AMatchToAWinnerThroughKeysStoresItsCounts) {
   menu.Step(5);
   ASSERT_NE(MenuManager::Instance(), nullptr);
   EXPECT_FALSE(menu.Shown("Red Victory Screen")) << "back in a fresh menu";
+}
+
+// Every shoot key and pad button of the one table fires its own hand, and
+// only that one.
+TEST(Versus, EachShootBindingFiresItsHandAlone) {
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  for (const keys::ShootBinding& binding : keys::kVersusShoot) {
+    for (bool isRed : {true, false})
+      for (bool isLeft : {true, false}) Gun(isRed, isLeft)->reloadCounter = 100.0f;
+    kv::Input::ensure(menu.world).tap_key(binding.key);
+    menu.Step(2);
+    for (bool isRed : {true, false})
+      for (bool isLeft : {true, false}) {
+        const bool bound = isRed == binding.isRed && isLeft == binding.isLeft;
+        EXPECT_EQ(Gun(isRed, isLeft)->reloadCounter < 1.0f, bound)
+            << kv::key_name(binding.key) << (isRed ? " Red" : " Blue") << (isLeft ? " left" : " right");
+      }
+  }
 }
 
 TEST(Versus, TheLastLifeEndsOnThatHitAndLaterHitsChangeNothing) {
@@ -371,6 +392,31 @@ TEST(Versus, TheBotPlaysAMatchToAWinnerOrReportsTheLock) {
     const std::string summary = bot.Summary(world);
     EXPECT_NE(summary.find("\"result\":\"" + bot.result + "\""), std::string::npos) << summary;
   }
+}
+
+// With a seed the bot taps each hand's entry to a weapon of its own, so its
+// matches fire more than the default; the match still reaches a winner.
+TEST(Versus, ASeededBotPicksEachHandsWeaponAndStillPlaysToAWinner) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  ASSERT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
+  BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
+  kv::Store& store = kv::StoreService::Of(world);
+  ArenaOpen(store);
+  world.random().set_seed(11);
+  AutoplayConfig config;
+  config.mode = "versus";
+  config.pickLoadout = true;
+  Autoplay& bot = InstallAutoplay(world, config);
+  korvane::RegisterGameScenes(world, {});
+  world.load_scene_now(1);
+  for (int frame = 0; frame < 60 * 600 && !world.quit_requested(); ++frame) world.step(1.0f / 60.0f);
+  ASSERT_TRUE(world.quit_requested());
+  ASSERT_TRUE(bot.result == "red" || bot.result == "blue") << bot.result;
+  int counted = 0;
+  for (int id = 1; id <= 9; ++id) counted += store.get_int("versus_Gun" + std::to_string(id));
+  EXPECT_EQ(counted, 4) << "each of the four hands counted once";
+  EXPECT_LT(store.get_int("versus_Gun1"), 4) << "not every hand kept the default";
 }
 
 }  // namespace
