@@ -10,7 +10,7 @@ void Weapon_BallBouncer::Upgrade() { upgradeLevel += 1; }
 
 void Weapon_BallBouncer::ResetWeapon() {
   Weapon::ResetWeapon();
-  SetGlow(0.0f);
+  SetChargeGlow(chargeEffect.get(), 0.0f, glowScale);
 }
 
 void Weapon_BallBouncer::BallLost() {
@@ -18,19 +18,11 @@ void Weapon_BallBouncer::BallLost() {
   reloadCounter = 0.0f;
 }
 
-void Weapon_BallBouncer::SetGlow(float charge) {
-  if (kv::GameObject* glow = chargeEffect.get())
-    glow->transform().set_local_scale({charge * glowScale, charge * glowScale, 1.0f});
-}
-
 void Weapon_BallBouncer::update() {
-  if (!isActivated || !weaponManager || currentBall) return;
-  reloadCounter += world().time().delta_time;
-  SetGlow(reloadCounter);
-  if (reloadCounter < reloadTime) return;
-  reloadCounter = 0.0f;
+  // No new charge while a ball is in play.
+  if (currentBall || !ChargeCompleted(chargeEffect.get(), glowScale)) return;
   SpawnBall();
-  SetGlow(0.0f);
+  SetChargeGlow(chargeEffect.get(), 0.0f, glowScale);
 }
 
 void Weapon_BallBouncer::SpawnBall() {

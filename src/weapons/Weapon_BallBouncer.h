@@ -28,6 +28,5 @@ class Weapon_BallBouncer : public Weapon {
   void update() override;
 
  private:
-  void SetGlow(float charge);
   void SpawnBall();
 };

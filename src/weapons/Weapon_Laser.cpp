@@ -8,21 +8,11 @@
 
 void Weapon_Laser::ResetWeapon() {
   Weapon::ResetWeapon();
-  SetGlow(0.0f);
-}
-
-void Weapon_Laser::SetGlow(float charge) {
-  if (kv::GameObject* glow = chargeEffect.get())
-    glow->transform().set_local_scale({charge * glowScale, charge * glowScale, 1.0f});
+  SetChargeGlow(chargeEffect.get(), 0.0f, glowScale);
 }
 
 void Weapon_Laser::update() {
-  if (!isActivated || !weaponManager) return;
-  reloadCounter += world().time().delta_time;
-  SetGlow(reloadCounter);
-  if (reloadCounter < reloadTime) return;
-  reloadCounter = 0.0f;
-  SpawnBeam();
+  if (ChargeCompleted(chargeEffect.get(), glowScale)) SpawnBeam();
 }
 
 Projectile_Weapon_Laser* Weapon_Laser::SpawnBeam() {

@@ -21,6 +21,5 @@ class Weapon_Laser : public Weapon {
   void update() override;
 
  private:
-  void SetGlow(float charge);
   Projectile_Weapon_Laser* SpawnBeam();
 };

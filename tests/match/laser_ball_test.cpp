@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Entity.h"
 #include "core/PlayerSwitcher.h"
 #include "engine/sprite_renderer.h"
 #include "match_fixture.h"
@@ -25,36 +24,10 @@ using match_test::MatchWorld;
 constexpr int kBall = 7;
 constexpr int kLaser = 9;
 
-// A boss-like target that counts the hits and damage it takes.
-class Target : public Entity {
- public:
-  float damage = 0.0f;
-  int hits = 0;
-  void GetHit(Projectile* projectile) override {
-    damage += projectile->damage;
-    ++hits;
-    projectile->HitTarget();
-  }
-};
+using Target = match_test::DamageTarget;
+using match_test::RegisterShips;
 
-Target* AddTarget(MatchWorld& m, glm::vec2 at, glm::vec2 size) {
-  kv::GameObject* object = m.world.create_object("Boss", m.scene.arena);
-  object->set_tag("Boss");
-  object->transform().set_local_position({at.x, at.y, 0.0f});
-  auto* box = object->add_component<kv::BoxCollider>();
-  box->set_size(size);
-  auto* target = object->add_component<Target>();
-  target->opponentTags = {"Projectile_Player_R", "Projectile_Player_B"};
-  m.scene.colliders->AddCollider(box);
-  return target;
-}
-
-void RegisterShips(MatchWorld& m) {
-  m.PlaceShips();
-  m.Step();
-  m.scene.colliders->AddCollider(m.scene.red->coll);
-  m.scene.colliders->AddCollider(m.scene.blue->coll);
-}
+Target* AddTarget(MatchWorld& m, glm::vec2 at, glm::vec2 size) { return match_test::AddDamageTarget(m, at, size); }
 
 template <class T>
 std::vector<T*> Live(MatchWorld& m) {

@@ -35,29 +35,11 @@ namespace {
 using match_test::kDt;
 using match_test::MatchWorld;
 
-// A target across the whole middle of the arena that adds up the damage it takes.
-class DamageTarget : public Entity {
- public:
-  float damage = 0.0f;
-  int hits = 0;
-  void GetHit(Projectile* projectile) override {
-    if (projectile == nullptr) return;
-    damage += projectile->damage;
-    ++hits;
-    projectile->HitTarget();
-  }
-};
+using match_test::DamageTarget;
+using match_test::RegisterShips;
 
-DamageTarget* AddTarget(MatchWorld& m, glm::vec2 size = {1000, 300}) {
-  kv::GameObject* object = m.world.create_object("Boss", m.scene.arena);
-  object->set_tag("Boss");
-  auto* box = object->add_component<kv::BoxCollider>();
-  box->set_size(size);
-  auto* target = object->add_component<DamageTarget>();
-  target->opponentTags = {"Projectile_Player_R", "Projectile_Player_B"};
-  m.scene.colliders->AddCollider(box);
-  return target;
-}
+// A target across the whole middle of the arena.
+DamageTarget* AddTarget(MatchWorld& m) { return match_test::AddDamageTarget(m, {0.0f, 0.0f}, {1000.0f, 300.0f}); }
 
 template <class W>
 W* Selected(WeaponManager* manager, int id) {
@@ -80,12 +62,6 @@ int CountUnder(MatchWorld& m, const char* name) {
   return n;
 }
 
-void RegisterShips(MatchWorld& m) {
-  m.PlaceShips();
-  m.Step();
-  m.scene.colliders->AddCollider(m.scene.red->coll);
-  m.scene.colliders->AddCollider(m.scene.blue->coll);
-}
 
 // Every weapon of the content, on each ship of the content flown by Red and
 // by Blue, fires for 30 game seconds while its ship sweeps the arena as a
