@@ -57,7 +57,7 @@ inline constexpr float kBeamFar = 720.0f;
 inline constexpr float kLaserDamage = 4.6f;
 inline constexpr float kLaserLife = 1.7f;        // three ticks
 inline constexpr float kLaserVersusLife = 4.3f;  // harmless for 1 s, then its six ticks
-inline constexpr float kBallDamage = 5.0f;
+inline constexpr float kBallDamage = 8.0f;
 inline constexpr float kBallSpeed = 1100.0f;
 struct BeamLook {
   float damage;
