@@ -365,22 +365,34 @@ TEST(Versus, WinCountersAndTheSecondBossViews) {
 
 // `--autoplay versus`: the bot takes the bar to the arena and plays a match
 // out, or reports the lock.
+// The bot through the real flow: "locked" while the arena is, else a match
+// to a winner; with a seed it taps each hand's entry to a weapon of its
+// own, so its matches fire more than the default.
 TEST(Versus, TheBotPlaysAMatchToAWinnerOrReportsTheLock) {
-  for (const bool open : {false, true}) {
+  struct Case {
+    bool open;
+    bool seeded;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(std::string(c.open ? "open" : "locked") + (c.seeded ? ", seeded" : ""));
     kv::World world;
     kv::World::Scope scope(world);
     ASSERT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
     BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
     kv::Store& store = kv::StoreService::Of(world);
-    if (open) ArenaOpen(store);
+    if (c.open) ArenaOpen(store);
     AutoplayConfig config;
     config.mode = "versus";
+    if (c.seeded) {
+      world.random().set_seed(11);
+      config.pickLoadout = true;
+    }
     Autoplay& bot = InstallAutoplay(world, config);
     korvane::RegisterGameScenes(world, {});
     world.load_scene_now(1);
     for (int frame = 0; frame < 60 * 600 && !world.quit_requested(); ++frame) world.step(1.0f / 60.0f);
-    ASSERT_TRUE(world.quit_requested()) << "open " << open;
-    if (!open) {
+    ASSERT_TRUE(world.quit_requested());
+    if (!c.open) {
       EXPECT_EQ(bot.result, "locked");
       EXPECT_EQ(store.get_int("versus_Plays"), 0);
       continue;
@@ -388,35 +400,17 @@ TEST(Versus, TheBotPlaysAMatchToAWinnerOrReportsTheLock) {
     ASSERT_TRUE(bot.result == "red" || bot.result == "blue") << bot.result;
     EXPECT_EQ(store.get_int("versus_Plays"), 1);
     EXPECT_EQ(store.get_int(bot.result == "red" ? "versus_RedWins" : "versus_BlueWins"), 1);
-    EXPECT_EQ(store.get_int("versus_Gun1"), 4);
+    int counted = 0;
+    for (int id = 1; id <= 9; ++id) counted += store.get_int("versus_Gun" + std::to_string(id));
+    EXPECT_EQ(counted, 4) << "each of the four hands counted once";
+    if (c.seeded) {
+      EXPECT_LT(store.get_int("versus_Gun1"), 4) << "not every hand kept the default";
+    } else {
+      EXPECT_EQ(store.get_int("versus_Gun1"), 4);
+    }
     const std::string summary = bot.Summary(world);
     EXPECT_NE(summary.find("\"result\":\"" + bot.result + "\""), std::string::npos) << summary;
   }
-}
-
-// With a seed the bot taps each hand's entry to a weapon of its own, so its
-// matches fire more than the default; the match still reaches a winner.
-TEST(Versus, ASeededBotPicksEachHandsWeaponAndStillPlaysToAWinner) {
-  kv::World world;
-  kv::World::Scope scope(world);
-  ASSERT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
-  BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
-  kv::Store& store = kv::StoreService::Of(world);
-  ArenaOpen(store);
-  world.random().set_seed(11);
-  AutoplayConfig config;
-  config.mode = "versus";
-  config.pickLoadout = true;
-  Autoplay& bot = InstallAutoplay(world, config);
-  korvane::RegisterGameScenes(world, {});
-  world.load_scene_now(1);
-  for (int frame = 0; frame < 60 * 600 && !world.quit_requested(); ++frame) world.step(1.0f / 60.0f);
-  ASSERT_TRUE(world.quit_requested());
-  ASSERT_TRUE(bot.result == "red" || bot.result == "blue") << bot.result;
-  int counted = 0;
-  for (int id = 1; id <= 9; ++id) counted += store.get_int("versus_Gun" + std::to_string(id));
-  EXPECT_EQ(counted, 4) << "each of the four hands counted once";
-  EXPECT_LT(store.get_int("versus_Gun1"), 4) << "not every hand kept the default";
 }
 
 }  // namespace
