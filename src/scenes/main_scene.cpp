@@ -37,6 +37,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   main_scene::BuildPause(ui, windows, scene);
   main_scene::BuildEndScreens(ui, windows, scene);
   scene.versus = main_scene::BuildVersus(ui, windows, scene);
+  scene.brickBreaker = main_scene::BuildBrickBreaker(ui, windows, scene, dataDir);
   main_scene::BuildWarningBanner(ui, windows, scene);
 
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);

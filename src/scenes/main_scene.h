@@ -13,6 +13,7 @@ class World;
 }  // namespace kv
 class BossFightManager;
 class BossManager;
+class BrickBreakerManager;
 class DailyBossManager;
 class DailyBossSchedule;
 class EndlessManager;
@@ -45,6 +46,7 @@ struct MainScene {
   DailyBossSchedule* dailySchedule = nullptr;
   kv::Button* dailyBack = nullptr;
   VersusManager* versus = nullptr;
+  BrickBreakerManager* brickBreaker = nullptr;
   UpgradeManager* upgrades = nullptr;
   Warning* warning = nullptr;
   PauseWindow* pauseWindow = nullptr;
@@ -127,6 +129,7 @@ inline constexpr const char* kDailyHard = "Daily Hard";
 inline constexpr const char* kDailyStart = "Daily Start";
 inline constexpr const char* kDailyBack = "Daily Back";
 inline constexpr const char* kVersus = "Versus";
+inline constexpr const char* kBrickBreaker = "Brick Breaker";
 inline constexpr const char* kRedVersusReady = "Red Versus Ready";
 inline constexpr const char* kBlueVersusReady = "Blue Versus Ready";
 inline constexpr const char* kRedVersusMenu = "Red Versus Menu";

@@ -206,6 +206,7 @@ void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
   kv::Button* openArena = BuildArenaScreen(screens, arena, scene.versus, scene.pauseButton,
                                            scene.barButtons[static_cast<std::size_t>(MenuState::ArenaState)],
                                            managerObject);
+  BuildBrickBreakerEntry(screens, arena, scene.brickBreaker, scene.pauseButton);
   BuildArenaMaps(screens.On(kMenuLayer + 1), arena, openArena, managerObject);
   BuildExitPrompt(ui, canvas, scene);
   BuildScreenBackKeys(managerObject, scene);

@@ -4,6 +4,7 @@
 #include "scenes/ui/kit.h"
 
 class BossFightInfo;
+class BrickBreakerManager;
 class DrawingLayer;
 class Manager;
 class TicketManager;
@@ -74,6 +75,15 @@ VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene
 // opening the arena does, pressed once the lock lets it.
 kv::Button* BuildArenaScreen(const ui::Kit& ui, kv::GameObject* screen, VersusManager* mode, kv::Button* pause,
                              kv::Button* barButton, kv::GameObject* keeper);
+
+// The brick breaker: its two maps from data/brickbreaker (bricks, tokens
+// and the core), the ball weapon's entry of each player and the countdown.
+// Throws ContentError when a map is wrong.
+BrickBreakerManager* BuildBrickBreaker(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene,
+                                       const std::filesystem::path& dataDir);
+
+// The brick breaker's entry on the arena screen, under the arena's lock.
+void BuildBrickBreakerEntry(const ui::Kit& ui, kv::GameObject* screen, BrickBreakerManager* mode, kv::Button* pause);
 
 // The one-line warning banner.
 void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
