@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bot/AutoPilot.h"
+#include "bot/BrickPilot.h"
 #include "bot/ShopPilot.h"
 #include "bot/VersusPilot.h"
 #include "economy/TicketManager.h"
@@ -48,6 +49,7 @@ void Autoplay::Attach(kv::World& world, kv::GameObject* parent) {
   kv::GameObject* pilot = world.create_object("Auto Pilot", parent);
   if (config.mode == "versus") pilot->add_component<VersusPilot>();
   else if (config.mode == "shop") pilot->add_component<ShopPilot>();
+  else if (config.mode == "brickbreaker") pilot->add_component<BrickPilot>();
   else pilot->add_component<AutoPilot>();
 }
 
@@ -104,8 +106,9 @@ bool ParseAutoplay(const std::string& mode, int players, const std::string& diff
     if (error != nullptr) *error = why;
     return false;
   };
-  if (mode != "bossfight" && mode != "endless" && mode != "daily" && mode != "versus" && mode != "shop")
-    return fail("--autoplay: expected bossfight, endless, daily, versus or shop, not \"" + mode + "\"");
+  if (mode != "bossfight" && mode != "endless" && mode != "daily" && mode != "versus" && mode != "shop" &&
+      mode != "brickbreaker")
+    return fail("--autoplay: expected bossfight, endless, daily, versus, shop or brickbreaker, not \"" + mode + "\"");
   if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
   if (difficulty != "normal" && difficulty != "hard")
     return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");

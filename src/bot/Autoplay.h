@@ -31,7 +31,8 @@ class Autoplay : public kv::Service {
  public:
   AutoplayConfig config;
   // "victory", "defeat", "timeout" or "unavailable"; in versus the winner,
-  // "red" or "blue", or "locked" while the arena is.
+  // "red" or "blue"; in versus and the brick breaker "locked" while the
+  // arena is.
   std::string result = "timeout";
   int levelsWon = 0;
   int livesLost = 0;
