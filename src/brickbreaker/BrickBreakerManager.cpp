@@ -11,6 +11,7 @@
 #include "core/LevelManager.h"
 #include "core/Prefs.h"
 #include "core/SoundPlayer.h"
+#include "core/TypeIndex.h"
 #include "economy/BackgroundManager.h"
 #include "economy/WeaponSelectable.h"
 #include "engine/animator.h"
@@ -27,6 +28,7 @@
 #include "players/PlayerInterfaceManager.h"
 #include "shell/Manager.h"
 #include "shell/Stats.h"
+#include "weapons/Projectile_Weapon_BallBouncer.h"
 #include "weapons/WeaponManager.h"
 
 namespace {
@@ -222,7 +224,43 @@ void BrickBreakerManager::BrickDestroyed(Brick* /*brick*/) {
   StartLevel(2);
 }
 
-void BrickBreakerManager::VanishBalls() {}
+void BrickBreakerManager::VanishBalls() {
+  const auto shots = TypeIndex::Of(world()).All<Projectile>();
+  std::vector<kv::Ref<Projectile_Weapon_BallBouncer>> balls;
+  for (std::size_t i = 0; i < shots.size(); ++i)
+    if (auto* ball = shots[i]->as<Projectile_Weapon_BallBouncer>()) balls.emplace_back(ball);
+  for (const kv::Ref<Projectile_Weapon_BallBouncer>& ball : balls)
+    if (ball) ball->Vanish(0.0f);
+}
+
+// ---------------------------------------------------------------- the ball
+
+void BrickBreakerManager::BrickStep(Projectile_Weapon_BallBouncer& ball) {
+  using Edge = Projectile_Weapon_BallBouncer::BrickEdge;
+  // NOTE: the last brick lays out the next map, which refills the list and
+  // makes the ball vanish; the walk stops there.
+  for (std::size_t i = 0; i < bricks.size() && ball.canHit && ball.coll != nullptr; ++i) {
+    Brick* brick = bricks[i].get();
+    if (brick == nullptr || brick->IsDisabled()) continue;
+    const kv::Bounds bounds = ball.coll->bounds();
+    if (!brick->IntersectsBrick(bounds, ball.currentDirection)) continue;
+    const bool side = brick->IntersectMainlySide(ball.transform().position(), bounds, ball.currentDirection);
+    const Edge leaving = ball.BounceOffBrick(side);
+    kv::BoxCollider* edge = leaving == Edge::Right  ? brick->GetRightCollider()
+                            : leaving == Edge::Left ? brick->GetLeftCollider()
+                            : leaving == Edge::Top  ? brick->GetTopCollider()
+                                                    : brick->GetBottomCollider();
+    if (edge != nullptr) ball.PushOut(*edge, leaving);
+    kv::Component* previous = ball.previousBrick.get();
+    ball.previousBrick = brick;
+    brick->Hit(previous != nullptr ? previous->as<Brick>() : nullptr);
+  }
+}
+
+void BrickBreakerManager::CollectableStep(Projectile_Weapon_BallBouncer& ball) {
+  for (const kv::Ref<Collectable>& c : collectables)
+    if (Collectable* collectable = c.get()) collectable->CheckProjectileColliderBounds(ball.coll);
+}
 
 // ---------------------------------------------------------------- the end
 

@@ -4,6 +4,7 @@
 
 #include "core/GameMode.h"
 #include "economy/SpaceshipManager.h"
+#include "weapons/BallCourt.h"
 #include "engine/color.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
@@ -26,7 +27,7 @@ class WeaponSelectable;
 // their balls into a wall of bricks. When the first map's last brick is gone
 // the second is laid out; a countdown of 240 seconds runs along. The mode is
 // won when a boss in the arena is destroyed; it has no defeat.
-class BrickBreakerManager : public kv::SceneSingleton<BrickBreakerManager, GameMode> {
+class BrickBreakerManager : public kv::SceneSingleton<BrickBreakerManager, GameMode>, public BallCourt {
  public:
   // The ship model both players fly.
   struct ShipModel {
@@ -92,6 +93,10 @@ class BrickBreakerManager : public kv::SceneSingleton<BrickBreakerManager, GameM
   bool CanPause() override { return matchStarted; }
   bool IsSolo() override { return isSolo; }
   bool AllowsLockedWeapons() const override { return true; }
+
+  // ---- BallCourt: what a ball meets besides walls, ships and the core
+  void BrickStep(Projectile_Weapon_BallBouncer& ball) override;
+  void CollectableStep(Projectile_Weapon_BallBouncer& ball) override;
 
   bool IsCurrent() const;
   // Set once the mode is won.

@@ -21,7 +21,10 @@
 #include "scenes/brick_maps.h"
 #include "scenes/main_scene.h"
 #include "shell/MenuManager.h"
+#include "weapons/Projectile_Weapon_BallBouncer.h"
+#include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
+#include "weapons/Weapon_BallBouncer.h"
 
 namespace {
 
@@ -98,6 +101,13 @@ TEST(BrickBreakerMode, OpensFromTheArenaAndLaysOutMap1WithTheClockRunning) {
   s.menu.Step(150);
   EXPECT_TRUE(mode.levelStarted);
   for (Player* ship : {mode.playerRed.get(), mode.playerBlue.get()}) EXPECT_TRUE(ship->weaponManager->canShoot);
+  // Both fly the ball weapon, which neither has unlocked.
+  for (Player* ship : {mode.playerRed.get(), mode.playerBlue.get()}) {
+    const Weapon* weapon = ship->weaponManager->selectedWeapon.get();
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->id, 7);
+  }
+  EXPECT_EQ(Stored(s.menu, "Spaceship_13"), 0);
   // Ready presses of the panels once the match runs change nothing.
   mode.PlayerReady(true);
   EXPECT_EQ(Stored(s.menu, "brickbreaker_Tries"), 1);
@@ -124,6 +134,47 @@ TEST(BrickBreakerMode, TheLastBrickOfMap1LaysOutMap2) {
   for (const kv::Ref<Collectable>& t : tokens) EXPECT_EQ(t->transform().local_scale().x, 0.0f);
   // Map 2's core can now be struck; it could not before.
   EXPECT_TRUE(Registered(core->get_component<kv::BoxCollider>()));
+}
+
+// Red's ball in play, once its weapon has fired it.
+Projectile_Weapon_BallBouncer* RedBall(Menu& menu, BrickBreakerManager& mode) {
+  auto* weapon = mode.playerRed->weaponManager->selectedWeapon->as<Weapon_BallBouncer>();
+  for (int i = 0; i < 600 && weapon != nullptr && !weapon->currentBall; ++i) menu.Step(1);
+  menu.Step(1);  // its first frame takes its box
+  return weapon != nullptr ? weapon->currentBall.get() : nullptr;
+}
+
+TEST(BrickBreakerMode, TheBallBouncesOffTheBrickItCracksAndVanishesWithTheLastBrick) {
+  Started s;
+  BrickBreakerManager& mode = *s.mode;
+  Projectile_Weapon_BallBouncer* ball = RedBall(s.menu, mode);
+  ASSERT_NE(ball, nullptr);
+  // The lowest Red brick under the middle, with the ball just under it, rising.
+  Brick* target = nullptr;
+  for (const kv::Ref<Brick>& b : mode.GetBricks())
+    if (b && (target == nullptr || b->transform().position().y < target->transform().position().y)) target = b.get();
+  ASSERT_NE(target, nullptr);
+  const glm::vec3 at = target->transform().position();
+  const float below = at.y - target->GetLeftCollider()->size().y * 0.5f - ball->coll->bounds().extents().y - 2.0f;
+  ball->transform().set_position(glm::vec3(at.x, below, at.z));
+  ball->currentDirection = {0.05f, 1.0f, 0.0f};
+  ball->canHit = true;
+  for (int i = 0; i < 5 && !target->IsCracked(); ++i) s.menu.Step(1);
+  EXPECT_TRUE(target->IsCracked());
+  EXPECT_LT(ball->currentDirection.y, 0.0f) << "turned back down";
+  EXPECT_EQ(ball->previousBrick.get(), static_cast<kv::Component*>(target));
+  // Heading down now, it does not strike the brick again on its way out.
+  s.menu.Step(10);
+  EXPECT_FALSE(target->IsDisabled());
+
+  // The last brick of the map: every ball in play vanishes.
+  BreakAll(s.menu, mode);
+  ASSERT_EQ(mode.currentLevel, 2);
+  kv::Ref<Projectile_Weapon_BallBouncer> gone = ball;
+  EXPECT_FALSE(ball->canHit);
+  EXPECT_EQ(ball->transform().local_scale().x, 0.0f);
+  s.menu.Step(180);
+  EXPECT_FALSE(gone);
 }
 
 TEST(BrickBreakerMode, UnbreakableBricksHoldMap2AndWithoutThemItIsLaidOutAgain) {

@@ -2,6 +2,7 @@
 
 #include "bosses/Boss.h"
 #include "core/Explosion.h"
+#include "core/FlashEffect.h"
 #include "brickbreaker/Brick.h"
 #include "brickbreaker/BrickBreakerCountdown.h"
 #include "brickbreaker/BrickBreakerManager.h"
@@ -132,6 +133,15 @@ void BuildCore(kv::World& world, kv::GameObject* map, const BrickMapContent& con
   sprite->set_sprite("bb_core");
   sprite->size = content.bossSize;
   sprite->sorting_layer = kCrackLayer;
+  kv::GameObject* overlay = world.create_object("Flash", object);
+  auto* white = overlay->add_component<kv::SpriteRenderer>();
+  white->set_sprite("bb_core_flash");
+  white->size = content.bossSize;
+  white->sorting_layer = kCrackLayer;
+  white->order_in_layer = 1;
+  auto* flash = object->add_component<FlashEffect>();
+  flash->flashSprites.emplace_back(white);
+  flash->flashSpeed = 6.0f;
   auto* box = object->add_component<kv::BoxCollider>();
   box->set_size(content.bossSize);
   auto* boss = object->add_component<Boss>();
@@ -139,6 +149,7 @@ void BuildCore(kv::World& world, kv::GameObject* map, const BrickMapContent& con
   // Both balls wear it down.
   boss->opponentTags = {"Projectile_Player_R", "Projectile_Player_B"};
   boss->explosionEffect = match.explosion;
+  boss->flashEffect = flash;
 }
 
 kv::GameObject* BuildMap(kv::World& world, const MatchScene& match, const BrickMapContent& content, int number) {
@@ -179,8 +190,8 @@ BrickBreakerCountdown* BuildCountdown(const ui::Kit& ui, kv::GameObject* windows
   group->alpha = 0.0f;
   countdown->group = group;
   // Read sideways from either end, between the left wall and the edge.
-  kv::GameObject* label = ui.Node(object, "Time", {-521.0f, 0.0f}, 90.0f);
-  countdown->countDownText = ui.Caption(label, "240.0", 28.0f, ui::kGold);
+  kv::GameObject* label = ui.Node(object, "Time", {-519.0f, 0.0f}, 90.0f);
+  countdown->countDownText = ui.Caption(label, "240.0", 24.0f, ui::kGold);
   kv::GameObject* bar = ui.Node(object, "Bar", {518.0f, 0.0f});
   ui.Panel(bar, {10.0f, 1.0f}, ui::kGold.with_alpha(0.7f), "");
   countdown->bar = bar;
