@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bot/ArenaEntry.h"
 #include "bot/Autoplay.h"
 #include "bot/MoveButtons.h"
 #include "brickbreaker/BrickBreakerCountdown.h"
@@ -11,13 +12,10 @@
 #include "engine/world.h"
 #include "modes/VictoryManager.h"
 #include "players/Player.h"
-#include "shell/MenuManager.h"
 #include "weapons/Projectile.h"
 
 namespace {
 
-// Carousel units from the middle at which a screen counts as arrived.
-constexpr float kSettled = 0.5f;
 constexpr float kDeadband = 12.0f;
 // How far off the ball's line the ship meets it, to send it back at an angle.
 constexpr float kAim = 40.0f;
@@ -31,22 +29,13 @@ void BrickPilot::start() {
 
 kv::Routine BrickPilot::Run() {
   if (autoplay_ == nullptr) co_return;
-  kv::Input& input = kv::Input::ensure(world());
-  // The menu runs with the time scale at 0: real-time waits.
-  co_await kv::wait_realtime(0.5f);
-  for (const char* answer : {"Update OK", "Rate Later"})
-    if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
-  input.press_button("Bar Arena");
-  co_await kv::wait_realtime(1.0f);
-  MenuManager* menus = MenuManager::Instance();
-  if (menus == nullptr || menus->currentState != MenuState::ArenaState) {
+  bool opened = false;
+  co_await EnterArena(world(), &opened);
+  if (!opened) {
     Finish("locked");
     co_return;
   }
-  co_await kv::wait_until([] {
-    const MenuManager* m = MenuManager::Instance();
-    return m == nullptr || std::abs(m->Position(MenuState::ArenaState).x) < kSettled;
-  });
+  kv::Input& input = kv::Input::ensure(world());
   input.press_button("Brick Breaker");
   co_await kv::wait_until([] {
     const BrickBreakerManager* mode = BrickBreakerManager::Instance();

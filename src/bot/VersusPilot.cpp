@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "bot/ArenaEntry.h"
 #include "bot/Autoplay.h"
 #include "bot/MoveButtons.h"
 #include "engine/input.h"
@@ -10,15 +11,12 @@
 #include "engine/world.h"
 #include "modes/VictoryManager.h"
 #include "players/Player.h"
-#include "shell/MenuManager.h"
 #include "versus/VersusManager.h"
 #include "weapons/WeaponManager.h"
 #include "weapons/Weapon_VS.h"
 
 namespace {
 
-// Carousel units from the middle at which a screen counts as arrived.
-constexpr float kSettled = 0.5f;
 // How far off the other ship's lane a ship may wander, in arena units.
 constexpr float kWander = 260.0f;
 constexpr float kDeadband = 14.0f;
@@ -34,22 +32,13 @@ void VersusPilot::start() {
 
 kv::Routine VersusPilot::Run() {
   if (autoplay_ == nullptr) co_return;
-  kv::Input& input = kv::Input::ensure(world());
-  // The menu runs with the time scale at 0: real-time waits.
-  co_await kv::wait_realtime(0.5f);
-  for (const char* answer : {"Update OK", "Rate Later"})
-    if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
-  input.press_button("Bar Arena");
-  co_await kv::wait_realtime(1.0f);
-  MenuManager* menus = MenuManager::Instance();
-  if (menus == nullptr || menus->currentState != MenuState::ArenaState) {
+  bool opened = false;
+  co_await EnterArena(world(), &opened);
+  if (!opened) {
     Finish("locked");
     co_return;
   }
-  co_await kv::wait_until([] {
-    const MenuManager* m = MenuManager::Instance();
-    return m == nullptr || std::abs(m->Position(MenuState::ArenaState).x) < kSettled;
-  });
+  kv::Input& input = kv::Input::ensure(world());
   input.press_button("Versus");
   // Each selection step: both ready once the ships may move.
   for (int step = 0; step < 2; ++step) {
