@@ -216,7 +216,9 @@ void BrickBreakerManager::BrickDestroyed(Brick* /*brick*/) {
   for (const kv::Ref<Brick>& b : bricks)
     if (b && !b->IsDisabled()) ++remaining;
   kv::log_info("AAA - COUNT: {}", remaining);
-  if (remaining > 0) return;
+  // A ball still in play after the victory breaks bricks, but lays out no
+  // map under the victory screen.
+  if (remaining > 0 || !matchStarted) return;
   for (const kv::Ref<Collectable>& c : collectables)
     if (Collectable* collectable = c.get()) collectable->ForceHide();
   VanishBalls();

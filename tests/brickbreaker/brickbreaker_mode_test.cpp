@@ -221,6 +221,12 @@ TEST(BrickBreakerMode, DestroyingTheCoreWinsAndOpensTheVictoryScreen) {
   EXPECT_TRUE(mode.victoryManager->IsOpen());
   EXPECT_TRUE(mode.playerRed->goForward);
   EXPECT_TRUE(mode.playerBlue->goForward);
+  // A ball left in play may still clear the map: nothing is laid out anew.
+  for (const kv::Ref<Brick>& b : mode.GetBricks())
+    if (b && !b->isBreakable) s.menu.world.destroy(&b->game_object());
+  s.menu.Step(1);
+  BreakAll(s.menu, mode);
+  EXPECT_EQ(mode.levelsCleared(), 1);
 }
 
 }  // namespace
