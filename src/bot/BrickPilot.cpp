@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "bot/ArenaEntry.h"
 #include "bot/Autoplay.h"
-#include "bot/MoveButtons.h"
 #include "brickbreaker/BrickBreakerCountdown.h"
 #include "brickbreaker/BrickBreakerManager.h"
 #include "core/TypeIndex.h"
@@ -22,35 +20,12 @@ constexpr float kAim = 40.0f;
 
 }  // namespace
 
-void BrickPilot::start() {
-  autoplay_ = world().service<Autoplay>();
-  start_routine(Run());
-}
-
-kv::Routine BrickPilot::Run() {
-  if (autoplay_ == nullptr) co_return;
-  bool opened = false;
-  co_await EnterArena(world(), &opened);
-  if (!opened) {
-    Finish("locked");
-    co_return;
-  }
-  kv::Input& input = kv::Input::ensure(world());
+kv::Routine BrickPilot::StartMode(kv::Input& input) {
   input.press_button("Brick Breaker");
   co_await kv::wait_until([] {
     const BrickBreakerManager* mode = BrickBreakerManager::Instance();
     return mode != nullptr && mode->matchStarted;
   });
-  flying_ = true;
-}
-
-void BrickPilot::Finish(const char* result) {
-  if (autoplay_ == nullptr || autoplay_->finished) return;
-  autoplay_->result = result;
-  autoplay_->finished = true;
-  Hold(true, 0);
-  Hold(false, 0);
-  world().request_quit();
 }
 
 void BrickPilot::update() {
@@ -103,8 +78,4 @@ void BrickPilot::Fly(Player& ship, float dt) {
   }
   const float target = ball != nullptr ? ball->transform().local_position().x + offset_[i] : 0.0f;
   Hold(ship.isRed, target > at.x + kDeadband ? 1 : target < at.x - kDeadband ? -1 : 0);
-}
-
-void BrickPilot::Hold(bool isRed, int direction) {
-  HoldMoveButton(kv::Input::ensure(world()), isRed, held_[isRed ? 0 : 1], direction);
 }

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "bot/ArenaEntry.h"
 #include "bot/Autoplay.h"
-#include "bot/MoveButtons.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/world.h"
@@ -25,20 +23,7 @@ Player* Ship(VersusManager* mode, bool isRed) { return (isRed ? mode->playerRed 
 
 }  // namespace
 
-void VersusPilot::start() {
-  autoplay_ = world().service<Autoplay>();
-  start_routine(Run());
-}
-
-kv::Routine VersusPilot::Run() {
-  if (autoplay_ == nullptr) co_return;
-  bool opened = false;
-  co_await EnterArena(world(), &opened);
-  if (!opened) {
-    Finish("locked");
-    co_return;
-  }
-  kv::Input& input = kv::Input::ensure(world());
+kv::Routine VersusPilot::StartMode(kv::Input& input) {
   input.press_button("Versus");
   // Each selection step: both ready once the ships may move.
   for (int step = 0; step < 2; ++step) {
@@ -58,7 +43,6 @@ kv::Routine VersusPilot::Run() {
     return mode != nullptr && mode->matchStarted;
   });
   LogWeapons();
-  flying_ = true;
 }
 
 void VersusPilot::PickWeapons(kv::Input& input) {
@@ -89,15 +73,6 @@ void VersusPilot::LogWeapons() {
     kv::log_info("Autoplay: {} fires versus weapons {} (left) and {} (right)", isRed ? "Red" : "Blue",
                  left != nullptr ? left->id : 0, right != nullptr ? right->id : 0);
   }
-}
-
-void VersusPilot::Finish(const char* result) {
-  if (autoplay_ == nullptr || autoplay_->finished) return;
-  autoplay_->result = result;
-  autoplay_->finished = true;
-  Hold(true, 0);
-  Hold(false, 0);
-  world().request_quit();
 }
 
 void VersusPilot::update() {
@@ -147,8 +122,4 @@ void VersusPilot::Fly(bool isRed, float dt) {
     Weapon_VS* gun = (left ? weapons->selectedVSWeapon_L : weapons->selectedVSWeapon_R).get();
     if (gun != nullptr && gun->CanShoot()) input.press_button(side + (left ? " Shoot Left" : " Shoot Right"));
   }
-}
-
-void VersusPilot::Hold(bool isRed, int direction) {
-  HoldMoveButton(kv::Input::ensure(world()), isRed, held_[isRed ? 0 : 1], direction);
 }
