@@ -54,6 +54,8 @@
 namespace {
 
 constexpr float kLaneLimit = 400.0f;
+// Plans beyond the lane, up to the walls, only to fetch a disc lying there.
+constexpr float kReachLimit = 460.0f;
 constexpr float kStep = 15.0f;
 constexpr float kMargin = 22.0f;
 // A plan this close to a landed disc flies over it; what one is worth
@@ -91,16 +93,17 @@ bool Shown(const kv::Ref<kv::GameObject>& object) {
   return o != nullptr && o->active_in_hierarchy();
 }
 
-// The x positions a ship may choose, every kStep across the lane.
+// The x positions a ship may choose, every kStep across the lane and on to
+// the walls (the lane's own plans fall on the same grid).
 constexpr int kPlans = [] {
   int n = 0;
-  for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) ++n;
+  for (float c = -kReachLimit; c <= kReachLimit + 0.1f; c += kStep) ++n;
   return n;
 }();
 constexpr std::array<float, kPlans> kPlanXsArray = [] {
   std::array<float, kPlans> xs{};
   int n = 0;
-  for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) xs[static_cast<std::size_t>(n++)] = c;
+  for (float c = -kReachLimit; c <= kReachLimit + 0.1f; c += kStep) xs[static_cast<std::size_t>(n++)] = c;
   return xs;
 }();
 constexpr const float* kPlanXs = kPlanXsArray.data();
@@ -806,7 +809,7 @@ void AutoPilot::DiscsFor(const Player& ship) {
     const auto* disc = object->get_component<Collectable_Disc>();
     if (disc == nullptr || !disc->isActive) continue;
     const float x = object->transform().local_position().x;
-    if (std::abs(x) <= kLaneLimit + kDiscReach) discs_.push_back(x);
+    if (std::abs(x) <= kReachLimit + kDiscReach) discs_.push_back(x);
   }
 }
 
@@ -869,8 +872,13 @@ void AutoPilot::Fly(Player& ship) {
       if (std::abs(c - life.x) < 50.0f && life.y < 4.0f) bonus += 60.0f / (life.y + 0.5f);
     // A disc turns into a homing shot wherever it is picked up, so it is
     // worth leaving the boss's line for; never worth a shot's danger.
+    bool fetches = false;
     for (const float disc : discs_)
-      if (std::abs(c - disc) < kDiscReach) bonus += kDiscBonus;
+      if (std::abs(c - disc) < kDiscReach) {
+        bonus += kDiscBonus;
+        fetches = true;
+      }
+    if (std::abs(c) > kLaneLimit && !fetches) return std::numeric_limits<float>::infinity();
     return -bonus + danger * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.25f +
            std::max(0.0f, std::abs(c) - 300.0f) * 0.3f;
   };
