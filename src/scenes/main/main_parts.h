@@ -2,7 +2,7 @@
 
 #include "scenes/main_scene.h"
 #include "scenes/ui/kit.h"
-#include "scenes/ui/selection_panel.h"
+#include "scenes/ui/selection_page.h"
 
 class BossFightInfo;
 class BrickBreakerManager;

@@ -15,7 +15,7 @@
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "scenes/main/main_parts.h"
-#include "scenes/ui/selection_panel.h"
+#include "scenes/ui/selection_page.h"
 
 namespace korvane::main_scene {
 

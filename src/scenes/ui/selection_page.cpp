@@ -1,4 +1,4 @@
-#include "scenes/ui/selection_panel.h"
+#include "scenes/ui/selection_page.h"
 
 #include <algorithm>
 
@@ -158,10 +158,10 @@ EntryCell DecorateEntry(const Kit& ui, MySelectable& entry, kv::GameObject* lock
     const Kit shade = ui.On(ui.layer() + 3);
     shade.Panel(lockedLayer, size, kNavy.with_alpha(0.7f), "button");
     const float top = size.y * 0.5f;
-    shade.Label("Locked", lockedLayer, {0.0f, top - 22.0f}, "LOCKED", 22.0f, kGold);
-    const float high = top - 38.0f;
-    const float low = nameY + 14.0f;
-    kv::Text* why = shade.Label("Requirement", lockedLayer, {0.0f, (high + low) * 0.5f}, look.lockedMessage, 19.0f,
+    shade.Label("Locked", lockedLayer, {0.0f, top - 18.0f}, "LOCKED", 20.0f, kGold);
+    const float high = top - 30.0f;
+    const float low = nameY + 13.0f;
+    kv::Text* why = shade.Label("Requirement", lockedLayer, {0.0f, (high + low) * 0.5f}, look.lockedMessage, 17.0f,
                                 kWhite, kv::HAlign::Center, {size.x - 16.0f, high - low});
     why->wrap = true;
   }
