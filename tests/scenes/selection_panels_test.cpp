@@ -28,6 +28,7 @@
 #include "weapons/Weapon.h"
 #include "weapons/WeaponManager.h"
 #include "menu_fixture.h"
+#include "store_dir.h"
 
 namespace {
 
@@ -140,18 +141,6 @@ TEST(SelectionPanel, PagesTurnBothWaysAndOwnedFirstPutsTheOwnedShipsOnTheFirstPa
   EXPECT_EQ(ShownIds(List(menu, "Blue Ship List")), (std::vector<int>{1, 2, 3, 4})) << "Blue's list is Blue's own";
 }
 
-// An empty folder for one test's store file, removed afterwards.
-struct StoreDir {
-  std::filesystem::path dir;
-  std::filesystem::path file;
-  explicit StoreDir(const std::string& name)
-      : dir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))),
-        file(dir / kv::Store::kFileName) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  ~StoreDir() { std::filesystem::remove_all(dir); }
-};
 
 TEST(SelectionPanel, EachPlayersChoiceIsChosenAgainAfterARestartWhileItIsUnlocked) {
   const StoreDir store("korvane-selection-choices");

@@ -40,6 +40,19 @@ E* EntryOf(const kv::GameObject* list, int id) {
   return nullptr;
 }
 
+// A tap on a cell: the entry chooses itself, and what its list then holds
+// as chosen, if it is this entry, is stored under `key`.
+template <class E, class Chosen>
+std::function<void()> ChooseAndStore(E* entry, const char* key, Chosen chosen) {
+  kv::Ref<E> ref = entry;
+  return [ref, key, chosen] {
+    E* e = ref.get();
+    if (e == nullptr) return;
+    e->Select();
+    if (const SelectableList* l = e->selectableList.get(); l != nullptr && chosen(*l) == e) Prefs::SetInt(key, e->id);
+  };
+}
+
 void DecorateShips(const ui::Kit& ui, SelectableList* list, const MatchScene& match, bool isRed) {
   if (list == nullptr) return;
   const kv::Color color = isRed ? ui::kRed : ui::kBlue;
@@ -56,16 +69,10 @@ void DecorateShips(const ui::Kit& ui, SelectableList* list, const MatchScene& ma
     look.iconSize = {78.0f, 84.0f};
     look.bars = {{"SPD", entry->speed}, {"SIZE", entry->size}};
     look.lockedMessage = entry->requirementMessage;
-    kv::Ref<SpaceshipSelectable> ref = entry;
-    const char* key = isRed ? kShipChoiceRedKey : kShipChoiceBlueKey;
-    const ui::EntryCell cell =
-        ui::DecorateEntry(ui, *entry, entry->lockedLayer.get(), kShipCell, look, color, [ref, key] {
-          SpaceshipSelectable* s = ref.get();
-          if (s == nullptr) return;
-          s->Select();
-          if (const SelectableList* l = s->selectableList.get(); l != nullptr && l->selectedSpaceship.get() == s)
-            Prefs::SetInt(key, s->id);
-        });
+    const ui::EntryCell cell = ui::DecorateEntry(
+        ui, *entry, entry->lockedLayer.get(), kShipCell, look, color,
+        ChooseAndStore(entry, isRed ? kShipChoiceRedKey : kShipChoiceBlueKey,
+                       [](const SelectableList& l) -> const MySelectable* { return l.selectedSpaceship.get(); }));
     entry->speedBar = cell.bars[0];
     entry->sizeBar = cell.bars[1];
   }
@@ -87,16 +94,10 @@ void DecorateWeapons(const ui::Kit& ui, SelectableList* list, const MatchScene& 
     look.iconSize = {60.0f, 60.0f};
     look.bars = {{"RATE", entry->speed}};
     look.lockedMessage = entry->requirementMessage;
-    kv::Ref<WeaponSelectable> ref = entry;
-    const char* key = isRed ? kWeaponChoiceRedKey : kWeaponChoiceBlueKey;
-    const ui::EntryCell cell =
-        ui::DecorateEntry(ui, *entry, entry->lockedLayer.get(), kWeaponCell, look, color, [ref, key] {
-          WeaponSelectable* w = ref.get();
-          if (w == nullptr) return;
-          w->Select();
-          if (const SelectableList* l = w->selectableList.get(); l != nullptr && l->selectedWeapon.get() == w)
-            Prefs::SetInt(key, w->id);
-        });
+    const ui::EntryCell cell = ui::DecorateEntry(
+        ui, *entry, entry->lockedLayer.get(), kWeaponCell, look, color,
+        ChooseAndStore(entry, isRed ? kWeaponChoiceRedKey : kWeaponChoiceBlueKey,
+                       [](const SelectableList& l) -> const MySelectable* { return l.selectedWeapon.get(); }));
     entry->speedBar = cell.bars[0];
   }
 }

@@ -142,15 +142,7 @@ EntryCell DecorateEntry(const Kit& ui, MySelectable& entry, kv::GameObject* lock
   }
 
   // The highlight of the chosen entry: a gold frame around the cell.
-  if (kv::GameObject* marker = entry.selection.get()) {
-    const Kit top = ui.On(ui.layer() + 4);
-    constexpr float kRim = 6.0f;
-    const glm::vec2 half = size * 0.5f;
-    top.Box("Top", marker, {0.0f, half.y - kRim * 0.5f}, {size.x, kRim}, kGold);
-    top.Box("Bottom", marker, {0.0f, -half.y + kRim * 0.5f}, {size.x, kRim}, kGold);
-    top.Box("Left", marker, {-half.x + kRim * 0.5f, 0.0f}, {kRim, size.y}, kGold);
-    top.Box("Right", marker, {half.x - kRim * 0.5f, 0.0f}, {kRim, size.y}, kGold);
-  }
+  if (kv::GameObject* marker = entry.selection.get()) ui.On(ui.layer() + 4).Frame(marker, size, kGold, 6.0f);
   // The lock: a shade over the cell that says what unlocks it, above the
   // name, which stays readable. It takes no touches, so a tap still reaches
   // the entry, which warns.
