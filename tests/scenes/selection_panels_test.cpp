@@ -19,6 +19,7 @@
 #include "economy/SpaceshipManager.h"
 #include "economy/SpaceshipSelectable.h"
 #include "economy/WeaponSelectable.h"
+#include "modes/DailyBossSchedule.h"
 #include "engine/canvas_group.h"
 #include "engine/input.h"
 #include "engine/store.h"
@@ -223,6 +224,18 @@ TEST(BackgroundSides, SoloHidesBlueTwoPlayersShowBothAndTheGlowsFollowThePlayerS
   s = SidesNow();
   EXPECT_FLOAT_EQ(s.red, -300.0f) << "turned back";
   EXPECT_FLOAT_EQ(s.blue, 300.0f);
+}
+
+TEST(BackgroundSides, TheDailyWindowShowsBothSidesUntilASoloStartHidesBluesAgain) {
+  Menu menu([](kv::Store& s) { s.set_int("menu_solo", 1); });
+  ASSERT_EQ(SidesNow().blueA, 0.0f);
+  menu.Find("Daily Boss Schedule")->get_component<DailyBossSchedule>()->OpenDaily(true);
+  menu.Step(60);
+  EXPECT_NEAR(SidesNow().blueA, 130.0f / 255.0f, 1e-4f);
+  menu.Press("Daily 1 Player");
+  menu.Press("Daily Start");
+  EXPECT_EQ(SidesNow().blueA, 0.0f);
+  EXPECT_NEAR(SidesNow().redA, 130.0f / 255.0f, 1e-4f);
 }
 
 bool Below(const kv::GameObject* o, const kv::GameObject* ancestor) {
