@@ -1,6 +1,5 @@
 #include "scenes/match_scene.h"
 
-#include "engine/canvas_group.h"
 #include "engine/world.h"
 #include "scenes/match/match_parts.h"
 #include "scenes/selection_entries.h"
@@ -37,13 +36,8 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   scene.explosion = match::BuildExplosion(world, scene.arena, scene.content);
   const match::InterfaceParts parts = match::BuildPlayerInterface(world, scene);
   match::BuildSnowballButtons(world, scene);
-  // The lists live here, out of sight and out of reach, until a panel that
-  // shows one opens and takes it in.
+  // The lists live here until a panel that shows one opens and takes it in.
   kv::GameObject* lists = world.create_object("Selection Lists", scene.canvas);
-  auto* parked = lists->add_component<kv::CanvasGroup>();
-  parked->alpha = 0.0f;
-  parked->interactable = false;
-  parked->blocks_raycasts = false;
   const PlayerSelection red = BuildPlayerSelection(world, lists, scene, true);
   const PlayerSelection blue = BuildPlayerSelection(world, lists, scene, false);
   scene.redShipList = red.ships;

@@ -20,7 +20,6 @@
 #include "economy/SpaceshipSelectable.h"
 #include "economy/WeaponSelectable.h"
 #include "modes/DailyBossSchedule.h"
-#include "engine/canvas_group.h"
 #include "engine/input.h"
 #include "engine/store.h"
 #include "engine/store_service.h"
@@ -57,8 +56,8 @@ void TapCell(Menu& menu, const MySelectable* entry) {
 std::vector<int> ShownIds(const SelectableList* list) {
   std::vector<int> ids;
   for (const MySelectable* e : list->Entries()) {
-    const auto* group = e->get_component<kv::CanvasGroup>();
-    if (group != nullptr && group->alpha > 0.0f && group->blocks_raycasts) ids.push_back(e->id);
+    const kv::GameObject* cell = e->game_object().find_child("Cell");
+    if (cell != nullptr && cell->active_in_hierarchy()) ids.push_back(e->id);
   }
   return ids;
 }

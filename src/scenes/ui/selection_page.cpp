@@ -5,7 +5,6 @@
 #include "economy/MySelectable.h"
 #include "economy/ProgressionBar.h"
 #include "engine/button.h"
-#include "engine/canvas_group.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "engine/world.h"
@@ -21,6 +20,14 @@ std::vector<MySelectable*> EntriesOf(const kv::GameObject* list) {
     if (auto* entry = child->get_component<MySelectable>(); entry != nullptr && !child->is_destroying())
       entries.push_back(entry);
   return entries;
+}
+
+constexpr const char* kCell = "Cell";
+
+kv::GameObject* CellOf(const kv::GameObject& entry) {
+  for (kv::GameObject* child : entry.children())
+    if (child->name() == kCell) return child;
+  return nullptr;
 }
 
 bool Highlighted(const MySelectable& entry) {
@@ -103,19 +110,17 @@ void SelectionPage::Layout() {
     const int column = index % columns;
     object.transform().set_local_position(
         {(static_cast<float>(column) - static_cast<float>(columns - 1) * 0.5f) * pitch, 0.0f, 0.0f});
-    if (auto* group = object.get_component<kv::CanvasGroup>()) {
-      group->alpha = shown ? 1.0f : 0.0f;
-      group->blocks_raycasts = shown;
-      group->interactable = shown;
-    }
+    if (kv::GameObject* cell = CellOf(object); cell != nullptr && cell->active_self() != shown) cell->set_active(shown);
   }
   if (kv::Text* text = pageText.get()) text->set_text(std::to_string(page + 1) + "/" + std::to_string(PageCount()));
 }
 
 EntryCell DecorateEntry(const Kit& ui, MySelectable& entry, kv::GameObject* lockedLayer, glm::vec2 size,
                         const EntryLook& look, kv::Color color, std::function<void()> tap) {
-  kv::GameObject* object = &entry.game_object();
-  object->add_component<kv::CanvasGroup>();
+  // NOTE: everything drawn sits on one child that only a page shows, so an
+  // entry off its page, or in a list no panel shows, draws nothing.
+  kv::GameObject* object = ui.Node(&entry.game_object(), kCell);
+  object->set_active(false);
   kv::Image* face = ui.Panel(object, size, color.with_alpha(0.3f), "button");
   face->raycast_target = true;
   auto* button = object->add_component<kv::Button>();
@@ -142,11 +147,17 @@ EntryCell DecorateEntry(const Kit& ui, MySelectable& entry, kv::GameObject* lock
   }
 
   // The highlight of the chosen entry: a gold frame around the cell.
-  if (kv::GameObject* marker = entry.selection.get()) ui.On(ui.layer() + 4).Frame(marker, size, kGold, 6.0f);
+  if (kv::GameObject* marker = entry.selection.get()) {
+    marker->set_parent(object);
+    ui.On(ui.layer() + 4).Frame(marker, size, kGold, 6.0f);
+  }
   // The lock: a shade over the cell that says what unlocks it, above the
   // name, which stays readable. It takes no touches, so a tap still reaches
   // the entry, which warns.
   if (lockedLayer != nullptr) {
+    // First in the cell, so the name, on the same layer, draws over it.
+    lockedLayer->set_parent(object);
+    lockedLayer->set_sibling_index(0);
     const Kit shade = ui.On(ui.layer() + 3);
     shade.Panel(lockedLayer, size, kNavy.with_alpha(0.7f), "button");
     const float top = size.y * 0.5f;

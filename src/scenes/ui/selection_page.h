@@ -23,7 +23,7 @@ namespace korvane::ui {
 
 // One page of a selection list on a panel: the entries (the MySelectable
 // children of `list`, in child order, so a sort shows at once) in a row of
-// `columns` cells, the others out of sight. The list is one object for all
+// `columns` cells, the others' cells hidden. The list is one object for all
 // the panels that show it (a player's ships appear in the campaign's panel
 // and in the versus ship step): a page takes it in when it opens.
 class SelectionPage : public kv::Component {
@@ -64,9 +64,10 @@ struct EntryLook {
   std::string lockedMessage;
 };
 
-// The cell an entry object becomes: a button face (a tap runs `tap`), its
-// look, a gold frame on the entry's `selection` marker and a shade with the
-// lock message on `lockedLayer`. The stat bars come back in the order of
+// The cell an entry object gets, a child "Cell" that a page shows: a button
+// face (a tap runs `tap`), its look, a gold frame on the entry's `selection`
+// marker and a shade with the lock message on `lockedLayer` (both moved
+// into the cell). The stat bars come back in the order of
 // `look.bars`, for the entry's own bar fields.
 struct EntryCell {
   ProgressionBar* bars[2] = {nullptr, nullptr};
