@@ -16,6 +16,7 @@
 #include "modes/BossFightManager.h"
 #include "scenes/main/main_parts.h"
 #include "scenes/ui/selection_page.h"
+#include "shop/UnlockedOnlyToggle.h"
 
 namespace korvane::main_scene {
 
@@ -102,34 +103,6 @@ void DecorateWeapons(const ui::Kit& ui, SelectableList* list, const MatchScene& 
   }
 }
 
-// Puts the owned entries of both of a player's lists first, or the lists
-// back in their order, and turns the pages back to the first.
-class OwnedFirstToggle : public kv::Component {
- public:
-  kv::Ref<SelectableList> ships, weapons;
-  kv::Ref<kv::GameObject> tick;
-  std::vector<kv::Ref<ui::SelectionPage>> pages;
-
-  void Toggle() {
-    SelectableList* s = ships.get();
-    const bool on = s != nullptr ? !s->unlockedOnly : false;
-    for (SelectableList* list : {s, weapons.get()})
-      if (list != nullptr) list->ToggleUnlockedOnly(on);
-    for (const auto& page : pages)
-      if (ui::SelectionPage* p = page.get()) {
-        p->page = 0;
-        p->Layout();
-      }
-  }
-
- protected:
-  void late_update() override {
-    const SelectableList* s = ships.get();
-    if (kv::GameObject* t = tick.get(); t != nullptr && s != nullptr && t->active_self() != s->unlockedOnly)
-      t->set_active(s->unlockedOnly);
-  }
-};
-
 // The panels serve every mode with a selection: the press goes to the mode
 // that runs.
 std::function<void()> ReadyOfCurrentMode(BossFightManager& fallback, bool isRed) {
@@ -182,16 +155,24 @@ PlayerRows BuildPlayerRows(const ui::Kit& ui, kv::GameObject* panel, const Match
   if (withWeapons)
     rows.weapons = ui::BuildSelectionRow(ui, panel, side + " Weapons", shipsAt - glm::vec2(0.0f, 240.0f), "WEAPON",
                                          weapons != nullptr ? &weapons->game_object() : nullptr, kWeaponCell, color);
+  // The owned entries of both of the player's lists first, or the lists in
+  // their order again; either way the pages turn back to the first.
   kv::GameObject* holder = ui.Node(panel, side + " Owned First Holder");
-  auto* toggle = holder->add_component<OwnedFirstToggle>();
-  toggle->ships = ships;
-  toggle->weapons = weapons;
-  toggle->pages.emplace_back(rows.ships);
-  if (rows.weapons != nullptr) toggle->pages.emplace_back(rows.weapons);
-  kv::Button* button = ui.PanelButton(side + " Owned First", holder, shipsAt + glm::vec2(0.0f, kShipCell.y * 0.5f + 34.0f),
-                                      {260.0f, 52.0f}, "OWNED FIRST", ui::kPanelEdge,
-                                      ui::Calls(toggle, &OwnedFirstToggle::Toggle), 26.0f);
-  toggle->tick = ui.Tick(&button->game_object());
+  auto* toggle = holder->add_component<UnlockedOnlyToggle>();
+  toggle->spaceshipsList = ships;
+  toggle->weaponsList = weapons;
+  const glm::vec2 at = shipsAt + glm::vec2(0.0f, kShipCell.y * 0.5f + 34.0f);
+  kv::Button* button = ui.PanelButton(side + " Owned First", holder, at, {260.0f, 52.0f}, "OWNED FIRST", ui::kPanelEdge,
+                                      ui::Calls(toggle, &UnlockedOnlyToggle::Toggle), 26.0f);
+  toggle->tickObject = ui.Tick(&button->game_object());
+  std::vector<kv::Ref<ui::SelectionPage>> pages{rows.ships, rows.weapons};
+  button->on_click.add_listener([pages] {
+    for (const auto& page : pages)
+      if (ui::SelectionPage* p = page.get()) {
+        p->page = 0;
+        p->Layout();
+      }
+  });
   return rows;
 }
 

@@ -54,8 +54,9 @@ ProgressionBar* StatBar(const Kit& ui, kv::GameObject* parent, glm::vec2 at, flo
   bar->bar = fill;
   kv::GameObject* marks = ui.Node(object, "Dividers");
   for (int i = 1; i < 8; ++i)
-    ui.On(ui.layer() + 2).Panel(ui.Node(marks, "Divider", {-length * 0.5f + length * static_cast<float>(i) / 8.0f, 0.0f}),
-                                {2.0f, height}, kPanel, "");
+    ui.On(ui.layer() + 2).Panel(
+        ui.Node(marks, "Divider", {-length * 0.5f + length * static_cast<float>(i) / 8.0f, 0.0f}), {2.0f, height},
+        kPanel, "");
   bar->dividersParent = marks;
   return bar;
 }
