@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "memory_boards.h"
 #include "statistics_fields.h"
 
 namespace kv::backend {
@@ -117,7 +118,9 @@ BackendService::BackendService(std::shared_ptr<DatabasePool> pool, ServiceConfig
       config_(std::move(config)),
       rules_(std::move(rules)),
       clock_(std::move(clock)),
-      log_(std::move(log)) {}
+      log_(std::move(log)) {
+  boards_ = config_.boards ? config_.boards : std::make_shared<MemoryBoards>();
+}
 
 const std::vector<std::string>& BackendService::scripts() {
   static const std::vector<std::string> names = {
@@ -156,7 +159,7 @@ void BackendService::start() {
     }
   });
   apply_state(state);
-  load_boards();
+  boards_->load(*pool_, cache().weekly_epoch);
   refresh_state();
 }
 
@@ -178,21 +181,6 @@ BackendService::Cache BackendService::cache() const {
   return cache_;
 }
 
-void BackendService::load_boards() {
-  // One scan straight into the records; the boards are then sorted and
-  // built at once rather than a million inserts.
-  pool_->transact(false, [&](Transaction& tx) {
-    const auto largest = tx.exec("SELECT COALESCE(MAX(id), 0) FROM players");
-    boards_.reserve(static_cast<std::size_t>(largest.empty() ? 0 : largest[0].integer(0)));
-    tx.scan("players", {"id", "name", "solo", "tickets", "tickets_at", "weekly_tickets", "weekly_at", "weekly_epoch", "tag"},
-            [&](const SqlRowView& r) {
-              boards_.load(r.text(8), {r.integer(0), r.text(1), r.integer(2) != 0, r.integer(3), r.integer(4),
-                                       r.integer(5), r.integer(6), r.integer(7)});
-            });
-  });
-  boards_.finish_loading(cache().weekly_epoch);
-}
-
 void BackendService::refresh_state() {
   const std::int64_t now = clock_();
   ServerState state;
@@ -202,6 +190,7 @@ void BackendService::refresh_state() {
   const std::int64_t known_week = cache().weekly_epoch;
   if (!daily_due && !weekly_due && state.weekly_epoch == known_week) {
     apply_state(state);
+    boards_->check(*pool_, state.weekly_epoch);
     return;
   }
   std::unique_lock epoch_lock(epoch_mutex_);
@@ -217,8 +206,27 @@ void BackendService::refresh_state() {
     }
     state = read_state(tx);
   });
-  if (state.weekly_epoch != known_week) boards_.start_week(state.weekly_epoch);
+  if (state.weekly_epoch != known_week) boards_->start_week(state.weekly_epoch);
   apply_state(state);
+}
+
+Answer BackendService::health() {
+  nlohmann::json out;
+  std::string db_error;
+  try {
+    pool_->transact(false, [&](Transaction& tx) { tx.exec("SELECT 1"); });
+  } catch (const std::exception& e) {
+    db_error = e.what();
+  }
+  const std::string boards_error = boards_->health();
+  out["database"] = {{"engine", pool_->dialect() == Dialect::sqlite ? "sqlite" : "postgresql"},
+                     {"ok", db_error.empty()}};
+  if (!db_error.empty()) out["database"]["error"] = db_error;
+  out["boards"] = {{"store", boards_->shared() ? "redis" : "memory"}, {"ok", boards_error.empty()}};
+  if (!boards_error.empty()) out["boards"]["error"] = boards_error;
+  const bool ok = db_error.empty() && boards_error.empty();
+  out["status"] = ok ? "ok" : "failing";
+  return Answer{ok ? 200 : 503, out.dump(), "application/json"};
 }
 
 void BackendService::admin_reset(DatabasePool& pool, bool weekly) {
@@ -246,15 +254,6 @@ std::mutex& BackendService::stripe(const std::string& tag) {
   return stripes_[std::hash<std::string>{}(tag) % stripes_.size()];
 }
 
-std::int64_t BackendService::next_at_micros() {
-  const std::int64_t now = clock_() * 1'000'000;
-  std::int64_t last = last_at_.load();
-  for (;;) {
-    const std::int64_t next = std::max(now, last + 1);
-    if (last_at_.compare_exchange_weak(last, next)) return next;
-  }
-}
-
 bool BackendService::name_passes(const std::string& name) const {
   if (rules_.check(name) != NameVerdict::ok) return false;
   // The server's own rule: the word list also catches digits standing in
@@ -268,25 +267,7 @@ bool BackendService::name_passes(const std::string& name) const {
 
 bool BackendService::take_raise(std::int64_t id, bool weekly) {
   if (config_.raises_per_minute <= 0) return true;
-  const std::int64_t now = clock_();
-  std::lock_guard lock(raise_mutex_);
-  const std::int64_t key = weekly ? -id - 1 : id;
-  auto [it, fresh] = raise_buckets_.try_emplace(key, Bucket{config_.raise_burst, now});
-  Bucket& b = it->second;
-  if (!fresh) {
-    b.tokens = std::min(config_.raise_burst,
-                        b.tokens + static_cast<double>(now - b.at) * config_.raises_per_minute / 60.0);
-    b.at = now;
-  }
-  if (raise_buckets_.size() > 100000) {
-    // Full buckets carry no information; drop them to bound the memory.
-    for (auto i = raise_buckets_.begin(); i != raise_buckets_.end();) {
-      i = (i->second.tokens >= config_.raise_burst && i != it) ? raise_buckets_.erase(i) : std::next(i);
-    }
-  }
-  if (b.tokens < 1) return false;
-  b.tokens -= 1;
-  return true;
+  return boards_->take_raise(weekly ? -id - 1 : id, {config_.raise_burst, config_.raises_per_minute}, clock_());
 }
 
 void BackendService::record_refusal(Transaction& tx, std::int64_t id, const char* script, std::int64_t sent,
@@ -306,7 +287,10 @@ std::optional<Answer> BackendService::handle_from_memory(std::string_view script
   if (script == "g_myleaderboard.php" || script == "g_myweekly.php") {
     // A player this process has not seen is looked up in the database.
     const std::string* tag = form.find("tag");
-    if (!tag || !boards_.scores_of(*tag)) return std::nullopt;
+    if (!boards_->in_memory()) return std::nullopt;
+    if (!tag || !boards_->own_place(*tag, Boards::Kind::all_time, cache().weekly_epoch)) return std::nullopt;
+  } else if ((script == "g_topleaderboard.php" || script == "g_topweekly.php") && !boards_->in_memory()) {
+    return std::nullopt;
   } else if (script != "g_topleaderboard.php" && script != "g_topweekly.php" && script != "g_events.php" &&
              script != "g_ad.php" && script != "g_resettime.php") {
     return std::nullopt;
@@ -394,17 +378,21 @@ Answer BackendService::u_users(const Form& f) {
               "version = CASE WHEN $6 = 1 THEN $2 ELSE version END, updated_at = $3 WHERE id = $4",
               {platform, version, now, player->id, std::int64_t{f.has("platform")}, std::int64_t{f.has("ver")}});
     }
-    if (means_no_name(name) || name == player->name) return;
-    if (!name_passes(name)) return;
-    // A name may change once per leaderboard week; the first name is free.
-    if (!player->name.empty() && player->name_changed_epoch == c.weekly_epoch) return;
-    const std::string key = to_lower_ascii(name);
-    if (!tx.exec("SELECT 1 FROM players WHERE name_key = $1 AND id <> $2", {key, player->id}).empty()) return;
-    tx.exec("UPDATE players SET name = $1, name_key = $2, name_changed_epoch = $3 WHERE id = $4",
-            {name, key, c.weekly_epoch, player->id});
-    player->name = name;
+    auto take_name = [&] {
+      if (means_no_name(name) || name == player->name) return;
+      if (!name_passes(name)) return;
+      // A name may change once per leaderboard week; the first name is free.
+      if (!player->name.empty() && player->name_changed_epoch == c.weekly_epoch) return;
+      const std::string key = to_lower_ascii(name);
+      if (!tx.exec("SELECT 1 FROM players WHERE name_key = $1 AND id <> $2", {key, player->id}).empty()) return;
+      tx.exec("UPDATE players SET name = $1, name_key = $2, name_changed_epoch = $3 WHERE id = $4",
+              {name, key, c.weekly_epoch, player->id});
+      player->name = name;
+    };
+    take_name();
+    publish_in(tag, player->state(), c.weekly_epoch);
   });
-  if (player) boards_.update(tag, player->state(), c.weekly_epoch);
+  if (player) publish_after(tag, player->state(), c.weekly_epoch);
   return text("OK");
 }
 
@@ -439,8 +427,10 @@ Answer BackendService::g_resets(const Form& f) {
     daily = player->daily_told < c.daily_epoch;
     weekly = player->weekly_reset_told < c.weekly_epoch;
     if (daily || weekly) {
+      // A node whose copy of the epochs lags must not lower what another one told.
       tx.exec("UPDATE players SET daily_told = $1, weekly_reset_told = $2 WHERE id = $3",
-              {c.daily_epoch, c.weekly_epoch, player->id});
+              {std::max(player->daily_told, c.daily_epoch), std::max(player->weekly_reset_told, c.weekly_epoch),
+               player->id});
     }
   });
   if (!daily && !weekly) return text("0");
@@ -507,12 +497,15 @@ Answer BackendService::u_all(const Form& f) {
     tx.exec("UPDATE players SET stats = $1, solo = $2, updated_at = $3, "
             "version = CASE WHEN $5 = '' THEN version ELSE $5 END WHERE id = $4",
             {stats.dump(), std::int64_t{solo}, clock_(), player->id, version});
+    if (player->solo != solo) {
+      player->solo = solo;
+      publish_in(tag, player->state(), c.weekly_epoch);
+    } else {
+      player->seq = 0;  // nothing for the boards
+    }
   });
   if (!player) return unknown_player();
-  if (player->solo != solo) {
-    player->solo = solo;
-    boards_.update(tag, player->state(), c.weekly_epoch);
-  }
+  if (player->seq != 0) publish_after(tag, player->state(), c.weekly_epoch);
   return text("OK");
 }
 
@@ -552,11 +545,12 @@ void BackendService::tickets_write(Transaction& tx, TicketUpload& u) {
   tx.exec("UPDATE players SET tickets = $1, tickets_at = $2, week_told = $3, updated_at = $4, "
           "weekly_tickets = $6, weekly_at = $7 WHERE id = $5",
           {p.tickets, p.tickets_at, std::max(p.week_told, u.week), clock_(), p.id, p.weekly_tickets, p.weekly_at});
+  publish_in(u.tag, p.state(), u.week);
 }
 
 Answer BackendService::tickets_answer(const TicketUpload& u) {
   if (!u.player) return unknown_player();
-  boards_.update(u.tag, u.player->state(), u.week);
+  publish_after(u.tag, u.player->state(), u.week);
   // "1" tells the game a new week began: it starts its weekly count afresh.
   return text(u.new_week ? "1" : "0");
 }
@@ -572,7 +566,7 @@ Answer BackendService::u_tickets(const Form& f) {
 }
 
 bool BackendService::handle_async(std::string_view script, const Form& form, std::function<void(Answer)> reply) {
-  if (script != "u_tickets.php" || !pool_->groups_writes()) return false;
+  if (script != "u_tickets.php" || !pool_->groups_writes() || boards_->shared()) return false;
   // A week rollover holds the lock for a while; a worker waits for it instead.
   std::shared_lock epoch_lock(epoch_mutex_, std::try_to_lock);
   if (!epoch_lock.owns_lock()) return false;
@@ -644,9 +638,10 @@ Answer BackendService::u_ticketsweekly(const Form& f) {
             "prev_weekly_epoch = $5, updated_at = $6 WHERE id = $7",
             {p.weekly_tickets, p.weekly_at, p.weekly_epoch, p.prev_weekly_tickets, p.prev_weekly_epoch, clock_(),
              p.id});
+    publish_in(tag, p.state(), c.weekly_epoch);
   });
   if (!player) return unknown_player();
-  boards_.update(tag, player->state(), c.weekly_epoch);
+  publish_after(tag, player->state(), c.weekly_epoch);
   return text("OK");
 }
 
@@ -675,7 +670,7 @@ Answer BackendService::g_checkname(const Form& f) {
 
 Answer BackendService::g_top(bool weekly) {
   nlohmann::json list = nlohmann::json::array();
-  for (const auto& row : boards_.top(weekly ? Boards::Kind::weekly : Boards::Kind::all_time, config_.top_count)) {
+  for (const auto& row : boards_->top(weekly ? Boards::Kind::weekly : Boards::Kind::all_time, config_.top_count)) {
     list.push_back(nlohmann::json::array({row.name, row.tickets, row.solo}));
   }
   return Answer{200, list.dump(), "application/json"};
@@ -685,18 +680,18 @@ Answer BackendService::g_my(const Form& f, bool weekly) {
   const std::string tag = tag_field(f);
   int_field(f, "tickets", 0, max_tickets);  // sent by the game, but the board's own record counts
   const Cache c = cache();
-  std::optional<PlayerScores> scores = boards_.scores_of(tag);
-  if (!scores) {
-    // Not seen by this process yet (written by another one): ask the database.
-    std::optional<Player> player;
-    pool_->transact(false, [&](Transaction& tx) { player = find_player(tx, tag, false); });
-    if (!player) return text("ERROR");
-    scores = player->scores();
+  const auto kind = weekly ? Boards::Kind::weekly : Boards::Kind::all_time;
+  if (auto own = boards_->own_place(tag, kind, c.weekly_epoch)) {
+    return text(std::to_string(own->place) + "|" + std::to_string(own->tickets));
   }
-  BoardKey key = scores->all_time;
-  if (weekly) key = scores->weekly_epoch == c.weekly_epoch ? scores->weekly : BoardKey{0, INT64_MAX, scores->id};
-  const std::size_t place = boards_.place_of(weekly ? Boards::Kind::weekly : Boards::Kind::all_time, key);
-  return text(std::to_string(place) + "|" + std::to_string(key.tickets));
+  // Not on the boards yet (written by another process): ask the database.
+  std::optional<Player> player;
+  pool_->transact(false, [&](Transaction& tx) { player = find_player(tx, tag, false); });
+  if (!player) return text("ERROR");
+  const PlayerScores scores = player->scores();
+  BoardKey key = scores.all_time;
+  if (weekly) key = scores.weekly_epoch == c.weekly_epoch ? scores.weekly : not_this_week(scores.id);
+  return text(std::to_string(boards_->place_of(kind, key)) + "|" + std::to_string(key.tickets));
 }
 
 Answer BackendService::g_weeklywinners(const Form& f) {

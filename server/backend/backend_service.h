@@ -16,7 +16,7 @@
 
 #include "database.h"
 #include "form.h"
-#include "leaderboard_index.h"
+#include "board_store.h"
 #include "name_rules.h"
 #include "schedule.h"
 #include "store.h"
@@ -34,6 +34,8 @@ struct ServiceConfig {
   double raises_per_minute = 30;
   // Written to the shared state at start when set, so admin resets use them too.
   std::optional<std::vector<std::int64_t>> weekly_rewards;
+  // Where the boards live; none: in this process.
+  std::shared_ptr<BoardStore> boards;
 };
 
 struct Answer {
@@ -76,7 +78,12 @@ class BackendService {
   // The operator's commands; also used by `korvane-server admin`.
   static void admin_reset(DatabasePool& pool, bool weekly);
 
-  std::size_t ranked_players() const { return boards_.size(Boards::Kind::all_time); }
+  std::size_t ranked_players() const { return boards_->size(Boards::Kind::all_time); }
+  const BoardStore& boards() const { return *boards_; }
+
+  // The answer to a health request: 200 when the database and the boards'
+  // store answer, 503 otherwise; JSON naming each dependency.
+  Answer health();
 
  private:
   struct Player;
@@ -118,10 +125,17 @@ class BackendService {
   bool take_raise(std::int64_t id, bool weekly);
   void record_refusal(Transaction& tx, std::int64_t id, const char* script, std::int64_t sent, std::int64_t kept,
                       const char* reason);
-  std::int64_t next_at_micros();
+  std::int64_t next_at_micros() { return boards_->next_at(clock_()); }
+  // A player's new record for the boards, inside its transaction when they
+  // are shared (see BoardStore::shared) and after the commit otherwise.
+  void publish_in(const std::string& tag, const PlayerState& player, std::int64_t week) {
+    if (boards_->shared()) boards_->update(tag, player, week);
+  }
+  void publish_after(const std::string& tag, const PlayerState& player, std::int64_t week) {
+    if (!boards_->shared()) boards_->update(tag, player, week);
+  }
   std::mutex& stripe(const std::string& tag);
   Cache cache() const;
-  void load_boards();
   void apply_state(const ServerState& s);
 
   std::shared_ptr<DatabasePool> pool_;
@@ -129,7 +143,7 @@ class BackendService {
   NameRules rules_;
   Clock clock_;
   Logger log_;
-  Boards boards_;
+  std::shared_ptr<BoardStore> boards_;
 
   // Handlers hold it shared; a week rollover holds it alone, so no weekly
   // score of the old week lands on the new week's board.
@@ -138,15 +152,7 @@ class BackendService {
   Cache cache_;
   // Writes of one player are ordered, so the board follows the database.
   std::array<std::mutex, 1024> stripes_;
-  std::atomic<std::int64_t> last_at_{0};
   std::atomic<std::uint32_t> write_seq_{0};
-
-  struct Bucket {
-    double tokens;
-    std::int64_t at;
-  };
-  std::mutex raise_mutex_;
-  std::unordered_map<std::int64_t, Bucket> raise_buckets_;
 };
 
 }  // namespace kv::backend

@@ -418,6 +418,12 @@ struct HttpFrontEnd::Loop {
       respond(c, 429, plain, "ERROR");
       return;
     }
+    if (h.path == "/health" && h.method == "GET") {
+      // For the operator's monitoring: it asks the database and Redis, so a worker answers.
+      c.busy = true;
+      workers->post([this, id = c.id] { complete(id, fe.service_.health()); });
+      return;
+    }
     if (h.method != "POST") {
       fe.log_("method " + printable(h.method) + " refused for " + printable(h.path) + " from " + c.peer);
       if (h.method == "HEAD") c.keep_alive = false;  // its answer has no body, ours has one

@@ -14,6 +14,7 @@
 
 #include "backend_service.h"
 #include "http_front_end.h"
+#include "redis_boards.h"
 #include "store.h"
 
 #ifndef KORVANE_DATA_DIR
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   std::string daily_reset = "00:00", weekly_reset = "monday 00:00", weekly_rewards;
   std::string words_file = std::string(KORVANE_DATA_DIR) + "/offensive_words.txt";
   std::size_t db_connections = 0;
+  std::string boards = "memory", redis_prefix = "korvane:";
   int read_timeout_ms = 5000, write_timeout_ms = 5000, state_poll_ms = 1000;
 
   app.add_option("--listen", listen, "ADDR:PORT to listen on (port 0 picks a free one)");
@@ -124,6 +126,10 @@ int main(int argc, char** argv) {
                  "open connections from one client address")
       ->check(CLI::Range(1, 10000000));
   app.add_option("--db-connections", db_connections, "database connections (default 32)");
+  app.add_option("--boards", boards,
+                 "memory (this process, one server per database) or redis://HOST:PORT (shared by every node)");
+  app.add_option("--redis-prefix", redis_prefix, "start of every Redis key of this service")
+      ->check([](const std::string& p) { return p.empty() || p.size() > 64 ? "1 to 64 bytes" : ""; });
   app.add_option("--max-body", http.max_body_bytes, "largest request body in bytes")->check(CLI::Range(256, 1 << 24));
   app.add_option("--read-timeout-ms", read_timeout_ms, "time for a whole request to arrive")->check(CLI::Range(10, 600000));
   app.add_option("--write-timeout-ms", write_timeout_ms, "time for a whole answer to be taken")->check(CLI::Range(10, 600000));
@@ -227,6 +233,14 @@ int main(int argc, char** argv) {
   }
 
   const std::size_t pool_size = db_connections ? db_connections : 32;
+  if (boards != "memory") {
+    const auto address = kv::redis::parse_address(boards);
+    if (!address) return fail("--boards must be memory or redis://HOST:PORT");
+    // One connection per worker and event loop that may ask at once.
+    const std::size_t redis_size = (http.workers ? http.workers : pool_size) + 8;
+    config.boards = std::make_shared<RedisBoards>(std::make_shared<kv::redis::Pool>(*address, redis_size),
+                                                  redis_prefix, log_line);
+  }
   std::shared_ptr<DatabasePool> pool;
   std::unique_ptr<BackendService> service;
   try {
@@ -235,7 +249,7 @@ int main(int argc, char** argv) {
                                                log_line);
     service->start();
   } catch (const std::exception& e) {
-    return fail(std::string("cannot open the database: ") + e.what());
+    return fail(std::string("cannot start: ") + e.what());
   }
 
   // SQLite commits one group of writes at a time: a few workers feed it
@@ -273,7 +287,7 @@ int main(int argc, char** argv) {
   log_line(std::string("listening on ") + (tls ? "https" : "http") + "://" +
            (http.host.find(':') != std::string::npos ? "[" + http.host + "]" : http.host) + ":" +
            std::to_string(front.port()) + " (" + describe_db(db) + ", " + std::to_string(service->ranked_players()) +
-           " ranked players, " + config.schedule.describe() + " UTC)");
+           " ranked players, " + service->boards().describe() + ", " + config.schedule.describe() + " UTC)");
   front.run();
 
   {

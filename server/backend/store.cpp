@@ -119,12 +119,14 @@ void write_state(Transaction& tx, const std::string& key, const std::string& val
 
 namespace {
 
+// A compare-and-set on the state row. On PostgreSQL a second node's UPDATE
+// waits for the first one's row lock and then finds the value changed, so a
+// reset (and a week's rewards) happens once however many nodes are due.
 bool advance_epoch(Transaction& tx, const std::string& key, std::int64_t expected) {
-  auto rows = tx.exec("SELECT value FROM server_state WHERE key = $1", {key});
-  const std::int64_t current = rows.empty() ? 0 : parse_integer(rows[0].text(0)).value_or(0);
-  if (current != expected) return false;
-  write_state(tx, key, std::to_string(expected + 1));
-  return true;
+  tx.exec("INSERT INTO server_state (key, value) VALUES ($1, '0') ON CONFLICT (key) DO NOTHING", {key});
+  return !tx.exec("UPDATE server_state SET value = $1 WHERE key = $2 AND value = $3 RETURNING key",
+                  {std::to_string(expected + 1), key, std::to_string(expected)})
+              .empty();
 }
 
 }  // namespace

@@ -455,6 +455,8 @@ TEST(ServerProgram, RefusesBadCommandLines) {
       {{"--listen", "127.0.0.1:0", "--db", db, "--daily-reset", "25:00"}, "--daily-reset"},
       {{"admin", "set-event", "easter", "--db", db}, "easter"},
       {{"admin", "set-ad-options", "1|2|3", "--db", db}, "advert options"},
+      {{"--listen", "127.0.0.1:0", "--db", db, "--boards", "redis://user:secret@host:1"}, "--boards must be"},
+      {{"--listen", "127.0.0.1:0", "--db", db, "--boards", "redis://127.0.0.1:1"}, "cannot reach Redis"},
   };
   for (const auto& c : cases) {
     Process p = Process::run(c.args);
@@ -486,6 +488,13 @@ TEST(ServerProgram, StartsServesTakesOperatorCommandsAndStopsCleanly) {
   }
   EXPECT_EQ(events, "0|0|1");
   EXPECT_EQ(options, "0|1|1|0|30");
+  // The operator's health path lies outside the game's scripts.
+  const auto health = client.Get("/health");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  EXPECT_THAT(health->body, HasSubstr(R"("status":"ok")"));
+  EXPECT_THAT(health->body, HasSubstr(R"("engine":"sqlite")"));
+  EXPECT_EQ(client.Get("/g_events.php")->status, 405);
 
   ::kill(server.pid, SIGTERM);
   EXPECT_TRUE(server.wait_for("stopped\n")) << server.output;

@@ -1,5 +1,7 @@
 // The protocol scripts, run against the storage the executable was built
-// for (SQLite, or the PostgreSQL test cluster).
+// for (SQLite, or the PostgreSQL test cluster), and, with the boards in the
+// throw-away Redis, against two nodes on one database that take the
+// requests in turn.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 
 #include "backend_service.h"
+#include "redis_boards.h"
 #include "statistics_fields.h"
 #include "test_database.h"
 
@@ -26,24 +29,47 @@ class ServiceTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(db_.address().empty());
     pool_ = std::make_shared<DatabasePool>(db_.address(), 2);
+    redis_ = test::test_redis();
     config_.max_raise = 1000;
     config_.raise_burst = 30;
     config_.raises_per_minute = 30;
     restart();
   }
 
-  void restart() {
+  // Each node has its own connections, as separate processes would.
+  std::unique_ptr<BackendService> make_node(std::shared_ptr<DatabasePool> pool) {
     kv::NameRules rules;
-    ASSERT_TRUE(rules.load_offensive_words(std::string(KORVANE_DATA_DIR) + "/offensive_words.txt"));
-    service_ = std::make_unique<BackendService>(
-        pool_, config_, rules, [this] { return now_; }, [this](const std::string& line) { log_.push_back(line); });
-    service_->start();
+    EXPECT_TRUE(rules.load_offensive_words(std::string(KORVANE_DATA_DIR) + "/offensive_words.txt"));
+    ServiceConfig config = config_;
+    if (redis_) config.boards = std::make_shared<RedisBoards>(redis_, redis_prefix_, [](const std::string&) {});
+    auto node = std::make_unique<BackendService>(
+        std::move(pool), config, rules, [this] { return now_.load(); },
+        [this](const std::string& line) {
+          std::lock_guard lock(log_mutex_);
+          log_.push_back(line);
+        });
+    node->start();
+    return node;
+  }
+
+  void restart(std::size_t count = 0) {
+    if (count == 0) count = redis_ ? 2 : 1;
+    nodes_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      nodes_.push_back(make_node(i == 0 ? pool_ : std::make_shared<DatabasePool>(db_.address(), 2)));
+    }
+  }
+
+  // The nodes answer in turn, so every check also holds across nodes.
+  BackendService& next_node() { return *nodes_[turn_++ % nodes_.size()]; }
+  void refresh() {
+    for (auto& n : nodes_) n->refresh_state();
   }
 
   Answer call(const std::string& script, std::vector<std::pair<std::string, std::string>> fields = {}) {
     Form form;
     for (auto& [k, v] : fields) form.add(k, v);
-    return service_->handle(script, form);
+    return next_node().handle(script, form);
   }
   std::string body(const std::string& script, std::vector<std::pair<std::string, std::string>> fields = {}) {
     Answer a = call(script, std::move(fields));
@@ -60,7 +86,10 @@ class ServiceTest : public ::testing::Test {
   }
   void advance(std::int64_t seconds) {
     now_ += seconds;
-    service_->refresh_state();
+    refresh();
+  }
+  void write(const std::string& sql) {
+    pool_->transact(true, [&](Transaction& tx) { tx.exec(sql); });
   }
   SqlRows query(const std::string& sql, const SqlParams& params = {}) {
     SqlRows rows;
@@ -71,8 +100,12 @@ class ServiceTest : public ::testing::Test {
   TestDatabase db_;
   std::shared_ptr<DatabasePool> pool_;
   ServiceConfig config_;
-  std::unique_ptr<BackendService> service_;
-  std::int64_t now_ = wednesday_noon;
+  std::shared_ptr<kv::redis::Pool> redis_;
+  std::string redis_prefix_ = test::unique_redis_prefix();
+  std::vector<std::unique_ptr<BackendService>> nodes_;
+  std::size_t turn_ = 0;
+  std::atomic<std::int64_t> now_ = wednesday_noon;
+  std::mutex log_mutex_;
   std::vector<std::string> log_;
 };
 
@@ -139,7 +172,7 @@ TEST_F(ServiceTest, ANameChangesOncePerWeekAndFreesTheOldName) {
   join("tagA", "SecondName");
   EXPECT_EQ(body("g_getname.php", {{"tag", "tagA"}}), "FirstName");
   BackendService::admin_reset(*pool_, true);
-  service_->refresh_state();
+  refresh();
   join("tagA", "SecondName");
   EXPECT_EQ(body("g_getname.php", {{"tag", "tagA"}}), "SecondName");
   EXPECT_EQ(body("g_checkname.php", {{"name", "firstname"}}), "0");
@@ -196,7 +229,7 @@ TEST_F(ServiceTest, BoardsStayInStepWithTheDatabaseUnderConcurrentUploads) {
         Form form;
         form.add("tag", "tag" + std::to_string(p));
         form.add("tickets", std::to_string((t * 131 + i * 17) % 900));
-        service_->handle("u_tickets.php", form);
+        nodes_[static_cast<std::size_t>(t) % nodes_.size()]->handle("u_tickets.php", form);
       }
     });
   }
@@ -275,7 +308,7 @@ TEST_F(ServiceTest, ResetFlagsAreToldOncePerPlayer) {
   EXPECT_EQ(body("g_resets.php", {{"tag", "tagA"}}), "0");
   // The operator's reset reaches the running server at its next state check.
   BackendService::admin_reset(*pool_, false);
-  service_->refresh_state();
+  refresh();
   EXPECT_EQ(body("g_resets.php", {{"tag", "tagA"}}), "1|0");
   EXPECT_EQ(body("g_resets.php", {{"tag", "stranger"}}), "0");
 }
@@ -315,7 +348,7 @@ TEST_F(ServiceTest, WeekRolloverChoosesWinnersAndPaysTheRewardOnce) {
             R"([["Bravo1",true,300],["Charlie",true,200],["Alpha1",true,100],[25,0,100]])");
   // The operator can close a week by hand; a quiet week has no winners to show.
   BackendService::admin_reset(*pool_, true);
-  service_->refresh_state();
+  refresh();
   EXPECT_EQ(body("g_weeklywinners.php", {{"tag", "tagA"}}),
             R"([["Alpha1",true,20],["",true,0],["",true,0],[100,0,20]])");
   EXPECT_EQ(body("g_weeklyreward.php", {{"tag", "tagA"}}), "125|1");
@@ -328,11 +361,11 @@ TEST_F(ServiceTest, OperatorSettingsAndResetTimes) {
       {"halloween", "0|1|0"}, {"christmas", "0|0|1"}, {"double", "1|0|0"}, {"none", "0|0|0"}};
   for (const auto& [event, answer] : events) {
     pool_->transact(true, [&](Transaction& tx) { write_state(tx, "event", event); });
-    service_->refresh_state();
+    refresh();
     EXPECT_EQ(body("g_events.php"), answer) << event;
   }
   pool_->transact(true, [&](Transaction& tx) { write_state(tx, "ad_options", "0|1|1|0|30"); });
-  service_->refresh_state();
+  refresh();
   EXPECT_EQ(body("g_ad.php"), "0|1|1|0|30");
   EXPECT_EQ(body("g_resettime.php", {{"isWeek", "0"}}), "720");
   EXPECT_EQ(body("g_resettime.php", {{"isWeek", "1"}}), std::to_string((4 * day + 12 * hour) / 60));
@@ -439,6 +472,93 @@ TEST_F(ServiceTest, BadAndMissingFieldsAreRefusedWithoutSideEffects) {
 
 // The whole-table scan at start reads what a query reads, whatever the
 // texts hold (PostgreSQL streams it as COPY text, with its escapes).
+TEST_F(ServiceTest, HealthNamesTheDatabaseAndTheBoards) {
+  const Answer a = next_node().health();
+  EXPECT_EQ(a.status, 200);
+  const auto health = nlohmann::json::parse(a.body);
+  EXPECT_EQ(health["status"], "ok");
+  EXPECT_EQ(health["database"]["engine"], test::postgres_wanted() ? "postgresql" : "sqlite");
+  EXPECT_EQ(health["boards"]["store"], redis_ ? "redis" : "memory");
+  if (!redis_) return;
+  // A node whose Redis is gone says so.
+  ServiceConfig config = config_;
+  config.boards = std::make_shared<RedisBoards>(
+      std::make_shared<kv::redis::Pool>(kv::redis::Address{"127.0.0.1", 1}, 1, std::chrono::milliseconds(200)),
+      redis_prefix_, [](const std::string&) {});
+  BackendService cut_off(pool_, config, kv::NameRules{}, [] { return std::int64_t{0}; }, [](const std::string&) {});
+  const Answer failing = cut_off.health();
+  EXPECT_EQ(failing.status, 503);
+  const auto why = nlohmann::json::parse(failing.body);
+  EXPECT_EQ(why["database"]["ok"], true);
+  EXPECT_EQ(why["boards"]["ok"], false);
+  EXPECT_THAT(why["boards"]["error"].get<std::string>(), ::testing::HasSubstr("127.0.0.1:1"));
+}
+
+#ifdef KORVANE_TEST_REDIS
+TEST_F(ServiceTest, AWeeklyResetWithThreeNodesPaysEachRewardOnce) {
+  restart(3);
+  const char* names[] = {"Alpha1", "Bravo1", "Charlie", "Delta1"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string tag = "tag" + std::to_string(i);
+    join(tag, names[i]);
+    tickets(tag, 100 * (i + 1), 100 * (i + 1));
+  }
+  for (int round = 0; round < 5; ++round) {
+    // Every node finds the reset due at the same moment.
+    now_ += round == 0 ? 4 * day + 12 * hour : 7 * day;
+    std::vector<std::thread> threads;
+    for (auto& n : nodes_) threads.emplace_back([&n] { n->refresh_state(); });
+    for (auto& t : threads) t.join();
+    if (round == 0) {
+      for (int i = 0; i < 4; ++i) tickets("tag" + std::to_string(i), -1, 10 * (i + 1));
+    }
+  }
+  std::size_t closed = 0;
+  for (const auto& line : log_) closed += line.find("closed, winners chosen") != std::string::npos;
+  EXPECT_EQ(closed, 5u);
+  // Two weeks with players, three quiet ones.
+  EXPECT_EQ(query("SELECT COUNT(*) FROM weekly_winners")[0].integer(0), 6);
+  const auto paid = query("SELECT p.name, COUNT(*), SUM(r.amount) FROM rewards r JOIN players p ON p.id = r.player_id "
+                          "GROUP BY p.name ORDER BY p.name");
+  ASSERT_EQ(paid.size(), 3u);
+  const std::tuple<std::string, std::int64_t, std::int64_t> expected[] = {
+      {"Bravo1", 2, 50}, {"Charlie", 2, 100}, {"Delta1", 2, 200}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(paid[i].text(0), std::get<0>(expected[i]));
+    EXPECT_EQ(paid[i].integer(1), std::get<1>(expected[i]));
+    EXPECT_EQ(paid[i].integer(2), std::get<2>(expected[i]));
+  }
+  // Whichever node answers, the new week is told once and the reward claimed once.
+  EXPECT_EQ(body("g_weeklyreward.php", {{"tag", "tag3"}}), "200|1");
+  EXPECT_EQ(body("g_weeklyreward.php", {{"tag", "tag3"}}), "200|0");
+  EXPECT_EQ(body("u_weeklyreward.php", {{"tag", "tag3"}}), "200");
+  EXPECT_EQ(call("u_weeklyreward.php", {{"tag", "tag3"}}).status, 409);
+  EXPECT_EQ(call("u_weeklyreward.php", {{"tag", "tag3"}}).status, 409);
+}
+
+TEST_F(ServiceTest, BoardsAreRebuiltFromTheDatabaseOnlyWhenMissing) {
+  join("tagA", "Alpha1");
+  tickets("tagA", 100, 100);
+  // Changed behind the service's back: the boards in Redis do not know.
+  write("UPDATE players SET tickets = 700");
+  restart();
+  EXPECT_EQ(body("g_topleaderboard.php"), R"([["Alpha1",100,true]])");
+  auto drop = [&] {
+    redis_->run({"DEL", redis_prefix_ + "players", redis_prefix_ + "board:all", redis_prefix_ + "board:week",
+                 redis_prefix_ + "meta"});
+  };
+  drop();
+  restart();
+  EXPECT_EQ(body("g_topleaderboard.php"), R"([["Alpha1",700,true]])");
+  EXPECT_EQ(body("g_myweekly.php", {{"tag", "tagA"}, {"tickets", "0"}}), "1|100");
+  // Lost while the nodes run (Redis restarted empty): the next state check rebuilds them.
+  write("UPDATE players SET tickets = 800");
+  drop();
+  refresh();
+  EXPECT_EQ(body("g_topleaderboard.php"), R"([["Alpha1",800,true]])");
+}
+#endif
+
 TEST(TableScan, ReadsEveryRowAsAQueryDoes) {
   TestDatabase db;
   ASSERT_FALSE(db.address().empty());

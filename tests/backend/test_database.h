@@ -12,6 +12,7 @@
 #include <string>
 
 #include "database.h"
+#include "redis_client.h"
 
 namespace kv::backend::test {
 
@@ -21,6 +22,37 @@ inline bool postgres_wanted() {
 #else
   return false;
 #endif
+}
+
+inline bool redis_wanted() {
+#ifdef KORVANE_TEST_REDIS
+  return true;
+#else
+  return false;
+#endif
+}
+
+// The throw-away Redis that the CTest fixture (redis_server.sh) started on
+// loopback; none when the executable runs without shared boards.
+inline std::shared_ptr<redis::Pool> test_redis() {
+  if (!redis_wanted()) return nullptr;
+  std::string url;
+#ifdef KORVANE_TEST_REDIS_URL_FILE
+  std::ifstream in(KORVANE_TEST_REDIS_URL_FILE);
+  std::getline(in, url);
+#endif
+  const auto address = redis::parse_address(url);
+  if (!address) {
+    ADD_FAILURE() << "no Redis: the CTest fixture backend_redis (tests/backend/redis_server.sh) did not start one";
+    return nullptr;
+  }
+  return std::make_shared<redis::Pool>(*address, 16);
+}
+
+// Keys of their own for each test, so parallel tests share one Redis.
+inline std::string unique_redis_prefix() {
+  static std::atomic<int> counter{0};
+  return "kvtest:" + std::to_string(::getpid()) + ":" + std::to_string(counter++) + ":";
 }
 
 class TestDatabase {
