@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/enet_room_client.h"
+#include "rooms/room_directory.h"
 
 namespace kv::rooms {
 namespace {
@@ -223,9 +224,33 @@ std::string ProbeResult::json() const {
   j["rtt_median_us"] = std::round(rtt_median_us * 10.0) / 10.0;
   j["rtt_p99_us"] = std::round(rtt_p99_us * 10.0) / 10.0;
   j["round_trips"] = round_trips;
+  if (directory_checked) {
+    j["directory"] = {{"ok", directory_ok}, {"nodes", directory_nodes}};
+    if (!directory_error.empty()) j["directory"]["error"] = directory_error;
+  }
   return j.dump();
 }
 
-ProbeResult run_probe(const ProbeOptions& options) { return Probe(options).run(); }
+ProbeResult run_probe(const ProbeOptions& options) {
+  ProbeResult r = Probe(options).run();
+  if (!options.directory) return r;
+  r.directory_checked = true;
+  const auto address = redis::parse_address(*options.directory);
+  const std::string self = options.server.host + ":" + std::to_string(options.server.port);
+  try {
+    if (!address) throw std::runtime_error("not a redis://HOST:PORT address");
+    redis::Pool redis(*address, 1, std::chrono::milliseconds(1000));
+    r.directory_nodes = RoomDirectory::read_nodes(redis, options.directory_prefix);
+    r.directory_ok = r.directory_nodes.contains(self);
+    if (!r.directory_ok) r.directory_error = self + " is not in the directory";
+  } catch (const std::exception& e) {
+    r.directory_error = e.what();
+  }
+  if (!r.directory_ok) {
+    r.failed.push_back("directory");
+    r.ok = false;
+  }
+  return r;
+}
 
 }  // namespace kv::rooms

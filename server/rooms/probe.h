@@ -3,6 +3,8 @@
 // object, call each other, hand the object over and leave again.
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ struct ProbeOptions {
   net::HostPort server;
   int rounds = 200;  // remote-call round trips measured
   std::chrono::milliseconds step_timeout{3000};
+  // Set: also checks the lobby directory in Redis, and that the server is
+  // listed there under the address probed.
+  std::optional<std::string> directory;  // redis://HOST:PORT
+  std::string directory_prefix = "korvane-rooms:";
 };
 
 struct ProbeResult {
@@ -22,8 +28,15 @@ struct ProbeResult {
   double rtt_median_us = 0.0;
   double rtt_p99_us = 0.0;
   int round_trips = 0;
+  // With a directory: whether Redis answered, its nodes (address to rooms)
+  // and what went wrong.
+  bool directory_checked = false;
+  bool directory_ok = false;
+  std::map<std::string, std::size_t> directory_nodes;
+  std::string directory_error;
 
-  // One line of JSON: ok, failed, rtt_median_us, rtt_p99_us, round_trips.
+  // One line of JSON: ok, failed, rtt_median_us, rtt_p99_us, round_trips,
+  // and with a directory "directory": {ok, nodes, error}.
   std::string json() const;
 };
 

@@ -140,6 +140,22 @@ bool RoomServer::start() {
   authority_ = std::make_unique<net::RoomAuthority>(
       config_.authority, *output_,
       [this](net::LogLevel level, const std::string& line) { log(level, line); });
+  if (config_.directory) {
+    DirectoryConfig d = *config_.directory;
+    if (d.advertise.port == 0) d.advertise.port = port();
+    try {
+      directory_ = std::make_unique<RoomDirectory>(
+          d, [this](net::LogLevel level, const std::string& line) { log(level, line); });
+      directory_->start();
+    } catch (const std::exception& e) {
+      directory_.reset();
+      error_ = std::string("room directory: ") + e.what();
+      close_host();
+      return false;
+    }
+    log(net::LogLevel::Info, "in the room directory at " + d.redis.describe() + " as " + d.advertise.host + ":" +
+                                 std::to_string(d.advertise.port));
+  }
   log(net::LogLevel::Info,
       "listening on " + config_.listen.host + ":" + std::to_string(port()) + " (protocol " +
           std::to_string(net::kProtocolVersion) + ", max rooms " +
@@ -206,6 +222,7 @@ void RoomServer::service(std::uint32_t timeout_ms) {
   }
   const auto now = net::Clock::now();
   fit_slots(now);
+  sync_directory(now);
   authority_->tick(now);
   std::erase_if(output_->closing, [&](const Output::Closing& c) {
     if (now < c.deadline) return false;
@@ -220,6 +237,7 @@ void RoomServer::run() {
   const std::size_t rooms = authority_->room_count();
   const std::size_t players = authority_->players_online();
   authority_->shutdown();
+  directory_.reset();  // out of the other nodes' lobbies at once
   enet_host_flush(host_);
   // Give the goodbyes a moment to be acknowledged.
   const auto until = net::Clock::now() + std::chrono::milliseconds(300);
@@ -234,6 +252,14 @@ void RoomServer::run() {
   }
   log(net::LogLevel::Info, "stopped (" + std::to_string(rooms) + " rooms and " +
                                std::to_string(players) + " players at shutdown)");
+}
+
+void RoomServer::sync_directory(net::Clock::time_point now) {
+  constexpr auto kInterval = std::chrono::milliseconds(100);
+  if (!directory_ || now - directory_synced_at_ < kInterval) return;
+  directory_synced_at_ = now;
+  directory_->publish(authority_->listed_rooms(), authority_->players_online());
+  if (auto remote = directory_->take_remote()) authority_->set_remote_rooms(std::move(*remote));
 }
 
 void RoomServer::fit_slots(net::Clock::time_point now) {

@@ -11,6 +11,7 @@
 
 #include "net/enet_support.h"
 #include "net/room_authority.h"
+#include "rooms/room_directory.h"
 
 namespace kv::rooms {
 
@@ -24,6 +25,9 @@ struct ServerConfig {
   // behind one router.
   std::size_t max_peers_per_address = 8;
   net::LogLevel log_level = net::LogLevel::Info;
+  // Set: one node of several, meeting in one lobby through the directory.
+  // An advertised port of 0 stands for the port bound.
+  std::optional<DirectoryConfig> directory;
 };
 
 class RoomServer {
@@ -49,6 +53,8 @@ class RoomServer {
   bool stop_requested() const { return stop_requested_.load(); }
 
   const net::RoomAuthority& authority() const { return *authority_; }
+  // Null for a single node.
+  const RoomDirectory* directory() const { return directory_.get(); }
   ENetHost* native_host() { return host_; }
 
  private:
@@ -57,6 +63,7 @@ class RoomServer {
   void log(net::LogLevel level, const std::string& line) const;
   void close_host();
   void fit_slots(net::Clock::time_point now);
+  void sync_directory(net::Clock::time_point now);
   static int ENET_CALLBACK on_datagram(ENetHost* host, ENetEvent* event);
 
   ServerConfig config_;
@@ -66,6 +73,8 @@ class RoomServer {
   net::Clock::time_point slots_fitted_at_{};
   std::unique_ptr<Output> output_;
   std::unique_ptr<net::RoomAuthority> authority_;
+  std::unique_ptr<RoomDirectory> directory_;
+  net::Clock::time_point directory_synced_at_{};
   std::atomic<bool> stop_requested_{false};
   std::uint32_t next_peer_id_ = 1;
   std::string error_;

@@ -28,6 +28,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   double rate = 300.0;
   double burst = 600.0;
   std::string log_level = "info";
+  std::string directory, advertise, directory_prefix = DirectoryConfig{}.prefix;
+  int directory_ttl_ms = 3000;
   app.add_option("--listen", listen, "address and port to serve on, e.g. 127.0.0.1:5055");
   app.add_option("--max-rooms", max_rooms, "most rooms at once")->check(CLI::Range(1, 1000000));
   app.add_option("--max-peers", max_peers, "most players connected at once")
@@ -46,12 +48,24 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_option("--log-level", log_level, "error, warn, info or debug")
       ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
 
+  app.add_option("--directory", directory,
+                 "redis://HOST:PORT of the lobby directory shared by several nodes");
+  app.add_option("--advertise", advertise, "HOST:PORT where clients reach this node (with --directory)");
+  app.add_option("--directory-ttl-ms", directory_ttl_ms,
+                 "how long the directory keeps this node's rooms without a refresh")
+      ->check(CLI::Range(500, 600000));
+  app.add_option("--directory-prefix", directory_prefix, "start of every Redis key of the directory")
+      ->check([](const std::string& p) { return p.empty() || p.size() > 64 ? "1 to 64 bytes" : ""; });
+
   CLI::App* probe = app.add_subcommand("probe", "check a running server end to end");
   std::string server;
   int rounds = 200;
   probe->add_option("--server", server, "HOST:PORT of the server")->required();
   probe->add_option("--rounds", rounds, "remote-call round trips to time")
       ->check(CLI::Range(1, 100000));
+  std::string probe_directory, c_probe_prefix = DirectoryConfig{}.prefix;
+  probe->add_option("--directory", probe_directory, "redis://HOST:PORT: also check the lobby directory");
+  probe->add_option("--directory-prefix", c_probe_prefix, "start of every Redis key of the directory");
 
   try {
     app.parse(argc, argv);
@@ -71,6 +85,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     c.mode = CommandLine::Mode::Probe;
     c.probe.server = *where;
     c.probe.rounds = rounds;
+    if (!probe_directory.empty()) {
+      if (!redis::parse_address(probe_directory)) return fail("--directory: expected redis://HOST:PORT");
+      c.probe.directory = probe_directory;
+      c.probe.directory_prefix = c_probe_prefix;
+    }
     return c;
   }
   if (listen.empty()) return fail("--listen ADDR:PORT is required");
@@ -88,6 +107,21 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   c.server.peer_timeout = std::chrono::milliseconds(peer_timeout_ms);
   c.server.max_peers_per_address = max_peers_per_address;
   c.server.log_level = kLevels.at(log_level);
+  if (directory.empty() != advertise.empty()) return fail("--directory and --advertise go together");
+  if (!directory.empty()) {
+    DirectoryConfig d;
+    const auto redis = redis::parse_address(directory);
+    if (!redis) return fail("--directory: expected redis://HOST:PORT, got \"" + directory + "\"");
+    const auto where = net::parse_host_port(advertise, true);
+    if (!where) return fail("--advertise: expected HOST:PORT, got \"" + advertise + "\"");
+    d.redis = *redis;
+    d.advertise = *where;
+    d.ttl = std::chrono::milliseconds(directory_ttl_ms);
+    d.prefix = directory_prefix;
+    // Refreshed well within its time-to-live, so one late refresh loses nothing.
+    d.interval = std::min(std::chrono::milliseconds(500), d.ttl / 4);
+    c.server.directory = d;
+  }
   return c;
 }
 

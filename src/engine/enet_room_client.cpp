@@ -182,6 +182,7 @@ bool EnetRoomClient::connect(const std::string& nickname, const RoomClientSettin
 
 void EnetRoomClient::disconnect() {
   if (state_ == State::Disconnected || state_ == State::Closing) return;
+  hop_.reset();
   disconnect_requested_ = true;
   state_ = State::Closing;
   transport_->close(DisconnectCause::ClientRequest);
@@ -249,6 +250,15 @@ void EnetRoomClient::poll() {
         const bool from_server =
             decoded.message && (!net::is_client_message(*decoded.message) ||
                                 std::holds_alternative<net::StateUpdate>(*decoded.message));
+        if (!decoded.message && !event.bytes.empty() && event.bytes[0] != net::kProtocolVersion) {
+          // Its goodbye, most likely; either way the two cannot talk.
+          cause_ = DisconnectCause::ProtocolVersion;
+          cause_detail_ = "the room service speaks protocol " + std::to_string(event.bytes[0]) +
+                          ", this game protocol " + std::to_string(net::kProtocolVersion);
+          state_ = State::Closing;
+          transport_->close(DisconnectCause::ProtocolVersion);
+          break;
+        }
         if (!from_server) {
           // A server that speaks nonsense cannot be trusted with the session.
           cause_ = DisconnectCause::ProtocolViolation;
@@ -289,6 +299,12 @@ void EnetRoomClient::closed(std::uint32_t data) {
   state_ = State::Disconnected;
   transport_.reset();
   reset_session();
+  if (hop_) {
+    hop_.reset();
+    emit([&](RoomListener& l) {
+      l.on_join_room_failed(static_cast<int>(RoomError::RoomNotFound), "the room's server cannot be reached");
+    });
+  }
   emit([&](RoomListener& l) { l.on_disconnected(cause, detail); });
 }
 
@@ -302,6 +318,12 @@ void EnetRoomClient::handle(net::Message& message) {
           local_.id = m.player_id;
           players_online_ = static_cast<int>(m.players_online);
           state_ = State::Connected;
+          if (hop_) {
+            // Connected all along as far as the game knows: straight on to the room.
+            if (hop_->lobby) send(JoinLobby{});
+            if (send(JoinRoom{hop_->room})) room_request_pending_ = true;
+            return;
+          }
           emit([](RoomListener& l) { l.on_connected(); });
         } else if constexpr (std::is_same_v<M, PlayersOnline>) {
           players_online_ = static_cast<int>(m.count);
@@ -309,7 +331,7 @@ void EnetRoomClient::handle(net::Message& message) {
           in_lobby_ = true;
           lobby_rooms_.clear();
           players_online_ = static_cast<int>(m.players_online);
-          emit([](RoomListener& l) { l.on_joined_lobby(); });
+          if (!hop_) emit([](RoomListener& l) { l.on_joined_lobby(); });
         } else if constexpr (std::is_same_v<M, RoomList>) {
           for (const RoomInfo& info : m.rooms) {
             if (info.removed_from_list) lobby_rooms_.erase(info.name);
@@ -323,9 +345,23 @@ void EnetRoomClient::handle(net::Message& message) {
           emit([&](RoomListener& l) { l.on_create_room_failed(m.code, m.message); });
         } else if constexpr (std::is_same_v<M, JoinFailed>) {
           room_request_pending_ = false;
+          hop_.reset();
           emit([&](RoomListener& l) { l.on_join_room_failed(m.code, m.message); });
+        } else if constexpr (std::is_same_v<M, Redirect>) {
+          if (!room_request_pending_ || room_) return;
+          if (hop_) {
+            // Sent on again: the directory is behind. One hop is all a join gets.
+            hop_.reset();
+            room_request_pending_ = false;
+            emit([](RoomListener& l) {
+              l.on_join_room_failed(static_cast<int>(RoomError::RoomNotFound), "Room does not exist");
+            });
+            return;
+          }
+          follow(m);
         } else if constexpr (std::is_same_v<M, Joined>) {
           room_request_pending_ = false;
+          hop_.reset();
           in_lobby_ = false;
           CurrentRoom room;
           room.name = m.name;
@@ -455,6 +491,23 @@ std::vector<RoomInfo> EnetRoomClient::room_list() const {
   rooms.reserve(lobby_rooms_.size());
   for (const auto& [name, info] : lobby_rooms_) rooms.push_back(info);
   return rooms;
+}
+
+void EnetRoomClient::follow(const net::Redirect& redirect) {
+  Hop hop{redirect.room, in_lobby_};
+  const std::string nickname = local_.nickname;
+  RoomClientSettings next = settings_;
+  next.host = redirect.host;
+  next.port = redirect.port;
+  transport_.reset();  // its goodbye goes out at once
+  state_ = State::Disconnected;
+  if (!connect(nickname, next)) {
+    emit([](RoomListener& l) {
+      l.on_join_room_failed(static_cast<int>(RoomError::RoomNotFound), "the room's server cannot be reached");
+    });
+    return;
+  }
+  hop_ = std::move(hop);
 }
 
 bool EnetRoomClient::ready_for_room_request(const char* what) {

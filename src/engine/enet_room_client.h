@@ -49,7 +49,9 @@ class EnetRoomClient : public RoomClient {
   void set_listener(RoomListener* listener) override { listener_ = listener; }
   bool connect(const std::string& nickname, const RoomClientSettings& settings) override;
   void disconnect() override;
-  bool is_connected() const override { return state_ == State::Connected; }
+  // Also while following a redirect to another node: the game stays connected
+  // to the service as a whole.
+  bool is_connected() const override { return state_ == State::Connected || (hop_ && state_ != State::Disconnected); }
   void poll() override;
 
   const RoomPlayer& local_player() const override { return local_; }
@@ -114,6 +116,14 @@ class EnetRoomClient : public RoomClient {
     Clock::time_point last_sent{};
   };
 
+  // A join answered by another node of the service: the client moves there
+  // and joins, and the game sees only the join's outcome.
+  struct Hop {
+    std::string room;
+    bool lobby = false;  // was in the lobby, so returns to it after the room
+  };
+  void follow(const net::Redirect& redirect);
+
   bool refuse(const std::string& why);
   bool ready_for_room_request(const char* what);
   bool in_room_now(const char* what);
@@ -153,6 +163,7 @@ class EnetRoomClient : public RoomClient {
   bool room_request_pending_ = false;
   bool leave_pending_ = false;
   std::optional<CurrentRoom> room_;
+  std::optional<Hop> hop_;
   ViewId view_base_ = 0;
   ViewId next_view_ = 0;
   std::map<ViewId, View> views_;

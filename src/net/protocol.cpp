@@ -330,6 +330,11 @@ template <class A> void io(A& a, CallEvent& m) {
 }
 template <class A> void io(A& a, Refused& m) { a.str(m.message, kMaxErrorBytes, false); }
 template <class A> void io(A& a, Disconnect& m) { a.u16(m.cause); a.str(m.detail, kMaxErrorBytes, false); }
+template <class A> void io(A& a, Redirect& m) {
+  a.str(m.room, kMaxNameBytes, true);
+  a.str(m.host, kMaxNameBytes, true);
+  a.u16(m.port);
+}
 
 template <std::size_t I = 0>
 std::optional<Message> read_as(std::size_t index, Reader& reader) {
@@ -352,7 +357,7 @@ constexpr const char* kNames[] = {
     "Welcome", "PlayersOnline", "LobbyJoined", "RoomList", "Created", "CreateFailed",
     "JoinFailed", "Joined", "PlayerEntered", "PlayerLeft", "PropertiesChanged", "FlagsChanged",
     "Left", "ObjectCreated", "ObjectDestroyed", "OwnershipChanged", "CallEvent", "Refused",
-    "Disconnect"};
+    "Disconnect", "Redirect"};
 static_assert(std::size(kNames) == kMessageTypeCount);
 
 }  // namespace

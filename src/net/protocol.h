@@ -20,7 +20,8 @@
 
 namespace kv::net {
 
-inline constexpr std::uint8_t kProtocolVersion = 1;
+// 2: the redirect to the node that holds a room.
+inline constexpr std::uint8_t kProtocolVersion = 2;
 inline constexpr std::size_t kHeaderSize = 6;
 
 // What a client may send in one packet; the server refuses larger ones.
@@ -183,6 +184,13 @@ struct Disconnect {
   std::uint16_t cause = 0;
   std::string detail;
 };
+// The answer to joining a room that another node of the service holds: the
+// client connects there and joins it.
+struct Redirect {
+  std::string room;
+  std::string host;
+  std::uint16_t port = 0;
+};
 
 // The state message is the same in both directions.
 using Message = std::variant<
@@ -190,7 +198,7 @@ using Message = std::variant<
     Instantiate, Destroy, TransferOwnership, CallRequest, StateUpdate,
     Welcome, PlayersOnline, LobbyJoined, RoomList, Created, CreateFailed, JoinFailed, Joined,
     PlayerEntered, PlayerLeft, PropertiesChanged, FlagsChanged, Left, ObjectCreated,
-    ObjectDestroyed, OwnershipChanged, CallEvent, Refused, Disconnect>;
+    ObjectDestroyed, OwnershipChanged, CallEvent, Refused, Disconnect, Redirect>;
 
 // The wire type byte is the variant index plus one.
 inline constexpr std::size_t kMessageTypeCount = std::variant_size_v<Message>;

@@ -206,7 +206,8 @@ void RoomAuthority::handle(Peer& peer, Message& message, Clock::time_point) {
 void RoomAuthority::on_hello(Peer& peer, const Hello& m) {
   if (m.version != kProtocolVersion) {
     return refuse(peer, DisconnectCause::ProtocolVersion,
-                  "server speaks protocol " + std::to_string(kProtocolVersion));
+                  "the room service speaks protocol " + std::to_string(kProtocolVersion) + ", the game protocol " +
+                      std::to_string(m.version));
   }
   if (greeted_ >= config_.max_players) {
     return refuse(peer, DisconnectCause::ServerFull,
@@ -232,15 +233,49 @@ void RoomAuthority::send_lobby(Peer& peer) {
   lobby_.insert(peer.id);
   send(peer.id, LobbyJoined{static_cast<std::uint32_t>(greeted_)});
   RoomList chunk;
-  for (const auto& [name, room] : rooms_) {
-    if (!room->visible) continue;
-    chunk.rooms.push_back(info_of(*room));
+  auto add = [&](RoomInfo info) {
+    listed_.insert(info.name);
+    chunk.rooms.push_back(std::move(info));
     if (chunk.rooms.size() == kRoomsPerListMessage) {
       send(peer.id, chunk);
       chunk.rooms.clear();
     }
+  };
+  for (const auto& [name, room] : rooms_) {
+    if (room->visible) add(info_of(*room));
+  }
+  for (const auto& [name, remote] : remote_) {
+    if (!rooms_.contains(name)) add(remote.info);
   }
   if (!chunk.rooms.empty()) send(peer.id, chunk);
+}
+
+std::optional<RoomInfo> RoomAuthority::lobby_entry(const std::string& name) const {
+  if (auto it = rooms_.find(name); it != rooms_.end()) {
+    if (it->second->visible) return info_of(*it->second);
+  } else if (auto r = remote_.find(name); r != remote_.end()) {
+    return r->second.info;
+  }
+  return std::nullopt;
+}
+
+void RoomAuthority::set_remote_rooms(std::map<std::string, RemoteRoom> rooms) {
+  for (const auto& [name, remote] : remote_) {
+    auto it = rooms.find(name);
+    if (it == rooms.end() || !(it->second == remote)) dirty_rooms_.insert(name);
+  }
+  for (const auto& [name, remote] : rooms) {
+    if (!remote_.contains(name)) dirty_rooms_.insert(name);
+  }
+  remote_ = std::move(rooms);
+}
+
+std::vector<RoomInfo> RoomAuthority::listed_rooms() const {
+  std::vector<RoomInfo> out;
+  for (const auto& [name, room] : rooms_) {
+    if (room->visible) out.push_back(info_of(*room));
+  }
+  return out;
 }
 
 RoomInfo RoomAuthority::info_of(const Room& room) const {
@@ -268,7 +303,9 @@ void RoomAuthority::on_create(Peer& peer, CreateRoom& m) {
   if (m.max_players < 1 || m.max_players > 2) {
     return fail(RoomError::InvalidOptions, "A room holds one or two players");
   }
-  if (rooms_.contains(m.name)) return fail(RoomError::NameTaken, "A room of this name exists");
+  if (rooms_.contains(m.name) || remote_.contains(m.name)) {
+    return fail(RoomError::NameTaken, "A room of this name exists");
+  }
   if (rooms_.size() >= config_.max_rooms) return fail(RoomError::TooManyRooms, "Too many rooms");
   auto room = std::make_unique<Room>();
   room->name = m.name;
@@ -290,6 +327,19 @@ void RoomAuthority::on_join(Peer& peer, const JoinRoom& m) {
   };
   if (peer.room) return fail(RoomError::AlreadyInRoom, "Already in a room");
   auto it = rooms_.find(m.name);
+  if (it == rooms_.end()) {
+    if (auto r = remote_.find(m.name); r != remote_.end()) {
+      // Held by another node: the client goes there. What the directory
+      // already knows to fail, fails here without the trip.
+      const RoomInfo& info = r->second.info;
+      if (!info.is_open) return fail(RoomError::RoomClosed, "Room is closed");
+      if (info.player_count >= info.max_players) return fail(RoomError::RoomFull, "Room is full");
+      log(LogLevel::Debug, describe(peer) + " sent to " + r->second.host + ":" +
+                               std::to_string(r->second.port) + " for room " + quoted(m.name));
+      send(peer.id, Redirect{m.name, r->second.host, r->second.port});
+      return;
+    }
+  }
   if (it == rooms_.end() || !it->second->visible) {
     return fail(RoomError::RoomNotFound, "Room does not exist");
   }
@@ -353,7 +403,7 @@ void RoomAuthority::leave_room(Peer& peer, bool answer) {
     ++it;
   }
   if (room.players.empty()) {
-    if (room.listed) dirty_rooms_.insert(room.name);
+    dirty_rooms_.insert(room.name);
     log(LogLevel::Debug, "room " + quoted(room.name) + " closed");
     const std::string name = room.name;  // the key must outlive the room it names
     rooms_.erase(name);
@@ -554,15 +604,13 @@ void RoomAuthority::tick(Clock::time_point now) {
   if (!dirty_rooms_.empty()) {
     RoomList changes;
     for (const std::string& name : dirty_rooms_) {
-      auto it = rooms_.find(name);
-      if (it != rooms_.end() && it->second->visible) {
-        changes.rooms.push_back(info_of(*it->second));
-        it->second->listed = true;
-      } else if (it == rooms_.end() || it->second->listed) {
+      if (auto entry = lobby_entry(name)) {
+        changes.rooms.push_back(std::move(*entry));
+        listed_.insert(name);
+      } else if (listed_.erase(name) > 0) {
         RoomInfo gone;
-        if (it != rooms_.end()) {
+        if (auto it = rooms_.find(name); it != rooms_.end()) {
           gone = info_of(*it->second);
-          it->second->listed = false;
         } else {
           gone.name = name;
         }

@@ -57,6 +57,14 @@ struct AuthorityStats {
   std::uint64_t refused_peers = 0;
 };
 
+// A room that another node of the service holds, as its directory lists it.
+struct RemoteRoom {
+  RoomInfo info;
+  std::string host;
+  std::uint16_t port = 0;
+  friend bool operator==(const RemoteRoom&, const RemoteRoom&) = default;
+};
+
 class RoomAuthority {
  public:
   RoomAuthority(AuthorityConfig config, AuthorityOutput& output, LogSink log);
@@ -77,6 +85,13 @@ class RoomAuthority {
   // Turns a connection away for a reason only the transport can see (such as
   // its address), with the same goodbye, log line and count as any refusal.
   void refuse_peer(PeerId peer, DisconnectCause cause, const std::string& detail);
+
+  // The rooms of the other nodes: this lobby lists them beside its own, and
+  // joining one is answered with a redirect to its node. Replaces the last set;
+  // the lobby hears what changed at the next tick.
+  void set_remote_rooms(std::map<std::string, RemoteRoom> rooms);
+  // This node's rooms as its lobby shows them, for the directory.
+  std::vector<RoomInfo> listed_rooms() const;
 
   std::size_t room_count() const { return rooms_.size(); }
   std::size_t peer_count() const { return peers_.size(); }
@@ -105,7 +120,6 @@ class RoomAuthority {
     std::vector<PeerId> players;  // order of entry; the first is the master
     std::uint32_t next_block = 1;
     std::map<ViewId, Object> objects;  // networked objects and owned scene objects
-    bool listed = false;               // the lobby currently shows it
   };
   struct Peer {
     PeerId id = 0;
@@ -139,6 +153,8 @@ class RoomAuthority {
   void leave_room(Peer& peer, bool answer);
   void send_lobby(Peer& peer);
   RoomInfo info_of(const Room& room) const;
+  // What the lobby shows under a name: the own room, else another node's.
+  std::optional<RoomInfo> lobby_entry(const std::string& name) const;
   bool controls(const Room& room, const Object& object, PlayerId player) const;
 
   void send(PeerId peer, const Message& message);
@@ -155,6 +171,8 @@ class RoomAuthority {
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::set<PeerId> lobby_;             // peers that receive room-list changes now
   std::set<std::string> dirty_rooms_;  // rooms whose lobby entry changed
+  std::set<std::string> listed_;       // names the lobby's peers may show
+  std::map<std::string, RemoteRoom> remote_;
   std::size_t greeted_ = 0;
   std::size_t online_sent_ = 0;
   Clock::time_point online_sent_at_{};

@@ -56,6 +56,7 @@ std::vector<Message> samples() {
       CallEvent{20001, 7, "SetBoss_Other", {std::int32_t{20001}, std::int32_t{2}, std::int32_t{-1}}},
       Refused{"player 3 is not in the room"},
       Disconnect{7, "method not allowed: Foo"},
+      Redirect{"Anna", "10.0.0.2", 5056},
   };
 }
 

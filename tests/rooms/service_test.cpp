@@ -461,6 +461,56 @@ TEST(RoomServiceEnet, ShutdownAndAnUnreachableServerAreToldApart) {
   EXPECT_NE(nameless.ear.disconnect_detail.find("no-such-host.invalid"), std::string::npos);
 }
 
+TEST(RoomServiceEnet, GameAndServiceOfOtherProtocolVersionsRefuseEachOtherWithTheCause) {
+  // A game of another version, at the service: the goodbye names both versions.
+  Rig rig(Transport::Enet);
+  RawPeer newer(rig.server()->port());
+  ASSERT_TRUE(newer.wait_connected());
+  newer.send(net::Hello{net::kProtocolVersion + 1, "Newer"});
+  ASSERT_TRUE(newer.service_until([&] { return !newer.of<net::Disconnect>().empty(); }));
+  const net::Disconnect goodbye = newer.of<net::Disconnect>()[0];
+  EXPECT_EQ(goodbye.cause, static_cast<std::uint16_t>(DisconnectCause::ProtocolVersion));
+  EXPECT_NE(goodbye.detail.find("protocol " + std::to_string(net::kProtocolVersion)), std::string::npos);
+
+  // The game at a service of an older version, whose goodbye the game cannot
+  // decode: the cause is still the version, not a broken message.
+  ENetAddress any{};
+  enet_address_set_host(&any, "127.0.0.1");
+  ENetHost* old_service = enet_host_create(&any, 4, net::kChannelCount, 0, 0);
+  ASSERT_NE(old_service, nullptr);
+  ENetAddress bound{};
+  enet_socket_get_address(old_service->socket, &bound);
+  std::vector<std::uint8_t> old_goodbye = net::encode(net::Disconnect{5, "server speaks protocol 1"});
+  old_goodbye[0] = net::kProtocolVersion - 1;
+  // rig.connect waits for the outcome: the old service answers from a thread.
+  std::thread old([&] {
+    ENetEvent e;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (enet_host_service(old_service, &e, 5) <= 0) continue;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        enet_packet_destroy(e.packet);
+        ENetPacket* p = enet_packet_create(old_goodbye.data(), old_goodbye.size(), ENET_PACKET_FLAG_RELIABLE);
+        enet_peer_send(e.peer, 0, p);
+        enet_peer_disconnect_later(e.peer, static_cast<enet_uint32>(DisconnectCause::ProtocolVersion));
+      }
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT) break;
+    }
+  });
+  RoomClientSettings at_old = rig.settings();
+  at_old.port = bound.port;
+  Player& game = rig.connect("Game", at_old);
+  rig.pump_until([&] { return game.ear.disconnected.has_value(); });
+  old.join();
+  enet_host_destroy(old_service);
+  EXPECT_FALSE(game.ear.connected);
+  ASSERT_TRUE(game.ear.disconnected.has_value());
+  EXPECT_EQ(*game.ear.disconnected, DisconnectCause::ProtocolVersion);
+  EXPECT_NE(game.ear.disconnect_detail.find("speaks protocol " + std::to_string(net::kProtocolVersion - 1)),
+            std::string::npos)
+      << game.ear.disconnect_detail;
+}
+
 TEST(RoomServiceEnet, AClientTimesOutAServerGoneSilent) {
   Rig rig(Transport::Enet);
   RoomClientSettings s = rig.settings();
