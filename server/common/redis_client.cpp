@@ -183,10 +183,28 @@ std::vector<Reply> Pool::pipeline(const std::vector<Command>& commands) {
 
 Reply Pool::eval(const std::string& script, const std::vector<std::string>& keys,
                  const std::vector<std::string>& args) {
-  Command c{"EVAL", script, std::to_string(keys.size())};
-  c.insert(c.end(), keys.begin(), keys.end());
-  c.insert(c.end(), args.begin(), args.end());
-  return run(c);
+  std::string digest;
+  {
+    std::lock_guard lock(scripts_mutex_);
+    if (auto it = digests_.find(script); it != digests_.end()) digest = it->second;
+  }
+  for (int attempt = 0;; ++attempt) {
+    if (digest.empty()) {
+      digest = run({"SCRIPT", "LOAD", script}).text;
+      std::lock_guard lock(scripts_mutex_);
+      digests_[script] = digest;
+    }
+    Command c{"EVALSHA", digest, std::to_string(keys.size())};
+    c.insert(c.end(), keys.begin(), keys.end());
+    c.insert(c.end(), args.begin(), args.end());
+    try {
+      return run(c);
+    } catch (const RedisError& e) {
+      // A restarted Redis has forgotten the scripts: load it again, once.
+      if (attempt > 0 || std::string_view(e.what()).find("NOSCRIPT") == std::string_view::npos) throw;
+      digest.clear();
+    }
+  }
 }
 
 }  // namespace kv::redis

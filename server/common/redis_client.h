@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct redisContext;
@@ -71,7 +72,8 @@ class Pool {
 
   Reply run(const Command& command);
   std::vector<Reply> pipeline(const std::vector<Command>& commands);
-  // EVAL of a Lua script (atomic on the server).
+  // Runs a Lua script (atomic on the server). Sent once per Redis and then
+  // called by its digest, so a call carries only its keys and arguments.
   Reply eval(const std::string& script, const std::vector<std::string>& keys, const std::vector<std::string>& args);
   const Address& address() const { return address_; }
 
@@ -86,6 +88,8 @@ class Pool {
   std::condition_variable available_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;
+  std::mutex scripts_mutex_;
+  std::unordered_map<std::string, std::string> digests_;  // script -> SHA1 from SCRIPT LOAD
 };
 
 }  // namespace kv::redis

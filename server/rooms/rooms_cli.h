@@ -5,7 +5,10 @@
 //                 [--peer-timeout-ms N] [--hello-timeout-ms N]
 //                 [--message-rate N] [--message-burst N]
 //                 [--log-level error|warn|info|debug]
+//                 [--directory redis://HOST:PORT --advertise HOST:PORT
+//                  [--directory-ttl-ms N] [--directory-prefix P]]
 //   korvane-rooms probe --server HOST:PORT [--rounds N]
+//                       [--directory redis://HOST:PORT [--directory-prefix P]]
 
 #include <string>
 

@@ -554,6 +554,7 @@ TEST_F(ServiceTest, BoardsAreRebuiltFromTheDatabaseOnlyWhenMissing) {
   // Lost while the nodes run (Redis restarted empty): the next state check rebuilds them.
   write("UPDATE players SET tickets = 800");
   drop();
+  redis_->run({"SCRIPT", "FLUSH"});  // a restarted Redis has forgotten the scripts too
   refresh();
   EXPECT_EQ(body("g_topleaderboard.php"), R"([["Alpha1",800,true]])");
 }

@@ -185,6 +185,26 @@ TEST(RoomNodes, ADeadNodesRoomsLeaveTheOtherLobbiesWithinTheirTimeToLive) {
   ::waitpid(pid, nullptr, 0);
   ::close(out[0]);
   const auto killed = std::chrono::steady_clock::now();
+  // Sent on to the dead node before its rooms expire: the join fails and the
+  // game hears it has lost the service, with no hang.
+  auto late = std::make_unique<Player>();
+  late->client = std::make_unique<EnetRoomClient>();
+  late->client->set_listener(&late->ear);
+  RoomClientSettings s;
+  s.port = node2.port();
+  s.connect_timeout = 300ms;
+  ASSERT_TRUE(late->client->connect("Late", s));
+  ASSERT_TRUE(nodes.pump_until([&] {
+    late->client->poll();
+    return late->ear.connected;
+  }));
+  ASSERT_TRUE(late->client->join_room("Doomed"));
+  ASSERT_TRUE(nodes.pump_until([&] {
+    late->client->poll();
+    return late->ear.disconnected.has_value();
+  }));
+  ASSERT_EQ(late->ear.join_failed.size(), 1u);
+  EXPECT_EQ(*late->ear.disconnected, DisconnectCause::ConnectFailed);
   ASSERT_TRUE(nodes.pump_until([&] { return !lists(bob, "Doomed"); }, 5s));
   const auto gone_after = std::chrono::steady_clock::now() - killed;
   // The time-to-live, and a refresh of node 2's view of the directory.
@@ -192,6 +212,35 @@ TEST(RoomNodes, ADeadNodesRoomsLeaveTheOtherLobbiesWithinTheirTimeToLive) {
   const auto last = bob.ear.last_update("Doomed");
   ASSERT_TRUE(last);
   EXPECT_TRUE(last->removed_from_list);
+}
+
+TEST(RoomNodes, TheProbeChecksTheDirectoryToo) {
+  const std::string prefix = unique_prefix();
+  ServerThread node(node_config(prefix));
+  ASSERT_TRUE(node.ok());
+  auto probe = [&](const std::string& directory) {
+    const std::string cmd = std::string(KORVANE_ROOMS_BIN) + " probe --rounds 5 --server 127.0.0.1:" +
+                            std::to_string(node.port()) + " --directory " + directory + " --directory-prefix " +
+                            prefix;
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = p ? ::pclose(p) : -1;
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+  };
+  const auto [ok_status, ok_line] = probe("redis://" + test_redis().describe());
+  EXPECT_EQ(ok_status, 0) << ok_line;
+  // The probe's own room may still be listed: the count is left open.
+  EXPECT_NE(ok_line.find(R"("directory":{"nodes":{"127.0.0.1:)" + std::to_string(node.port()) + R"(":)"),
+            std::string::npos)
+      << ok_line;
+  EXPECT_NE(ok_line.find(R"(},"ok":true})"), std::string::npos) << ok_line;
+  // A Redis that does not answer fails the probe and says why.
+  const auto [bad_status, bad_line] = probe("redis://127.0.0.1:1");
+  EXPECT_EQ(bad_status, 1) << bad_line;
+  EXPECT_NE(bad_line.find(R"("failed":["directory"])"), std::string::npos) << bad_line;
+  EXPECT_NE(bad_line.find("cannot reach Redis"), std::string::npos) << bad_line;
 }
 
 TEST(RoomNodes, ANodeWithoutItsDirectoryDoesNotStart) {

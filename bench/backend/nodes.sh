@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Scale-out of korvane-server: g_myleaderboard.php (own place of a random
+# player) with the boards in Redis, against one, two and three nodes on one
+# PostgreSQL and one Redis, wrk against every node at once. Prints the total
+# requests/s and the worst p99 of the nodes for each count, and beside them
+# the same requests against one node with its boards in memory.
+#
+#   bench/backend/nodes.sh [BUILD_DIR]     (default: build/dev)
+#   PLAYERS=1000000 DURATION=10s CONNECTIONS=64 THREADS=4 bench/backend/nodes.sh
+#
+# CONNECTIONS and THREADS are per node (wrk's and the node's event loops).
+# Starts a throw-away PostgreSQL cluster and Redis with the test scripts
+# (tests/backend/pg_cluster.sh, redis_server.sh) and removes them at the end.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build/dev}" && pwd)
+players=${PLAYERS:-1000000}
+duration=${DURATION:-10s}
+connections=${CONNECTIONS:-64}
+threads=${THREADS:-4}
+server_bin=$build/server/backend/korvane-server
+seed_bin=$build/bench/backend/korvane-backend-seed
+for bin in "$server_bin" "$seed_bin"; do
+  [ -x "$bin" ] || { echo "nodes.sh: $bin missing; build korvane-server and bench/backend first" >&2; exit 1; }
+done
+command -v wrk >/dev/null || { echo "nodes.sh: wrk missing (apt-get install wrk)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/korvane-nodes.XXXXXX)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [ -d "$work/pg" ] && "$root/tests/backend/pg_cluster.sh" stop "$work/pg" || true
+  [ -d "$work/redis" ] && "$root/tests/backend/redis_server.sh" stop "$work/redis" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+cat >"$work/my.lua" <<LUA
+local players = $players
+request = function()
+  local body = "tag=bench" .. math.random(1, players) .. "&tickets=0"
+  return wrk.format("POST", "/g_myleaderboard.php", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
+end
+LUA
+
+PG_CLUSTER_OPTIONS="-c fsync=on -c synchronous_commit=off" "$root/tests/backend/pg_cluster.sh" start "$work/pg" >/dev/null
+"$root/tests/backend/redis_server.sh" start "$work/redis" >/dev/null
+pg_url=$(cat "$work/pg/url")
+redis_url=$(cat "$work/redis/url")
+echo "seeding $players players in PostgreSQL..."
+"$seed_bin" "$pg_url" "$players"
+
+ports=()
+# start_node BOARDS: one more node; waits for its start line.
+start_node() {
+  local port n begin end
+  port=$(free_port)
+  n=${#ports[@]}
+  begin=$(date +%s.%N)
+  "$server_bin" --listen "127.0.0.1:$port" --db "$pg_url" --boards "$1" --threads "$threads" --rate-limit 0 \
+    --max-raise 1000000000000 --raises-per-minute 0 >"$work/node$n.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 3000); do grep -q "listening on" "$work/node$n.log" 2>/dev/null && break; sleep 0.02; done
+  end=$(date +%s.%N)
+  grep -q "listening on" "$work/node$n.log" || { cat "$work/node$n.log" >&2; exit 1; }
+  echo "  node $n on port $port: start-up $(echo "$end - $begin" | bc) s; $(grep -o 'boards [a-z]* [^)]*' "$work/node$n.log" | tail -1)"
+  ports+=("$port")
+}
+
+# load LABEL: wrk against every node at once; total requests/s, worst p99.
+load() {
+  local i wpids=()
+  for i in "${!ports[@]}"; do
+    wrk --latency -t"$threads" -c"$connections" -d"$duration" -s "$work/my.lua" "http://127.0.0.1:${ports[$i]}" \
+      >"$work/wrk$i.out" &
+    wpids+=($!)
+  done
+  wait "${wpids[@]}"
+  local total=0 worst=0 errors=""
+  for i in "${!ports[@]}"; do
+    total=$(awk -v t="$total" '/Requests\/sec/ {printf "%.0f", t + $2}' "$work/wrk$i.out")
+    worst=$(awk -v w="$worst" '$1 == "99%" {v = $2; if (v ~ /us$/) v = v / 1000; else if (v ~ /ms$/) v = v + 0; else if (v ~ /s$/) v = v * 1000; if (v > w) w = v; printf "%.2f", (v > w ? v : w)}' "$work/wrk$i.out")
+    errors+=$(awk '/Non-2xx|Socket errors/ {printf "node%s: %s ", i, $0}' i="$i" "$work/wrk$i.out")
+  done
+  printf '%-26s %10s req/s   worst p99 %8s ms   %s\n' "$1" "$total" "$worst" "$errors"
+}
+
+echo "one node, boards in memory:"
+start_node memory
+load "memory, 1 node"
+kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+ports=()
+
+echo "boards in Redis:"
+for n in 1 2 3; do
+  start_node "$redis_url"
+  load "redis, $n node(s)"
+done
+echo "players $players, per node: wrk -t$threads -c$connections -d$duration, --threads $threads; Redis $(redis-cli -u "$redis_url" info memory | awk -F: '/^used_memory_human/ {print $2}' | tr -d '\r') used"
