@@ -37,15 +37,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+. "$root/bench/backend/lib.sh"
 
-cat >"$work/my.lua" <<LUA
-local players = $players
-request = function()
-  local body = "tag=bench" .. math.random(1, players) .. "&tickets=0"
-  return wrk.format("POST", "/g_myleaderboard.php", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
-end
-LUA
+write_my_lua "$work/my.lua" "$players"
 
 PG_CLUSTER_OPTIONS="-c fsync=on -c synchronous_commit=off" "$root/tests/backend/pg_cluster.sh" start "$work/pg" >/dev/null
 "$root/tests/backend/redis_server.sh" start "$work/redis" >/dev/null
@@ -83,7 +77,11 @@ load() {
   local total=0 worst=0 errors=""
   for i in "${!ports[@]}"; do
     total=$(awk -v t="$total" '/Requests\/sec/ {printf "%.0f", t + $2}' "$work/wrk$i.out")
-    worst=$(awk -v w="$worst" '$1 == "99%" {v = $2; if (v ~ /us$/) v = v / 1000; else if (v ~ /ms$/) v = v + 0; else if (v ~ /s$/) v = v * 1000; if (v > w) w = v; printf "%.2f", (v > w ? v : w)}' "$work/wrk$i.out")
+    # wrk prints 850.00us, 6.87ms or 1.20s: in milliseconds, the larger one.
+    worst=$(awk -v w="$worst" '$1 == "99%" {
+      t = $2; v = t + 0
+      if (t ~ /us$/) v = v / 1000; else if (t !~ /ms$/) v = v * 1000
+      printf "%.2f", (v > w ? v : w)}' "$work/wrk$i.out")
     errors+=$(awk '/Non-2xx|Socket errors/ {printf "node%s: %s ", i, $0}' i="$i" "$work/wrk$i.out")
   done
   printf '%-26s %10s req/s   worst p99 %8s ms   %s\n' "$1" "$total" "$worst" "$errors"

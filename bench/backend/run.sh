@@ -49,15 +49,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+. "$root/bench/backend/lib.sh"
 
-cat >"$work/my.lua" <<LUA
-local players = $players
-request = function()
-  local body = "tag=bench" .. math.random(1, players) .. "&tickets=0"
-  return wrk.format("POST", "/g_myleaderboard.php", {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
-end
-LUA
+write_my_lua "$work/my.lua" "$players"
 cat >"$work/top.lua" <<'LUA'
 wrk.method = "POST"
 wrk.path = "/g_topleaderboard.php"

@@ -288,7 +288,7 @@ std::optional<Answer> BackendService::handle_from_memory(std::string_view script
     // A player this process has not seen is looked up in the database.
     const std::string* tag = form.find("tag");
     if (!boards_->in_memory()) return std::nullopt;
-    if (!tag || !boards_->own_place(*tag, Boards::Kind::all_time, cache().weekly_epoch)) return std::nullopt;
+    if (!tag || !boards_->knows(*tag)) return std::nullopt;
   } else if ((script == "g_topleaderboard.php" || script == "g_topweekly.php") && !boards_->in_memory()) {
     return std::nullopt;
   } else if (script != "g_topleaderboard.php" && script != "g_topweekly.php" && script != "g_events.php" &&

@@ -45,6 +45,8 @@ class BoardStore {
   virtual void update(std::string_view tag, const PlayerState& player, std::int64_t week) = 0;
   virtual void start_week(std::int64_t week) = 0;
 
+  // Whether the boards hold a record of the player (named or not).
+  virtual bool knows(std::string_view tag) = 0;
   // The place and count of a player the boards know; none for one they do not.
   virtual std::optional<OwnPlace> own_place(std::string_view tag, Kind kind, std::int64_t week) = 0;
   // The place a player of `key` takes: one more than the entries above it.

@@ -216,6 +216,10 @@ void RedisBoards::start_week(std::int64_t week) {
   redis_->eval(start_week_script, {key("meta"), board_key(Kind::weekly)}, {hex16(week)});
 }
 
+bool RedisBoards::knows(std::string_view tag) {
+  return redis_->run({"HEXISTS", key("players"), std::string(tag)}).integer == 1;
+}
+
 std::optional<OwnPlace> RedisBoards::own_place(std::string_view tag, Kind kind, std::int64_t /*week*/) {
   const auto r = redis_->eval(own_place_script, {key("players"), board_key(kind), key("meta")},
                               {std::string(tag), kind == Kind::weekly ? "1" : "0"});

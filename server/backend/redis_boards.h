@@ -28,6 +28,7 @@ class RedisBoards final : public BoardStore {
   bool in_memory() const override { return false; }
   void update(std::string_view tag, const PlayerState& player, std::int64_t week) override;
   void start_week(std::int64_t week) override;
+  bool knows(std::string_view tag) override;
   std::optional<OwnPlace> own_place(std::string_view tag, Kind kind, std::int64_t week) override;
   std::size_t place_of(Kind kind, const BoardKey& key) override;
   std::vector<BoardRow> top(Kind kind, std::size_t n) override;
