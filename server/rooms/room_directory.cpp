@@ -25,11 +25,16 @@ bool fits(const std::string& text, std::size_t max) { return text.size() <= max 
 
 // Another node's entry; what does not fit the protocol's limits is left out,
 // so a bad entry never reaches a client.
-void read_entry(const std::string& address, const std::string& text, std::map<std::string, net::RemoteRoom>& out) {
+// Returns the node's player count.
+std::size_t read_entry(const std::string& address, const std::string& text,
+                       std::map<std::string, net::RemoteRoom>& out) {
   const auto where = net::parse_host_port(address);
-  if (!where) return;
+  if (!where) return 0;
   const json entry = json::parse(text, nullptr, false);
-  if (!entry.is_object() || !entry.contains("rooms") || !entry["rooms"].is_array()) return;
+  if (!entry.is_object() || !entry.contains("rooms") || !entry["rooms"].is_array()) return 0;
+  const std::size_t players = entry.contains("players") && entry["players"].is_number_unsigned()
+                                  ? std::min<std::size_t>(entry["players"].get<std::size_t>(), 1'000'000)
+                                  : 0;
   for (const json& r : entry["rooms"]) {
     if (!r.is_object()) continue;
     net::RemoteRoom room;
@@ -50,6 +55,7 @@ void read_entry(const std::string& address, const std::string& text, std::map<st
     }
     out.emplace(name, std::move(room));
   }
+  return players;
 }
 
 }  // namespace
@@ -99,6 +105,11 @@ std::optional<std::map<std::string, net::RemoteRoom>> RoomDirectory::take_remote
   return out;
 }
 
+std::size_t RoomDirectory::remote_players() const {
+  std::lock_guard lock(mutex_);
+  return remote_players_;
+}
+
 std::string RoomDirectory::health() const {
   std::lock_guard lock(mutex_);
   return error_;
@@ -138,19 +149,21 @@ void RoomDirectory::exchange() {
       get.push_back(config_.prefix + "node:" + m.text);
     }
     std::map<std::string, net::RemoteRoom> rooms;
+    std::size_t players = 0;
     if (!others.empty()) {
       const auto values = redis_.run(get);
       std::vector<redis::Command> gone;
       for (std::size_t i = 0; i < others.size() && i < values.elements.size(); ++i) {
         // An expired key: that node is gone.
         if (values.elements[i].is_nil()) gone.push_back({"SREM", nodes, others[i]});
-        else read_entry(others[i], values.elements[i].text, rooms);
+        else players += read_entry(others[i], values.elements[i].text, rooms);
       }
       if (!gone.empty()) redis_.pipeline(gone);
     }
     std::lock_guard lock(mutex_);
     if (!error_.empty()) log_(net::LogLevel::Info, "room directory reachable again");
     error_.clear();
+    remote_players_ = players;
     if (rooms != last_remote_) {
       last_remote_ = rooms;
       remote_ = std::move(rooms);
@@ -160,6 +173,7 @@ void RoomDirectory::exchange() {
     if (error_ != e.what()) log_(net::LogLevel::Error, std::string("room directory: ") + e.what());
     error_ = e.what();
     // Without the directory the other nodes' rooms cannot be vouched for.
+    remote_players_ = 0;
     if (!last_remote_.empty()) {
       last_remote_.clear();
       remote_.emplace();

@@ -47,6 +47,8 @@ class RoomDirectory {
   void publish(std::vector<RoomInfo> rooms, std::size_t players);
   // ... and the other nodes' rooms when they changed since the last call.
   std::optional<std::map<std::string, net::RemoteRoom>> take_remote();
+  // The players of the other nodes, as last read.
+  std::size_t remote_players() const;
 
   // Empty while Redis answers, else why not.
   std::string health() const;
@@ -71,6 +73,7 @@ class RoomDirectory {
   std::string published_;  // this node's entry as last handed over
   std::optional<std::map<std::string, net::RemoteRoom>> remote_;
   std::map<std::string, net::RemoteRoom> last_remote_;
+  std::size_t remote_players_ = 0;
   std::string error_;
 };
 

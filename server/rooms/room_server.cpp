@@ -260,6 +260,7 @@ void RoomServer::sync_directory(net::Clock::time_point now) {
   directory_synced_at_ = now;
   directory_->publish(authority_->listed_rooms(), authority_->players_online());
   if (auto remote = directory_->take_remote()) authority_->set_remote_rooms(std::move(*remote));
+  authority_->set_remote_players(directory_->remote_players());
 }
 
 void RoomServer::fit_slots(net::Clock::time_point now) {

@@ -217,7 +217,7 @@ void RoomAuthority::on_hello(Peer& peer, const Hello& m) {
   peer.nickname = m.nickname;
   ++greeted_;
   log(LogLevel::Debug, describe(peer) + " said hello");
-  send(peer.id, Welcome{peer.id, static_cast<std::uint32_t>(greeted_)});
+  send(peer.id, Welcome{peer.id, static_cast<std::uint32_t>(online_total())});
 }
 
 void RoomAuthority::on_join_lobby(Peer& peer) {
@@ -231,7 +231,7 @@ void RoomAuthority::on_join_lobby(Peer& peer) {
 
 void RoomAuthority::send_lobby(Peer& peer) {
   lobby_.insert(peer.id);
-  send(peer.id, LobbyJoined{static_cast<std::uint32_t>(greeted_)});
+  send(peer.id, LobbyJoined{static_cast<std::uint32_t>(online_total())});
   RoomList chunk;
   auto add = [&](RoomInfo info) {
     listed_.insert(info.name);
@@ -629,10 +629,10 @@ void RoomAuthority::tick(Clock::time_point now) {
     }
   }
 
-  if (greeted_ != online_sent_ && now - online_sent_at_ >= kOnlineInterval) {
-    online_sent_ = greeted_;
+  if (online_total() != online_sent_ && now - online_sent_at_ >= kOnlineInterval) {
+    online_sent_ = online_total();
     online_sent_at_ = now;
-    const auto bytes = encode(PlayersOnline{static_cast<std::uint32_t>(greeted_)});
+    const auto bytes = encode(PlayersOnline{static_cast<std::uint32_t>(online_sent_)});
     for (PeerId id : lobby_) out_.send(id, Channel::Reliable, bytes);
   }
 }

@@ -90,11 +90,15 @@ class RoomAuthority {
   // joining one is answered with a redirect to its node. Replaces the last set;
   // the lobby hears what changed at the next tick.
   void set_remote_rooms(std::map<std::string, RemoteRoom> rooms);
+  // The players connected to the other nodes: the players-online count the
+  // clients hear is of the whole service.
+  void set_remote_players(std::size_t count) { remote_players_ = count; }
   // This node's rooms as its lobby shows them, for the directory.
   std::vector<RoomInfo> listed_rooms() const;
 
   std::size_t room_count() const { return rooms_.size(); }
   std::size_t peer_count() const { return peers_.size(); }
+  // This node's own players (the clients hear the whole service's count).
   std::size_t players_online() const { return greeted_; }
   const AuthorityStats& stats() const { return stats_; }
 
@@ -173,6 +177,8 @@ class RoomAuthority {
   std::set<std::string> dirty_rooms_;  // rooms whose lobby entry changed
   std::set<std::string> listed_;       // names the lobby's peers may show
   std::map<std::string, RemoteRoom> remote_;
+  std::size_t remote_players_ = 0;
+  std::size_t online_total() const { return greeted_ + remote_players_; }
   std::size_t greeted_ = 0;
   std::size_t online_sent_ = 0;
   Clock::time_point online_sent_at_{};

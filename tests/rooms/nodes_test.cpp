@@ -82,6 +82,9 @@ TEST(RoomNodes, ARoomOfOneNodeIsListedJoinedAndPlayedThroughAnother) {
   Nodes nodes;
   Player& anna = nodes.connect("Anna", node1.port());
   Player& bob = nodes.connect("Bob", node2.port());
+  // The lobby's players-online count is the whole service's.
+  EXPECT_TRUE(nodes.pump_until([&] { return anna->players_online() == 2 && bob->players_online() == 2; }))
+      << anna->players_online() << " " << bob->players_online();
 
   RoomOptions options;
   options.custom_properties = {{"roomtype", "0"}, {"version", "1000"}, {"seed", "7"}};
