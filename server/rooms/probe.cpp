@@ -120,7 +120,8 @@ class Probe {
     step("leave_last", a_.leave_room() && wait([&] { return ear_a_.left_room; }));
     a_.disconnect();
     b_.disconnect();
-    step("disconnect", wait([&] { return ear_a_.disconnected && ear_b_.disconnected; }));
+    // One goodbye arrives before the other: waiting ends with both.
+    step("disconnect", wait([&] { return ear_a_.disconnected && ear_b_.disconnected; }, false, false));
     return finish();
   }
 
@@ -178,13 +179,15 @@ class Probe {
     step("calls_to_all", same_order);
   }
 
-  bool wait(const std::function<bool()>& done, bool busy = false) {
+  // Polls both clients until done(), the step's time is up or, unless the
+  // step is the disconnect itself, a client has lost the server.
+  bool wait(const std::function<bool()>& done, bool busy = false, bool stop_on_disconnect = true) {
     const auto deadline = Clock::now() + options_.step_timeout;
     while (Clock::now() < deadline) {
       a_.poll();
       b_.poll();
       if (done()) return true;
-      if (ear_a_.disconnected || ear_b_.disconnected) return done();
+      if (stop_on_disconnect && (ear_a_.disconnected || ear_b_.disconnected)) return done();
       if (!busy) ::usleep(200);
     }
     return false;
