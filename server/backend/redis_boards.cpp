@@ -153,13 +153,15 @@ void RedisBoards::rebuild(DatabasePool& pool, std::int64_t week) {
     if (std::chrono::steady_clock::now() > give_up) throw redis::RedisError("the board rebuild lock stays taken");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // Keys of this build alone: should the lock expire under a very long
+  // build, a second builder cannot mix its rows into these.
+  const std::string build = "build:" + token + ":";
+  const std::string players = key(build + "players"), all = key(build + "all"), weekly = key(build + "week");
   try {
     if (present()) {
       redis_->eval(unlock_script, {lock}, {token});
       return;
     }
-    const std::string players = key("build:players"), all = key("build:all"), weekly = key("build:week");
-    redis_->run({"DEL", players, all, weekly});
     std::vector<redis::Command> batch;
     std::size_t count = 0, ranked = 0, ranked_week = 0;
     auto flush = [&] {
@@ -199,6 +201,7 @@ void RedisBoards::rebuild(DatabasePool& pool, std::int64_t week) {
          std::to_string(ranked) + " ranked");
   } catch (...) {
     try {
+      redis_->run({"DEL", players, all, weekly});  // a half build is of no use
       redis_->eval(unlock_script, {lock}, {token});
     } catch (...) {
     }
