@@ -22,6 +22,8 @@ struct AutoplayConfig {
   bool pickLoadout = false;
   int ship = 0;
   int weapon = 0;
+  // The room kind of online-host and online-join: "bossfight" or "versus".
+  std::string onlineMode = "bossfight";
 };
 
 // The run a bot plays, kept by the world across scene loads, and its

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 
 #include "core/Prefs.h"
 #include "engine/button.h"
@@ -17,8 +18,13 @@ bool OpenOnlineMode::HasOwnName(bool exists, const std::string& name) {
 
 void OpenOnlineMode::OpenOnline() {
   if (!HasOwnName(Prefs::HasKey("name"), Prefs::GetString("name"))) {
+    // NOTE: drawn from the device, not from the game's generator: every
+    // device starts that one from the same seed, and two players of one
+    // name never see each other's rooms.
+    std::random_device device;
+    std::uniform_int_distribution<int> digit(0, 9);
     std::string name = "NoName";
-    for (int i = 0; i < 3; ++i) name += static_cast<char>('0' + world().random().range(0, 10));
+    for (int i = 0; i < 3; ++i) name += static_cast<char>('0' + digit(device));
     Prefs::SetString("name", name);
   }
   if (kv::Button* button = onlineButton.get()) button->on_click.invoke();

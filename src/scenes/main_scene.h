@@ -18,6 +18,7 @@ class DailyBossSchedule;
 class EndlessManager;
 class DefeatedManager;
 class ExitApplication;
+class Launcher_Online;
 class MenuManager;
 class Modifiers;
 class PauseWindow;
@@ -72,6 +73,7 @@ struct MainScene {
   kv::Button* updateClose = nullptr;
   kv::GameObject* ratePrompt = nullptr;
   kv::Button* rateLater = nullptr;
+  Launcher_Online* online = nullptr;
 };
 
 // Object names the menu's and the windows' buttons carry (what a bot or a
@@ -124,6 +126,18 @@ inline constexpr const char* kRedVersusReady = "Red Versus Ready";
 inline constexpr const char* kBlueVersusReady = "Blue Versus Ready";
 inline constexpr const char* kRedVersusMenu = "Red Versus Menu";
 inline constexpr const char* kBlueVersusMenu = "Blue Versus Menu";
+inline constexpr const char* kOnlineBossFight = "Online Boss Fight";
+inline constexpr const char* kOnlineArena = "Online Arena";
+inline constexpr const char* kOnlineBack = "Online Back";
+inline constexpr const char* kOnlineWarningOk = "Online Warning OK";
+inline constexpr const char* kFilterBossFight = "Filter Boss Fight";
+inline constexpr const char* kFilterVersus = "Filter Versus";
+inline constexpr const char* kCreateBossFightRoom = "Create Boss Fight Room";
+inline constexpr const char* kCreateVersusRoom = "Create Versus Room";
+inline constexpr const char* kLeaveRoom = "Leave Room";
+// Every room of the lobby's lists, made from the "Room Entry" template; a
+// press joins the first one shown.
+inline constexpr const char* kRoomEntry = "Room Entry(Clone)";
 // Shoot buttons: "Red Shoot Left", "Red Shoot Right", "Blue Shoot Left", ...
 // Upgrade cards: "Red Upgrade Size", "Blue Upgrade Life", ...
 }  // namespace buttons

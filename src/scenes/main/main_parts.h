@@ -5,6 +5,7 @@
 
 class BossFightInfo;
 class DrawingLayer;
+class Launcher_Online;
 class Manager;
 class TicketManager;
 class VersusManager;
@@ -74,6 +75,12 @@ VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene
 // opening the arena does, pressed once the lock lets it.
 kv::Button* BuildArenaScreen(const ui::Kit& ui, kv::GameObject* screen, VersusManager* mode, kv::Button* pause,
                              kv::Button* barButton, kv::GameObject* keeper);
+
+// Online play: its screens over the menu (connecting, the lobby with its
+// room lists, the room), the room manager that starts the match on both
+// devices, and an ONLINE entry on the boss-fight and the arena screens.
+// Needs the carousel's screens.
+Launcher_Online* BuildOnline(const ui::Kit& ui, MainScene& scene);
 
 // The one-line warning banner.
 void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
