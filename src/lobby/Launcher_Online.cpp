@@ -149,6 +149,7 @@ void Launcher_Online::OpenScreen(OnlineScreen screen) {
   SetStatus(kConnecting);
   Show(longLoading, false);
   Show(longWaiting, false);
+  Show(waitingText, true);
 }
 
 void Launcher_Online::on_room_list_update(const std::vector<kv::RoomInfo>& changed) {
@@ -267,6 +268,7 @@ void Launcher_Online::on_joined_room() {
   const kv::RoomPlayer& host = room->players[0];
   const kv::RoomPlayer& other = room->players[1];
   Show(playerList, true);
+  Show(waitingText, false);
   if (PlayerListManager_Online* names = PlayerListManager_Online::InstanceIn(world())) names->SetPlayers(host, other);
   // NOTE: the partner of this device is the host.
   Prefs::SetString("online_teammate", host.nickname);
@@ -311,10 +313,24 @@ void Launcher_Online::on_player_entered(const kv::RoomPlayer& player) {
 void Launcher_Online::on_player_left(const kv::RoomPlayer& /*player*/) {
   kv::log_info("Player left room");
   if (!online_ || leaving_) return;
-  if (Warning* warning = Warning::InstanceIn(world())) warning->ShowWarning(kOtherLeft, isHost);
+  ShowLeaving(kOtherLeft);
   const OnlineModes* modes = OnlineModes::In(world());
   leaving_ = true;
   start_routine(LeaveAfterOtherLeft(modes != nullptr && modes->PlaysOnAlone(isHost)));
+}
+
+// The banner faces the local player: towards Blue on the other device when
+// it turns with the playground, upright when it stays on the screen.
+void Launcher_Online::ShowLeaving(const char* message) {
+  Warning* warning = Warning::InstanceIn(world());
+  if (warning == nullptr) return;
+  const RoomManager_Online* pair = RoomManager_Online::InstanceIn(world());
+  bool turns = false;
+  if (pair != nullptr && pair->isFlipped)
+    if (const kv::GameObject* ground = pair->playground.get())
+      for (const kv::GameObject* o = &warning->game_object(); o != nullptr; o = o->parent())
+        if (o == ground) turns = true;
+  warning->ShowWarning(message, isHost || !turns);
 }
 
 kv::Routine Launcher_Online::LeaveAfterOtherLeft(bool hostPlaysOn) {
@@ -335,7 +351,7 @@ void Launcher_Online::on_disconnected(kv::DisconnectCause cause, const std::stri
   if (pair != nullptr && pair->Started()) {
     // A match that lost the service has lost its partner as well.
     if (leaving_) return;
-    if (Warning* warning = Warning::InstanceIn(world())) warning->ShowWarning(kServerLost, isHost);
+    ShowLeaving(kServerLost);
     const OnlineModes* modes = OnlineModes::In(world());
     leaving_ = true;
     start_routine(LeaveAfterOtherLeft(modes != nullptr && modes->PlaysOnAlone(isHost)));

@@ -56,6 +56,8 @@ class Launcher_Online : public kv::SceneSingleton<Launcher_Online>, private kv::
   bool creatingRoom = false;
   // The round trip to the service, measured while waiting in a room.
   kv::Ref<kv::Text> roundTripText;
+  // "Waiting for a second player": hidden once the room holds both.
+  kv::Ref<kv::GameObject> waitingText;
 
   static constexpr float kLongLoadingAfter = 8.0f;
   static constexpr float kLongWaitingAfter = 15.0f;
@@ -92,6 +94,7 @@ class Launcher_Online : public kv::SceneSingleton<Launcher_Online>, private kv::
   void SetStatus(const std::string& text);
   void MeasureRoundTrip();
   kv::Routine LeaveAfterOtherLeft(bool hostPlaysOn);
+  void ShowLeaving(const char* message);
 
   void on_connected() override;
   void on_disconnected(kv::DisconnectCause cause, const std::string& detail) override;

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Warning.h"
 #include "engine/button.h"
+#include "engine/device_service.h"
+#include "engine/enet_room_client.h"
+#include "engine/settings.h"
 #include "engine/text.h"
 #include "lobby/OpenOnlineMode.h"
 #include "lobby_fixture.h"
@@ -322,25 +327,62 @@ TEST(LobbyLeaving, TheOtherPlayerLeavingMidMatchIsToldAndEndsTheMatch) {
     bool playsOnAlone;  // what the online mode answers
     bool matchOver;
     bool reloads;
+    bool bannerTurns = false;  // the banner lies in the playground, which the other device turns
   };
   for (const Case& c : {Case{false, true, false, false, true}, Case{false, true, true, false, false},
                         Case{false, false, true, false, true}, Case{false, false, false, true, false},
-                        Case{true, true, false, true, true}}) {
+                        Case{true, true, false, true, true}, Case{false, false, false, false, true, true}}) {
     Pair pair;
     ASSERT_TRUE(pair.Start(c.versus));
     Device& stays = c.hostStays ? *pair.host : *pair.other;
     std::unique_ptr<Device>& leaves = c.hostStays ? pair.other : pair.host;
     stays.scene.modes->playsOnAlone = c.playsOnAlone;
     stays.scene.modes->matchOver = c.matchOver;
+    if (c.bannerTurns) stays.scene.warning->game_object().set_parent(stays.scene.playground);
     const std::uint64_t loads = stays.world.scene_loads();
     leaves.reset();
     Step({&stays}, 10);
     EXPECT_EQ(WarningText(stays), "The other Player has disconnected.");
-    EXPECT_EQ(stays.scene.warning->transform().local_scale().y, c.hostStays ? 1.0f : -1.0f);
+    // Turned towards Blue only where the playground turns it back upright.
+    EXPECT_EQ(stays.scene.warning->transform().local_scale().y, c.bannerTurns ? -1.0f : 1.0f);
     Step({&stays}, static_cast<int>(2.5f / kDt));
     EXPECT_EQ(stays.world.scene_loads() > loads, c.reloads)
         << c.versus << c.hostStays << c.playsOnAlone << c.matchOver;
   }
+}
+
+}  // namespace
+}  // namespace lobby_test
+
+namespace lobby_test {
+namespace {
+
+// A service that never answers: the long-loading hint after 8 s, then the
+// connection's time-out says so on the loading screen.
+TEST(LobbyConnecting, AServiceThatNeverAnswersShowsTheHintThenTheTimeOut) {
+  kv::World world;
+  kv::World::Scope scope(world);
+  kv::Settings settings;
+  settings.rooms_address = "127.0.0.1:9";  // the discard port: nothing answers there
+  world.add_service(std::make_unique<kv::SettingsService>(settings));
+  RoomConnection::Install(world, std::make_unique<kv::EnetRoomClient>());
+  RegisterTemplates(world);
+  kv::StoreService::Of(world).set_string("name", "Alice");
+  Scene scene = BuildScene(world);
+  scene.launcher->OpenOnline(true);
+  EXPECT_EQ(scene.launcher->loadingStatusText->text, "Connecting to Server..");
+  for (int i = 0; i < static_cast<int>(8.5f / kDt); ++i) world.step(kDt);
+  EXPECT_TRUE(Active(scene.launcher->longLoading));
+  EXPECT_EQ(scene.launcher->CurrentScreen(), Screen::Loading);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+  while (scene.launcher->loadingStatusText->text == "Connecting to Server.." && std::chrono::steady_clock::now() < until) {
+    world.step(kDt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(scene.launcher->loadingStatusText->text.rfind("Not connected: ", 0), 0u)
+      << scene.launcher->loadingStatusText->text;
+  EXPECT_FALSE(Active(scene.launcher->lobbyScreen));
+  EXPECT_FALSE(scene.launcher->isLoading);
 }
 
 }  // namespace

@@ -41,11 +41,11 @@ void RegisterEntryTemplates(kv::World& world) {
     auto* entry = object->add_component<RoomListElement_Online>();
     const ui::Kit top = ui.On(kMenuPanelLayer + 3);
     entry->roomNameText =
-        top.Label("Room Name", object, {-40.0f, 0.0f}, "", 44.0f, ui::kWhite, kv::HAlign::Left, {560.0f, 80.0f});
+        top.Label("Room Name", object, {0.0f, 0.0f}, "", 44.0f, ui::kWhite, kv::HAlign::Left, {560.0f, 80.0f});
     entry->bossFightIcon =
-        &top.Icon("Boss Fight Icon", object, {-340.0f, 0.0f}, {80.0f, 80.0f}, ui::kRed, "bar_bossfight")->game_object();
+        &top.Icon("Boss Fight Icon", object, {-345.0f, 0.0f}, {76.0f, 76.0f}, ui::kRed, "bar_bossfight")->game_object();
     entry->versusIcon =
-        &top.Icon("Versus Icon", object, {-340.0f, 0.0f}, {80.0f, 80.0f}, ui::kBlue, "bar_arena")->game_object();
+        &top.Icon("Versus Icon", object, {-345.0f, 0.0f}, {76.0f, 76.0f}, ui::kBlue, "bar_arena")->game_object();
     top.Caption(object, "JOIN", 36.0f, ui::kGold, {330.0f, 0.0f});
     kv::Ref<RoomListElement_Online> ref = entry;
     button->on_click.add_listener([ref] {
@@ -155,7 +155,8 @@ void BuildRoom(const ui::Kit& ui, kv::GameObject* on, Launcher_Online* launcher)
   kv::GameObject* screen = ui.Node(on, "Online Room");
   const ui::Kit text = ui.On(ui.layer() + 1);
   text.Caption(screen, "ROOM", 110.0f, ui::kGold, {0.0f, 560.0f});
-  text.Caption(screen, "Waiting for a second player..", 50.0f, ui::kWhite, {0.0f, 300.0f});
+  launcher->waitingText =
+      &text.Caption(screen, "Waiting for a second player..", 50.0f, ui::kWhite, {0.0f, 300.0f})->game_object();
   kv::GameObject* hint = ui.Node(screen, "Long Waiting", {0.0f, 160.0f});
   text.Label("Hint", hint, {0.0f, 0.0f}, "Nobody yet? The other player joins your room from the lobby's list.",
              36.0f, ui::kBlueLight, kv::HAlign::Center, {760.0f, 120.0f})
