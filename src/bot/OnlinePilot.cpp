@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bot/Autoplay.h"
+#include "bot/MenuSteps.h"
 #include "core/OnlineModes.h"
 #include "core/Prefs.h"
 #include "engine/input.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr float kSettled = 0.5f;
 
 using Screen = Launcher_Online::OnlineScreen;
 
@@ -47,20 +47,16 @@ kv::Routine OnlinePilot::Run() {
   // A player who goes online under a name of their own; the room is named after it.
   if (!Prefs::HasKey("name")) Prefs::SetString("name", host ? "Red Pilot" : "Blue Pilot");
   co_await kv::wait_realtime(0.5f);
-  for (const char* answer : {"Update OK", "Rate Later"})
+  for (const char* answer : menu_steps::kStartNotices)
     if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
   if (versus) {
     input.press_button("Bar Arena");
     co_await kv::wait_realtime(1.0f);
-    MenuManager* menus = MenuManager::Instance();
-    if (menus == nullptr || menus->currentState != MenuState::ArenaState) {
+    if (!menu_steps::ArenaCurrent()) {
       Finish("locked");
       co_return;
     }
-    co_await kv::wait_until([] {
-      const MenuManager* m = MenuManager::Instance();
-      return m == nullptr || std::abs(m->Position(MenuState::ArenaState).x) < kSettled;
-    });
+    co_await kv::wait_until(menu_steps::ArenaSettled);
     input.press_button("Online Arena");
   } else {
     input.press_button("Online Boss Fight");

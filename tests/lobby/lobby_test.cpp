@@ -28,24 +28,6 @@ using Screen = Launcher_Online::OnlineScreen;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-// A bare client that puts a room into the lobby, as another device would.
-struct RoomMaker : kv::RoomListener {
-  kv::LoopbackRoomClient client;
-  bool created = false;
-  explicit RoomMaker(kv::LoopbackRoomHub& hub) : client(hub) { client.set_listener(this); }
-  void on_created_room() override { created = true; }
-  bool Make(const std::string& name, const std::string& type, const std::string& version) {
-    client.connect(name, {});
-    for (int i = 0; i < 20 && !client.is_connected(); ++i) client.poll();
-    kv::RoomOptions options;
-    options.custom_properties = {{"roomtype", type}, {"version", version}};
-    options.lobby_properties = {"roomtype", "version"};
-    client.create_room(name, options);
-    for (int i = 0; i < 20 && !created; ++i) client.poll();
-    return created;
-  }
-};
-
 std::string WarningText(const Device& d) { return d.scene.warning->warningText->text; }
 
 TEST(LobbyLists, OnlyJoinableRoomsOfTheSameGenerationAreListedAndNeverTheOwnOne) {

@@ -19,6 +19,7 @@
 #include "lobby/RoomListManager_Online.h"
 #include "online/RoomConnection.h"
 #include "scenes/game_scenes.h"
+#include "lobby_fixture.h"
 #include "scenes/main_scene.h"
 
 namespace {
@@ -56,26 +57,10 @@ struct OnlineMenu {
   Launcher_Online& launcher() { return *Launcher_Online::Instance(); }
 };
 
-struct Room : kv::RoomListener {
-  kv::LoopbackRoomClient client;
-  bool created = false;
-  Room(kv::LoopbackRoomHub& hub, const std::string& name, const std::string& type) : client(hub) {
-    client.set_listener(this);
-    client.connect(name, {});
-    for (int i = 0; i < 20 && !client.is_connected(); ++i) client.poll();
-    kv::RoomOptions options;
-    options.custom_properties = {{"roomtype", type}, {"version", "1000"}};
-    options.lobby_properties = {"roomtype", "version"};
-    client.create_room(name, options);
-    for (int i = 0; i < 20 && !created; ++i) client.poll();
-  }
-  void on_created_room() override { created = true; }
-};
-
 TEST(OnlineScene, TheBossFightEntryListsARoomAndItsPressJoinsIt) {
   OnlineMenu menu;
-  Room zed(menu.hub, "Zed", "bossfight");
-  ASSERT_TRUE(zed.created);
+  lobby_test::RoomMaker zed(menu.hub);
+  ASSERT_TRUE(zed.Make("Zed", "bossfight", "1000"));
   menu.Press(korvane::buttons::kOnlineBossFight);
   EXPECT_FALSE(menu.Shown("Boss Fight Menu"));
   menu.Step(30);
