@@ -206,6 +206,9 @@ int main(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }
+  // The partner of an online match hears of the quit at once, not at the
+  // service's time-out.
+  if (RoomConnection* rooms = RoomConnection::In(world)) rooms->Disconnect();
   device.device().run_quit_handlers();
   if (!options.summary.empty()) {
     std::string why;
