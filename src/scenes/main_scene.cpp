@@ -38,6 +38,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   main_scene::BuildEndScreens(ui, windows, scene);
   scene.versus = main_scene::BuildVersus(ui, windows, scene);
   main_scene::BuildWarningBanner(ui, windows, scene);
+  scene.online = main_scene::BuildOnlineMatch(ui, windows, scene);
 
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);
   main_scene::BuildEndlessAndDaily(ui, windows, scene);

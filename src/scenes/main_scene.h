@@ -24,6 +24,7 @@ class PauseWindow;
 class SpaceshipManager;
 class UpgradeManager;
 class VersusManager;
+class OnlineMatch;
 class VictoryManager;
 class Warning;
 class Window;
@@ -42,6 +43,7 @@ struct MainScene {
   DailyBossSchedule* dailySchedule = nullptr;
   kv::Button* dailyBack = nullptr;
   VersusManager* versus = nullptr;
+  OnlineMatch* online = nullptr;
   UpgradeManager* upgrades = nullptr;
   Warning* warning = nullptr;
   PauseWindow* pauseWindow = nullptr;
