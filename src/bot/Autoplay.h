@@ -38,6 +38,9 @@ class Autoplay : public kv::Service {
   int livesLost = 0;
   int startTickets = 0;
   bool finished = false;
+  // An online match has started in this run (the scene reloads when the
+  // other player leaves).
+  bool onlineStarted = false;
   std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
   // The bot's own random stream, seeded from the world's at install, so the
   // bot's draws never shift the game's.

@@ -53,10 +53,12 @@ const char* OnlineModeKey(RoomType type) { return type == RoomType::BossFight ? 
 
 void Launcher_Online::awake() {
   if (RoomConnection* rooms = RoomConnection::In(world())) rooms->AddListener(this);
+  Services::Provide<OnlineScreens>(*this, *this);
 }
 
 void Launcher_Online::on_destroy() {
   if (RoomConnection* rooms = RoomConnection::In(world())) rooms->RemoveListener(this);
+  Services::Withdraw<OnlineScreens>(*this, *this);
 }
 
 kv::RoomClient* Launcher_Online::Client() const {

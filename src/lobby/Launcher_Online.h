@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/OnlineModes.h"
+#include "core/OnlineScreens.h"
 #include "engine/ref.h"
 #include "engine/room_client.h"
 #include "engine/routine.h"
@@ -22,7 +23,7 @@ class Window;
 // Online play's screens and the service's callbacks: connecting, the lobby
 // and its room lists, creating and joining a room, waiting in it, and the
 // other player leaving.
-class Launcher_Online : public kv::SceneSingleton<Launcher_Online>, private kv::RoomListener {
+class Launcher_Online : public kv::SceneSingleton<Launcher_Online>, public OnlineScreens, private kv::RoomListener {
  public:
   enum class OnlineScreen { Loading = 0, Lobby = 1, Room = 2, Game = 3 };
 
@@ -69,6 +70,8 @@ class Launcher_Online : public kv::SceneSingleton<Launcher_Online>, private kv::
   void CloseRoom();
 
   void OpenScreen(OnlineScreen screen);
+  // The online modes open it once they have placed the local ship.
+  void OpenGameScreen() override { OpenScreen(OnlineScreen::Game); }
   OnlineScreen CurrentScreen() const { return current_; }
 
   void CreateRoom(RoomType type);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/ColliderManager.h"
+#include "core/EarthShake.h"
 #include "core/GameModeManager.h"
 #include "core/SoundPlayer.h"
 #include "engine/button.h"
@@ -63,9 +64,10 @@ void RoomManager_Online::StartGame_Other(int seed) {
   if (GameModeManager* modes = GameModeManager::InstanceIn(world())) modes->GameModeBegin();
   kv::log_info("I AM OTHER");
   // Half a turn about the screen's centre, so that Blue's ship sits at the bottom here.
+  // Set outright, as the online match does, so that the two never turn it back.
   if (kv::GameObject* ground = playground.get()) {
-    const glm::vec3 scale = ground->transform().local_scale();
-    ground->transform().set_local_scale(glm::vec3(-scale.x, -scale.y, scale.z));
+    ground->transform().set_local_angle(180.0f);
+    if (auto* shake = ground->get_component<EarthShake>()) shake->restAngle = 180.0f;
   }
   isFlipped = true;
   if (SoundPlayer* sound = SoundPlayer::In(world())) sound->StartMusic();

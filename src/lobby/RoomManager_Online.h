@@ -24,8 +24,9 @@ class RoomManager_Online : public kv::SceneSingleton<RoomManager_Online>, privat
   kv::Ref<kv::GameObject> playground;
   bool isFlipped = false;
 
-  // The scene object of every room that carries the calls to this manager.
-  static constexpr kv::ViewId kViewId = 1;
+  // The scene object of every room that carries the calls to this manager
+  // (the online match's table of scene views keeps this id for it).
+  static constexpr kv::ViewId kViewId = 4;
 
   void SetPair(const kv::RoomPlayer& host, const kv::RoomPlayer& other, RoomType type);
   void StartGame_Host();

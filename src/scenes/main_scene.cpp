@@ -38,6 +38,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   main_scene::BuildEndScreens(ui, windows, scene);
   scene.versus = main_scene::BuildVersus(ui, windows, scene);
   main_scene::BuildWarningBanner(ui, windows, scene);
+  scene.online = main_scene::BuildOnlineMatch(ui, windows, scene);
 
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);
   main_scene::BuildEndlessAndDaily(ui, windows, scene);
@@ -50,7 +51,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   scene.vipClose = vip.close;
   main_scene::BuildNotices(ui, scene, shell);
   main_scene::BuildCarousel(ui, scene, shell);
-  scene.online = main_scene::BuildOnline(ui, scene);
+  scene.lobby = main_scene::BuildOnline(ui, scene);
   // The carousel takes no keys while one of the boss-fight screen's windows is open.
   scene.menus->overlays.emplace_back(statistics.window->content);
   scene.menus->overlays.emplace_back(vip.window->content);

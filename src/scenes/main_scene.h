@@ -25,6 +25,7 @@ class PauseWindow;
 class SpaceshipManager;
 class UpgradeManager;
 class VersusManager;
+class OnlineMatch;
 class VictoryManager;
 class Warning;
 class Window;
@@ -43,6 +44,7 @@ struct MainScene {
   DailyBossSchedule* dailySchedule = nullptr;
   kv::Button* dailyBack = nullptr;
   VersusManager* versus = nullptr;
+  OnlineMatch* online = nullptr;
   UpgradeManager* upgrades = nullptr;
   Warning* warning = nullptr;
   PauseWindow* pauseWindow = nullptr;
@@ -73,7 +75,7 @@ struct MainScene {
   kv::Button* updateClose = nullptr;
   kv::GameObject* ratePrompt = nullptr;
   kv::Button* rateLater = nullptr;
-  Launcher_Online* online = nullptr;
+  Launcher_Online* lobby = nullptr;
 };
 
 // Object names the menu's and the windows' buttons carry (what a bot or a

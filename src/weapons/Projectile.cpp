@@ -8,6 +8,8 @@
 #include "core/ColliderManager.h"
 #include "core/Damagable.h"
 #include "core/Entity.h"
+#include "core/GameModeManager.h"
+#include "core/OnlineArena.h"
 #include "core/MatchMath.h"
 #include "core/PlayerSwitcher.h"
 #include "core/SoundPlayer.h"
@@ -16,6 +18,7 @@
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
+#include "weapons/OnlineShip.h"
 #include "weapons/ProjectileHit.h"
 
 namespace {
@@ -23,11 +26,22 @@ namespace {
 constexpr float kBoundsX = 650.0f;
 constexpr float kBoundsY = 1150.0f;
 
-// The arena counts as turned half a turn while the player switch has turned
-// the playground.
-bool ArenaFlipped() {
+// The arena counts as turned half a turn on the joining device of an online
+// match and while the player switch has turned the playground.
+bool ArenaFlipped(const kv::World& world) {
+  if (const OnlineArena* online = OnlineArena::In(world); online != nullptr && online->IsFlipped()) return true;
   const PlayerSwitcher* switcher = PlayerSwitcher::Instance();
   return switcher != nullptr && switcher->switched;
+}
+
+// The place of a boss among the roster's current bosses; 0 when it is not
+// among them (the other device reads 0 the same way).
+int CurrentBossIndex(const kv::World& world, const Entity* boss) {
+  const BossRoster* roster = BossRoster::In(world);
+  if (roster == nullptr || boss == nullptr) return 0;
+  for (std::size_t i = 0; i < roster->BossCount(); ++i)
+    if (roster->BossAt(i) == boss) return static_cast<int>(i);
+  return 0;
 }
 
 glm::vec3 Rotated(glm::vec3 v, float degrees) {
@@ -62,7 +76,7 @@ void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::G
     if (ProjectileHit* hit = projectileHit.get()) hit->transform().set_local_scale({6.66f, 6.0f, 1.0f});
   }
 
-  const bool flipped = ArenaFlipped();
+  const bool flipped = ArenaFlipped(world());
   glm::vec3 up;
   if (movement == ProjectileMovement::Forward) {
     up = posY <= 0.0f ? glm::vec3(0, -1, 0) : glm::vec3(0, 1, 0);
@@ -100,7 +114,7 @@ void Projectile::SetColors(kv::Color color) {
   }
 }
 
-void Projectile::SetOnline(Player_Online* player) {
+void Projectile::SetOnline(OnlineShip* player) {
   playerOnline = player;
   isOnline = true;
 }
@@ -245,7 +259,21 @@ void Projectile::ColliderIntersects(kv::BoxCollider* collider) {
   // The scan knows the receiver from the registry; a caller outside it does not.
   Damagable* damagable = scanned_ != nullptr && scanned_->get() == collider ? scanned_->receiver.get()
                                                                             : target.get_component<Damagable>();
-  if (damagable != nullptr) damagable->ColliderHit(*this, HitTeam());
+  if (damagable == nullptr) return;
+  ReportOnlineHit(*damagable);
+  damagable->ColliderHit(*this, HitTeam());
+}
+
+void Projectile::ReportOnlineHit(Damagable& receiver) {
+  GameModeManager* modes = GameModeManager::Instance();
+  if (modes == nullptr || !modes->IsOnline() || !receiver.opponentTags.Accepts(HitTeam())) return;
+  const std::string& tag = receiver.game_object().tag();
+  if (tag == "Boss") {
+    if (playerOnline != nullptr)
+      playerOnline->ProjectileHitBoss(CurrentBossIndex(world(), dynamic_cast<Entity*>(&receiver)), id);
+  } else if (tag == "Player") {
+    if (auto* ship = dynamic_cast<OnlineShip*>(&receiver)) ship->ShotHitMe(*this);
+  }
 }
 
 void Projectile::HitReceiver(Damagable& receiver) { receiver.ColliderHit(*this, HitTeam()); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <memory>
@@ -195,7 +196,8 @@ TEST(LobbyRooms, CreateAndJoinStartTheMatchOnBothDevicesWithOneSeed) {
   EXPECT_EQ(host.world.random().next_u32(), other.world.random().next_u32());
   EXPECT_FALSE(host.scene.rooms->isFlipped);
   EXPECT_TRUE(other.scene.rooms->isFlipped);
-  EXPECT_EQ(other.scene.playground->transform().local_scale(), glm::vec3(-1.0f, -1.0f, 1.0f));
+  EXPECT_NEAR(std::abs(other.scene.playground->transform().local_euler().z), 180.0f, 0.01f);
+  EXPECT_NEAR(host.scene.playground->transform().local_euler().z, 0.0f, 0.01f);
   EXPECT_EQ(host.scene.rooms->hostPlayer.nickname, "Alice");
   EXPECT_EQ(other.scene.rooms->hostPlayer.nickname, "Alice");
   EXPECT_EQ(other.scene.rooms->otherPlayer.nickname, "Bob");

@@ -1,6 +1,6 @@
 // Two headless games and korvane-rooms on loopback: the host creates a room
 // through the menu, the other game joins it from its lobby, and the match
-// starts on both.
+// runs on both: to agreeing ends, or until the joiner is killed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,7 +30,8 @@ using namespace std::chrono_literals;
 // korvane-rooms on an ephemeral loopback port.
 class Rooms {
  public:
-  Rooms() {
+  // `peerTimeout`: how soon a silent player counts as gone.
+  explicit Rooms(const char* peerTimeout = "10000") {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -38,7 +40,8 @@ class Rooms {
       dup2(out[1], 2);
       close(out[0]);
       close(out[1]);
-      execl(KORVANE_ROOMS_BIN, KORVANE_ROOMS_BIN, "--listen", "127.0.0.1:0", static_cast<char*>(nullptr));
+      execl(KORVANE_ROOMS_BIN, KORVANE_ROOMS_BIN, "--listen", "127.0.0.1:0", "--peer-timeout-ms", peerTimeout,
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -91,10 +94,13 @@ class Game {
       _exit(127);
     }
   }
-  ~Game() {
+  ~Game() { Kill(); }
+  // As a crash would: no goodbye to the room service.
+  void Kill() {
     if (pid_ > 0 && status_ < 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      status_ = 137;
     }
   }
   // The exit status, or -1 when the game is still running after `limit`.
@@ -144,37 +150,74 @@ void UnlockVersus(const fs::path& dir) {
   ASSERT_TRUE(opened.store->flush());
 }
 
-void ExpectBothStart(const std::string& mode) {
+struct Pair {
   Rooms rooms;
-  ASSERT_FALSE(rooms.address().empty());
-  const fs::path hostDir = Fresh(mode + "_host"), joinDir = Fresh(mode + "_join");
-  if (mode == "versus") {
-    UnlockVersus(hostDir);
-    UnlockVersus(joinDir);
+  fs::path hostDir, joinDir;
+  std::unique_ptr<Game> host, join;
+
+  Pair(const std::string& mode, int frames, const char* peerTimeout = "10000")
+      : rooms(peerTimeout), hostDir(Fresh(mode + "_host")), joinDir(Fresh(mode + "_join")) {
+    if (mode == "versus") {
+      UnlockVersus(hostDir);
+      UnlockVersus(joinDir);
+    }
+    auto args = [&](const char* bot) {
+      return std::vector<std::string>{"--autoplay", bot, "--rooms", rooms.address(), "--online-mode", mode,
+                                      "--frames", std::to_string(frames)};
+    };
+    host = std::make_unique<Game>(hostDir, args("online-host"));
+    join = std::make_unique<Game>(joinDir, args("online-join"));
   }
-  const std::vector<std::string> common = {"--rooms", rooms.address(), "--online-mode", mode, "--frames", "3600"};
-  auto with = [&](const char* bot) {
-    std::vector<std::string> args = {"--autoplay", bot};
-    args.insert(args.end(), common.begin(), common.end());
-    return args;
-  };
-  Game host(hostDir, with("online-host"));
-  Game join(joinDir, with("online-join"));
-  ASSERT_EQ(host.Wait(90s), 0) << host.Output();
-  ASSERT_EQ(join.Wait(90s), 0) << join.Output();
-  const nlohmann::json hostSummary = host.Summary(), joinSummary = join.Summary();
-  EXPECT_EQ(hostSummary.value("result", ""), "started") << host.Output();
-  EXPECT_EQ(joinSummary.value("result", ""), "started") << join.Output();
-  EXPECT_EQ(joinSummary.value("online_mode", ""), mode);
-  const std::string hostLog = host.Output(), joinLog = join.Output();
-  EXPECT_NE(hostLog.find("I AM HOST"), std::string::npos);
-  EXPECT_NE(joinLog.find("I AM OTHER"), std::string::npos);
-  fs::remove_all(hostDir);
-  fs::remove_all(joinDir);
+  ~Pair() {
+    host.reset();
+    join.reset();
+    fs::remove_all(hostDir);
+    fs::remove_all(joinDir);
+  }
+};
+
+bool Says(const Game& game, const char* line) { return game.Output().find(line) != std::string::npos; }
+
+TEST(OnlineEndToEnd, AnOnlineBossFightEndsWithAgreeingSummaries) {
+  Pair pair("bossfight", 20000);
+  ASSERT_FALSE(pair.rooms.address().empty());
+  ASSERT_EQ(pair.host->Wait(400s), 0) << pair.host->Output();
+  ASSERT_EQ(pair.join->Wait(30s), 0) << pair.join->Output();
+  const nlohmann::json host = pair.host->Summary(), join = pair.join->Summary();
+  const std::string result = host.value("result", "");
+  EXPECT_TRUE(result == "victory" || result == "defeat") << pair.host->Output();
+  EXPECT_EQ(join.value("result", ""), result) << pair.join->Output();
+  EXPECT_EQ(join.value("levels_won", -1), host.value("levels_won", -2));
+  EXPECT_TRUE(Says(*pair.host, "I AM HOST"));
+  EXPECT_TRUE(Says(*pair.join, "I AM OTHER"));
 }
 
-TEST(OnlineEndToEnd, ABossFightRoomStartsTheMatchOnBothGames) { ExpectBothStart("bossfight"); }
+// The versus match itself is the online versus mode's; here both games
+// meet in a versus room and its match starts on both.
+TEST(OnlineEndToEnd, AVersusRoomStartsTheMatchOnBothGames) {
+  Pair pair("versus", 900);
+  ASSERT_FALSE(pair.rooms.address().empty());
+  ASSERT_EQ(pair.host->Wait(60s), 0) << pair.host->Output();
+  ASSERT_EQ(pair.join->Wait(30s), 0) << pair.join->Output();
+  EXPECT_TRUE(Says(*pair.host, "I AM HOST")) << pair.host->Output();
+  EXPECT_TRUE(Says(*pair.join, "I AM OTHER")) << pair.join->Output();
+  EXPECT_TRUE(Says(*pair.host, "Versus Game Started Host")) << pair.host->Output();
+  EXPECT_EQ(pair.join->Summary().value("online_mode", ""), "versus");
+}
 
-TEST(OnlineEndToEnd, AVersusRoomStartsTheMatchOnBothGames) { ExpectBothStart("versus"); }
+// The joiner dies mid-match: the host is told, goes back to the menu and
+// its run ends normally.
+TEST(OnlineEndToEnd, TheJoinerKilledMidMatchLeavesTheHostToEndItsRun) {
+  Pair pair("bossfight", 20000, "2000");
+  ASSERT_FALSE(pair.rooms.address().empty());
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (!Says(*pair.host, "Game Started Host") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(Says(*pair.host, "Game Started Host")) << pair.host->Output();
+  pair.join->Kill();
+  ASSERT_EQ(pair.host->Wait(60s), 0) << pair.host->Output();
+  EXPECT_TRUE(Says(*pair.host, "Player left room"));
+  EXPECT_EQ(pair.host->Summary().value("result", ""), "left") << pair.host->Output();
+}
 
 }  // namespace

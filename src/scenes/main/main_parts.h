@@ -9,6 +9,8 @@ class Launcher_Online;
 class Manager;
 class TicketManager;
 class VersusManager;
+class OnlineMatch;
+class BossManager;
 
 // The builders of the main scene, called in this order by BuildMain.
 namespace korvane::main_scene {
@@ -81,6 +83,12 @@ kv::Button* BuildArenaScreen(const ui::Kit& ui, kv::GameObject* screen, VersusMa
 // devices, and an ONLINE entry on the boss-fight and the arena screens.
 // Needs the carousel's screens.
 Launcher_Online* BuildOnline(const ui::Kit& ui, MainScene& scene);
+
+// The online boss fight and versus: the match's side of the room, its
+// modes and roster, ready buttons and movement relays, and the networked
+// templates (the two ships, their creator and the ten bosses).
+OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+void RegisterOnlineTemplates(kv::World& world, const MatchScene& match, const BossManager& roster);
 
 // The one-line warning banner.
 void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
