@@ -81,7 +81,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   cli.add_flag("--sandbox", o.sandbox, "Open the arena with both ships, without a boss");
   cli.add_option("--boss-preview", o.boss_preview, "Watch a boss fire: N, daily:N or random:LEVEL");
   auto* autoplay_opt = cli.add_option("--autoplay", o.autoplay, "Let a bot play a mode through the menus")
-                           ->check(CLI::IsMember({"bossfight", "endless", "daily", "versus", "online-host", "online-join"}));
+                           ->check(CLI::IsMember({"bossfight", "endless", "daily", "versus", "shop", "brickbreaker",
+                                                  "online-host", "online-join"}));
   auto* players_opt = cli.add_option("--players", players, "Players of the bot's match: 1 or 2")->needs(autoplay_opt);
   cli.add_option("--difficulty", o.difficulty, "Difficulty of the bot's match: normal or hard")
       ->check(CLI::IsMember({"normal", "hard"}))

@@ -45,6 +45,9 @@
 #include "players/Player.h"
 #include "shell/MenuManager.h"
 #include "weapons/Projectile.h"
+#include "weapons/Projectile_Weapon_BallBouncer.h"
+#include "weapons/WeaponManager.h"
+#include "weapons/Weapon_BallBouncer.h"
 
 namespace {
 
@@ -752,6 +755,24 @@ float AutoPilot::BossX() const {
   return 0.0f;
 }
 
+float AutoPilot::AimX(const Player& ship) const {
+  const WeaponManager* weapons = ship.weaponManager.get();
+  const auto* bouncer = weapons != nullptr ? dynamic_cast<const Weapon_BallBouncer*>(weapons->selectedWeapon.get())
+                                           : nullptr;
+  const Projectile_Weapon_BallBouncer* ball = bouncer != nullptr ? bouncer->currentBall.get() : nullptr;
+  if (ball == nullptr) return BossX();
+  const glm::vec3 p = ball->transform().local_position();
+  const glm::vec3 d = ball->currentDirection;
+  const float laneY = ship.game_object().transform().local_position().y;
+  // Heading away from the ship: nothing to catch yet.
+  if (d.y == 0.0f || (laneY - p.y) / d.y <= 0.0f) return BossX();
+  // The side walls fold its path back into the arena.
+  constexpr float kWall = 479.0f;
+  float x = p.x + d.x * (laneY - p.y) / d.y + kWall;
+  x = std::fmod(std::abs(x), 4.0f * kWall);
+  return (x > 2.0f * kWall ? 4.0f * kWall - x : x) - kWall;
+}
+
 void AutoPilot::LivesFor(const Player& ship) {
   BossFightManager* mode = Mode();
   lives_.clear();
@@ -814,7 +835,7 @@ void AutoPilot::FlyNovice(Player& ship) {
 
 void AutoPilot::Fly(Player& ship) {
   const float x = ship.game_object().transform().local_position().x;
-  const float bossX = BossX();
+  const float bossX = AimX(ship);
   // Bonus lives on their way to this ship's edge are worth fetching while a
   // life is missing.
   LivesFor(ship);

@@ -98,6 +98,9 @@ class AutoPilot : public kv::Component {
   // What a player sees of the boss shots and special attacks, into sightings_.
   void SeeShots();
   float BossX() const;
+  // Where the ship wants to stand: under the boss, or, while its bouncing
+  // ball heads home, where that ball will cross the ship's line.
+  float AimX(const Player& ship) const;
   // The bonus lives on their way to this ship's edge while it misses a
   // life, into lives_.
   void LivesFor(const Player& ship);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine/random.h"
 #include "engine/world.h"
@@ -32,11 +33,17 @@ class Autoplay : public kv::Service {
  public:
   AutoplayConfig config;
   // "victory", "defeat", "timeout" or "unavailable"; in versus the winner,
-  // "red" or "blue", or "locked" while the arena is.
+  // "red" or "blue"; in versus and the brick breaker "locked" while the
+  // arena is.
   std::string result = "timeout";
   int levelsWon = 0;
   int livesLost = 0;
   int startTickets = 0;
+  // The shop run: what was bought (item names), the coupons it cost and
+  // whether the daily ticket was collected.
+  std::vector<std::string> bought;
+  int couponsSpent = 0;
+  bool dailyTicket = false;
   bool finished = false;
   // An online match has started in this run (the scene reloads when the
   // other player leaves).
@@ -52,7 +59,8 @@ class Autoplay : public kv::Service {
   // button once it can be pressed.
   void AttachStart(kv::World& world, kv::GameObject* parent);
   // The JSON object of the run: mode, skill, result, levels_won,
-  // tickets_gained, lives_lost, frames, game_seconds, wall_seconds.
+  // tickets_gained, lives_lost, frames, game_seconds, wall_seconds; a shop
+  // run adds bought, coupons_spent and daily_ticket.
   std::string Summary(const kv::World& world) const;
 };
 

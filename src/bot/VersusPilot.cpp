@@ -4,13 +4,11 @@
 #include <string>
 
 #include "bot/Autoplay.h"
-#include "bot/MenuSteps.h"
-#include "bot/MoveButtons.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/world.h"
 #include "modes/VictoryManager.h"
 #include "players/Player.h"
-#include "shell/MenuManager.h"
 #include "versus/VersusManager.h"
 #include "weapons/WeaponManager.h"
 #include "weapons/Weapon_VS.h"
@@ -25,25 +23,7 @@ Player* Ship(VersusManager* mode, bool isRed) { return (isRed ? mode->playerRed 
 
 }  // namespace
 
-void VersusPilot::start() {
-  autoplay_ = world().service<Autoplay>();
-  start_routine(Run());
-}
-
-kv::Routine VersusPilot::Run() {
-  if (autoplay_ == nullptr) co_return;
-  kv::Input& input = kv::Input::ensure(world());
-  // The menu runs with the time scale at 0: real-time waits.
-  co_await kv::wait_realtime(0.5f);
-  for (const char* answer : menu_steps::kStartNotices)
-    if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
-  input.press_button("Bar Arena");
-  co_await kv::wait_realtime(1.0f);
-  if (!menu_steps::ArenaCurrent()) {
-    Finish("locked");
-    co_return;
-  }
-  co_await kv::wait_until(menu_steps::ArenaSettled);
+kv::Routine VersusPilot::StartMode(kv::Input& input) {
   input.press_button("Versus");
   // Each selection step: both ready once the ships may move.
   for (int step = 0; step < 2; ++step) {
@@ -54,6 +34,7 @@ kv::Routine VersusPilot::Run() {
              red->canMove;
     });
     co_await kv::wait_realtime(0.6f);
+    if (step == 1 && autoplay_->config.pickLoadout) PickWeapons(input);
     input.press_button("Red Versus Ready");
     input.press_button("Blue Versus Ready");
   }
@@ -61,16 +42,37 @@ kv::Routine VersusPilot::Run() {
     VersusManager* mode = VersusManager::Instance();
     return mode != nullptr && mode->matchStarted;
   });
-  flying_ = true;
+  LogWeapons();
 }
 
-void VersusPilot::Finish(const char* result) {
-  if (autoplay_ == nullptr || autoplay_->finished) return;
-  autoplay_->result = result;
-  autoplay_->finished = true;
-  Hold(true, 0);
-  Hold(false, 0);
-  world().request_quit();
+void VersusPilot::PickWeapons(kv::Input& input) {
+  VersusManager* mode = VersusManager::Instance();
+  for (bool isRed : {true, false}) {
+    Player* ship = mode != nullptr ? Ship(mode, isRed) : nullptr;
+    WeaponManager* weapons = ship != nullptr ? ship->weaponManager.get() : nullptr;
+    if (weapons == nullptr) continue;
+    for (bool left : {true, false}) {
+      // Each tap on a hand's entry moves to that hand's next weapon: a
+      // random number of taps picks a random one of the hand's list.
+      const int count = static_cast<int>((left ? weapons->weapons_versus_L : weapons->weapons_versus_R).size());
+      const int taps = count > 1 ? autoplay_->random.range(0, count) : 0;
+      const std::string entry = std::string(isRed ? "Red" : "Blue") + (left ? " Versus Left" : " Versus Right");
+      for (int i = 0; i < taps; ++i) input.press_button(entry);
+    }
+  }
+}
+
+void VersusPilot::LogWeapons() {
+  VersusManager* mode = VersusManager::Instance();
+  for (bool isRed : {true, false}) {
+    Player* ship = mode != nullptr ? Ship(mode, isRed) : nullptr;
+    const WeaponManager* weapons = ship != nullptr ? ship->weaponManager.get() : nullptr;
+    if (weapons == nullptr) continue;
+    const Weapon_VS* left = weapons->selectedVSWeapon_L.get();
+    const Weapon_VS* right = weapons->selectedVSWeapon_R.get();
+    kv::log_info("Autoplay: {} fires versus weapons {} (left) and {} (right)", isRed ? "Red" : "Blue",
+                 left != nullptr ? left->id : 0, right != nullptr ? right->id : 0);
+  }
 }
 
 void VersusPilot::update() {
@@ -120,8 +122,4 @@ void VersusPilot::Fly(bool isRed, float dt) {
     Weapon_VS* gun = (left ? weapons->selectedVSWeapon_L : weapons->selectedVSWeapon_R).get();
     if (gun != nullptr && gun->CanShoot()) input.press_button(side + (left ? " Shoot Left" : " Shoot Right"));
   }
-}
-
-void VersusPilot::Hold(bool isRed, int direction) {
-  HoldMoveButton(kv::Input::ensure(world()), isRed, held_[isRed ? 0 : 1], direction);
 }

@@ -36,6 +36,8 @@ void Gamepads::release(int index, Input& input) {
   if (slot.heldRight) input.queue_key_up(right_key(index));
   if (slot.a) input.queue_key_up(a_key(index));
   if (slot.b) input.queue_key_up(b_key(index));
+  if (slot.leftShoulder) input.queue_key_up(left_shoulder_key(index));
+  if (slot.rightShoulder) input.queue_key_up(right_shoulder_key(index));
   slot = Slot{};
 }
 
@@ -68,11 +70,17 @@ void Gamepads::button(int device, Button b, bool down, Input& input) {
     case Button::DpadLeft: slot.dpadLeft = down; break;
     case Button::DpadRight: slot.dpadRight = down; break;
     case Button::A:
-    case Button::B: {
-      bool& held = b == Button::A ? slot.a : slot.b;
+    case Button::B:
+    case Button::LeftShoulder:
+    case Button::RightShoulder: {
+      bool& held = b == Button::A ? slot.a : b == Button::B ? slot.b : b == Button::LeftShoulder ? slot.leftShoulder
+                                                                                                 : slot.rightShoulder;
       if (held == down) return;
       held = down;
-      const Key key = b == Button::A ? a_key(index) : b_key(index);
+      const Key key = b == Button::A ? a_key(index)
+                      : b == Button::B ? b_key(index)
+                      : b == Button::LeftShoulder ? left_shoulder_key(index)
+                                                  : right_shoulder_key(index);
       if (down) input.queue_key_down(key);
       else input.queue_key_up(key);
       return;

@@ -13,11 +13,11 @@ class Input;
 // connected take the pad slots 1 and 2 in the order they came; a third waits
 // and takes the slot that a leaving pad frees. For each slot the left stick
 // and the D-pad push toward the screen's left or right (either one holds the
-// direction), and A and B are buttons. A pad that leaves lets go of what it
+// direction), and A, B and the two shoulder buttons are buttons. A pad that leaves lets go of what it
 // held. Front ends feed it the pads' events with their own device ids.
 class Gamepads {
  public:
-  enum class Button { A, B, DpadLeft, DpadRight };
+  enum class Button { A, B, DpadLeft, DpadRight, LeftShoulder, RightShoulder };
 
   static constexpr int kSlots = 2;
   // How far the stick must lean to push (as a share of full travel), and
@@ -41,12 +41,14 @@ class Gamepads {
   static Key right_key(int slot) { return slot == 0 ? Key::Pad1Right : Key::Pad2Right; }
   static Key a_key(int slot) { return slot == 0 ? Key::Pad1A : Key::Pad2A; }
   static Key b_key(int slot) { return slot == 0 ? Key::Pad1B : Key::Pad2B; }
+  static Key left_shoulder_key(int slot) { return slot == 0 ? Key::Pad1LeftShoulder : Key::Pad2LeftShoulder; }
+  static Key right_shoulder_key(int slot) { return slot == 0 ? Key::Pad1RightShoulder : Key::Pad2RightShoulder; }
 
  private:
   struct Slot {
     int device = -1;
     int stick = 0;  // -1, 0, 1
-    bool dpadLeft = false, dpadRight = false, a = false, b = false;
+    bool dpadLeft = false, dpadRight = false, a = false, b = false, leftShoulder = false, rightShoulder = false;
     bool heldLeft = false, heldRight = false;
   };
   void update_direction(int slot, Input& input);

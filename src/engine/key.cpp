@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kNa
     "Down", "Space", "Enter", "Escape", "Backspace", "Delete", "Tab", "Home", "End", "LeftShift", "RightShift",
     "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9",
     "F10", "F11", "F12", "Back", "Pad1Left", "Pad1Right", "Pad1A", "Pad1B", "Pad2Left", "Pad2Right", "Pad2A",
-    "Pad2B"};
+    "Pad2B", "Pad1LeftShoulder", "Pad1RightShoulder", "Pad2LeftShoulder", "Pad2RightShoulder"};
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -20,6 +20,8 @@ enum class Key : std::uint16_t {
   // the D-pad pushed to the screen's left or right, and the A and B buttons.
   Pad1Left, Pad1Right, Pad1A, Pad1B,
   Pad2Left, Pad2Right, Pad2A, Pad2B,
+  // The pads' left and right shoulder buttons.
+  Pad1LeftShoulder, Pad1RightShoulder, Pad2LeftShoulder, Pad2RightShoulder,
   Count
 };
 

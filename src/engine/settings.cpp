@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-enum class Check { BaseAddress, Link, MailAddress, RoomsAddress, AnyText };
+enum class Check { BaseAddress, Link, MailAddress, RoomsAddress, AnyText, OnOff };
 
 struct Field {
   const char* section;  // nullptr: a top-level key
@@ -31,6 +31,7 @@ const Field kFields[] = {
     KV_SETTING(nullptr, "ads_options_base_address", ads_options_base_address, BaseAddress),
     KV_SETTING(nullptr, "rooms_address", rooms_address, RoomsAddress),
     KV_SETTING(nullptr, "font", font, AnyText),
+    KV_SETTING(nullptr, "developer_codes", developer_codes, OnOff),
     KV_SETTING("advert_units", "appID", advert_units.app_id, AnyText),
     KV_SETTING("advert_units", "interstitialID", advert_units.interstitial_id, AnyText),
     KV_SETTING("advert_units", "interstitialID_High", advert_units.interstitial_id_high, AnyText),
@@ -158,6 +159,7 @@ std::string check_value(Check check, std::string_view value) {
     case Check::MailAddress: return check_mail_address(value);
     case Check::RoomsAddress: return Settings::check_rooms_address(value);
     case Check::AnyText: return {};
+    case Check::OnOff: return value == "on" || value == "off" ? std::string() : std::string("expected \"on\" or \"off\"");
   }
   return {};
 }

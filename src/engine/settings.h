@@ -17,7 +17,7 @@ struct SettingsResult;
 // overlays them key by key.
 //
 // File layout (JSON): the top-level keys "backend_base_address",
-// "ads_options_base_address", "rooms_address", "font", and the objects
+// "ads_options_base_address", "rooms_address", "font", "developer_codes", and the objects
 // "advert_units" and "links" with the keys named at their members.
 struct Settings {
   // Every backend script's address is this followed by the script's name,
@@ -29,6 +29,9 @@ struct Settings {
   std::string rooms_address = "127.0.0.1:5055";
   // A font file path or a fontconfig family name; empty: a system default.
   std::string font;
+  // "on" or "off": whether the redeem box takes the developers' codes too.
+  // A release build can ship "off"; left out, they stay on.
+  std::string developer_codes = "on";
 
   struct AdvertUnits {
     std::string app_id = "korvane-app";                                 // "appID"

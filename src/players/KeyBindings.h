@@ -38,8 +38,10 @@ inline void ApplyMenuKeys(kv::Input& input) {
 }
 
 // The versus shoot buttons: Red's left and right hand on Q/E and on Up/Down
-// beside the arrows, Blue's on U/O. Like its moves, Blue's keys follow the
-// screen: U fires the button on the screen's left, which is Blue's right.
+// beside the arrows, Blue's on U/O, and on each player's pad the shoulder
+// buttons. Like its moves, Blue's keys follow the screen: U, or the second
+// pad's left shoulder, fires the button on the screen's left, which is
+// Blue's right.
 struct ShootBinding {
   kv::Key key;
   bool isRed;
@@ -48,6 +50,8 @@ struct ShootBinding {
 inline constexpr ShootBinding kVersusShoot[] = {
     {kv::Key::Q, true, true},  {kv::Key::E, true, false},   {kv::Key::Up, true, true},
     {kv::Key::Down, true, false}, {kv::Key::U, false, false}, {kv::Key::O, false, true},
+    {kv::Key::Pad1LeftShoulder, true, true},   {kv::Key::Pad1RightShoulder, true, false},
+    {kv::Key::Pad2LeftShoulder, false, false}, {kv::Key::Pad2RightShoulder, false, true},
 };
 
 // The menu carousel. Red's keys move to the neighbouring screen; a match

@@ -175,6 +175,14 @@ inline std::vector<float> Numbers(const json& node, const std::string& file, con
   return out;
 }
 
+// The list under `key` of a file's root; a missing, empty or other value
+// is an error at that key.
+inline const json& List(const Reader& r, const json& root, const char* key) {
+  if (!root.contains(key) || !root.at(key).is_array() || root.at(key).empty())
+    r.Fail(std::string("/") + key, "a list");
+  return root.at(key);
+}
+
 // The entry of a content list with that id, or null.
 template <class T>
 const T* FindById(const std::vector<T>& entries, int id) {

@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "modes/DailyBossSchedule.h"
+#include "shop/DailyTicket.h"
 #include "scenes/backend_screens.h"
 #include "scenes/boss_preview_scene.h"
 #include "scenes/main/main_parts.h"
@@ -95,6 +96,13 @@ void BuildMainWithBackend(kv::World& world) {
   backend.database->dailyBossManager = [schedule] {
     if (DailyBossSchedule* s = schedule.get()) s->DailyAvailable();
   };
+  // And the shop's daily ticket, which tells "come back tomorrow" from
+  // "connect to the internet" by the backend's connected indicator.
+  kv::Ref<DailyTicket> ticket = main.dailyTicket;
+  backend.database->dailyTicket = [ticket] {
+    if (DailyTicket* t = ticket.get()) t->DailyAvailable();
+  };
+  if (main.dailyTicket != nullptr) main.dailyTicket->connection = backend.database->Connection;
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   main_scene::BuildPause(ui, windows, scene);
   main_scene::BuildEndScreens(ui, windows, scene);
   scene.versus = main_scene::BuildVersus(ui, windows, scene);
+  scene.brickBreaker = main_scene::BuildBrickBreaker(ui, windows, scene, dataDir);
   main_scene::BuildWarningBanner(ui, windows, scene);
   scene.online = main_scene::BuildOnlineMatch(ui, windows, scene);
 
@@ -51,6 +52,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   scene.vipClose = vip.close;
   main_scene::BuildNotices(ui, scene, shell);
   main_scene::BuildCarousel(ui, scene, shell);
+  main_scene::BuildShopScreen(ui, scene, shell, dataDir);
   scene.lobby = main_scene::BuildOnline(ui, scene);
   // The carousel takes no keys while one of the boss-fight screen's windows is open.
   scene.menus->overlays.emplace_back(statistics.window->content);

@@ -13,10 +13,14 @@ class World;
 }  // namespace kv
 class BossFightManager;
 class BossManager;
+class BrickBreakerManager;
 class DailyBossManager;
 class DailyBossSchedule;
 class EndlessManager;
 class DefeatedManager;
+class DailyTicket;
+class RedeemCode;
+class ShopBuyWindow;
 class ExitApplication;
 class Launcher_Online;
 class MenuManager;
@@ -44,6 +48,7 @@ struct MainScene {
   DailyBossSchedule* dailySchedule = nullptr;
   kv::Button* dailyBack = nullptr;
   VersusManager* versus = nullptr;
+  BrickBreakerManager* brickBreaker = nullptr;
   OnlineMatch* online = nullptr;
   UpgradeManager* upgrades = nullptr;
   Warning* warning = nullptr;
@@ -75,6 +80,10 @@ struct MainScene {
   kv::Button* updateClose = nullptr;
   kv::GameObject* ratePrompt = nullptr;
   kv::Button* rateLater = nullptr;
+  // The shop screen's buy window, daily ticket and redeem-code box.
+  ShopBuyWindow* shopBuyWindow = nullptr;
+  DailyTicket* dailyTicket = nullptr;
+  RedeemCode* redeemCode = nullptr;
   Launcher_Online* lobby = nullptr;
 };
 
@@ -124,10 +133,28 @@ inline constexpr const char* kDailyHard = "Daily Hard";
 inline constexpr const char* kDailyStart = "Daily Start";
 inline constexpr const char* kDailyBack = "Daily Back";
 inline constexpr const char* kVersus = "Versus";
+inline constexpr const char* kBrickBreaker = "Brick Breaker";
 inline constexpr const char* kRedVersusReady = "Red Versus Ready";
 inline constexpr const char* kBlueVersusReady = "Blue Versus Ready";
 inline constexpr const char* kRedVersusMenu = "Red Versus Menu";
 inline constexpr const char* kBlueVersusMenu = "Blue Versus Menu";
+inline constexpr const char* kShopTabShips = "Shop Tab Ships";
+inline constexpr const char* kShopTabWeapons = "Shop Tab Weapons";
+inline constexpr const char* kShopTabBackgrounds = "Shop Tab Backgrounds";
+inline constexpr const char* kShopTabUpgrades = "Shop Tab Upgrades";
+inline constexpr const char* kShopTabTokens = "Shop Tab Tokens";
+// Shop tiles are "Shop Item " + the item's name ("Shop Item WASP").
+inline constexpr const char* kShopItemPrefix = "Shop Item ";
+inline constexpr const char* kShopBuy = "Shop Buy";
+inline constexpr const char* kShopClose = "Shop Close";
+inline constexpr const char* kDailyTicket = "Daily Ticket Button";
+inline constexpr const char* kDailyTicketFree = "Daily Ticket Free";
+inline constexpr const char* kDailyTicketVideo = "Daily Ticket Video";
+inline constexpr const char* kDailyTicketClose = "Daily Ticket Close";
+inline constexpr const char* kRedeemOpen = "Redeem Code Button";
+inline constexpr const char* kRedeemField = "Redeem Code Field";
+inline constexpr const char* kRedeemEnter = "Redeem Code Enter";
+inline constexpr const char* kRedeemClose = "Redeem Code Close";
 inline constexpr const char* kOnlineBossFight = "Online Boss Fight";
 inline constexpr const char* kOnlineArena = "Online Arena";
 inline constexpr const char* kOnlineBack = "Online Back";

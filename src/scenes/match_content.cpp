@@ -90,7 +90,7 @@ MatchContent MatchContent::Load(const std::filesystem::path& path) {
 
 std::vector<VersusWeaponContent> VersusWeaponContent::Load(const std::filesystem::path& path) {
   static const std::set<std::string> kMembers = {"Weapon_VS_Default", "Weapon_VS_2", "Weapon_VS_3", "Weapon_VS_4",
-                                                 "Weapon_VS_5",       "Weapon_VS_7", "Weapon_VS_8", "Weapon_VS_9"};
+                                                 "Weapon_VS_5",       "Weapon_VS_6", "Weapon_VS_7", "Weapon_VS_8", "Weapon_VS_9"};
   const std::string file = path.string();
   const json root = ParseFile(ReadFile(path), file);
   const Reader r(root, file, "");

@@ -15,6 +15,10 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
     throw ContentError((dataDir / "match.json").string() + ": /default_weapon/projectile: expected the name of a "
                        "template in data/projectiles");
   scene.weapons = WeaponsContent::Load(dataDir / "weapons.json");
+  float barrierTime = 2.0f;
+  for (const WeaponChoiceContent& w : scene.weapons.weapons)
+    if (w.kind == WeaponClass::BarrierMaker) barrierTime = w.barrierTime;
+  match::RegisterWeaponTemplates(world, barrierTime);
   for (std::size_t i = 0; i < scene.weapons.weapons.size(); ++i) {
     const WeaponChoiceContent& w = scene.weapons.weapons[i];
     if (w.kind != WeaponClass::Default && !world.has_template(w.projectile))
@@ -24,10 +28,6 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   scene.ships = ShipsContent::Load(dataDir / "ships.json");
   scene.backgrounds = BackgroundsContent::Load(dataDir / "backgrounds.json");
   match::RegisterLifeTemplates(world);
-  float barrierTime = 2.0f;
-  for (const WeaponChoiceContent& w : scene.weapons.weapons)
-    if (w.kind == WeaponClass::BarrierMaker) barrierTime = w.barrierTime;
-  match::RegisterWeaponTemplates(world, barrierTime);
 
   kv::World::BuildScope build(world);
   const match::Walls walls = match::BuildArena(world, scene);

@@ -13,12 +13,6 @@ using namespace content;
 constexpr int kMaxLevel = 8;
 constexpr int kMaxThreshold = 1000000;
 
-const json& List(const Reader& r, const json& root, const char* key) {
-  if (!root.contains(key) || !root.at(key).is_array() || root.at(key).empty())
-    r.Fail(std::string("/") + key, "a list");
-  return root.at(key);
-}
-
 }  // namespace
 
 const ShipChoiceContent* ShipsContent::Find(int id) const { return FindById(ships, id); }

@@ -15,7 +15,7 @@ using namespace content;
 constexpr int kMaxLevel = 8;
 constexpr std::size_t kMaxShots = 16;
 
-constexpr std::array<std::pair<WeaponClass, const char*>, 7> kClasses = {{
+constexpr std::array<std::pair<WeaponClass, const char*>, 9> kClasses = {{
     {WeaponClass::Default, "Default"},
     {WeaponClass::RapidShots, "RapidShots"},
     {WeaponClass::ScatterShots, "ScatterShots"},
@@ -23,6 +23,8 @@ constexpr std::array<std::pair<WeaponClass, const char*>, 7> kClasses = {{
     {WeaponClass::ChargedShot, "ChargedShot"},
     {WeaponClass::BarrierMaker, "BarrierMaker"},
     {WeaponClass::DiscLauncher, "DiscLauncher"},
+    {WeaponClass::BallBouncer, "BallBouncer"},
+    {WeaponClass::Laser, "Laser"},
 }};
 
 WeaponChoiceContent ReadWeapon(const json& node, const std::string& file, const std::string& path) {
@@ -33,7 +35,7 @@ WeaponChoiceContent ReadWeapon(const json& node, const std::string& file, const 
   for (const auto& [k, name] : kClasses)
     if (kind == name) w.kind = k, known = true;
   if (!known) r.Fail(path + "/class", "one of Default, RapidShots, ScatterShots, DoubleShots, ChargedShot, "
-                                      "BarrierMaker, DiscLauncher");
+                                      "BarrierMaker, DiscLauncher, BallBouncer, Laser");
   // Each class reads its own pattern; a field of another class is a mistake.
   std::vector<const char*> keys = {"id", "name", "class", "order", "speed", "icon", "unlock_achievement",
                                    "unlock_requirement", "spaceship_id", "requirement_message", "dps"};
@@ -47,6 +49,8 @@ WeaponChoiceContent ReadWeapon(const json& node, const std::string& file, const 
     case WeaponClass::ChargedShot: allow({"speed_factor", "scale_factor", "damage", "glow_scale"}); break;
     case WeaponClass::BarrierMaker: allow({"offsets", "side_offsets", "barrier_distance", "barrier_time"}); break;
     case WeaponClass::DiscLauncher: allow({"homing"}); break;
+    case WeaponClass::BallBouncer:
+    case WeaponClass::Laser: allow({"glow_scale"}); break;
   }
   for (const auto& item : node.items())
     if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return item.key() == k; }))
@@ -80,6 +84,7 @@ WeaponChoiceContent ReadWeapon(const json& node, const std::string& file, const 
       break;
     case WeaponClass::DoubleShots: list("offsets", w.offsets, {18.0f, -18.0f}); break;
     case WeaponClass::ChargedShot: w.speedFactor = 2.0f, w.scaleFactor = 1.4f, w.damage = 2.45f; break;
+    case WeaponClass::BallBouncer: w.glowScale = 60.0f; break;
     case WeaponClass::BarrierMaker:
       list("offsets", w.offsets, {18.0f, -18.0f});
       list("side_offsets", w.sideOffsets, {16.0f, -16.0f});

@@ -9,7 +9,17 @@
 // the band its damage per second must stay in.
 namespace korvane {
 
-enum class WeaponClass { Default, RapidShots, ScatterShots, DoubleShots, ChargedShot, BarrierMaker, DiscLauncher };
+enum class WeaponClass {
+  Default,
+  RapidShots,
+  ScatterShots,
+  DoubleShots,
+  ChargedShot,
+  BarrierMaker,
+  DiscLauncher,
+  BallBouncer,
+  Laser,
+};
 
 struct WeaponChoiceContent {
   int id = 1;
@@ -34,13 +44,14 @@ struct WeaponChoiceContent {
   float speedFactor = 1.0f;
   float damage = -1.0f;  // below 0: the template's
   float scaleFactor = 1.0f;
-  float glowScale = 18.0f;
+  float glowScale = 18.0f;  // charged shot, laser, ball: the glow's scale per second of charge
   float barrierDistance = 30.0f;
   float barrierTime = 2.0f;
   float homing = 7.0f;
   // The band its damage per second must stay in: measured on a target
   // across the arena's middle while the ship sweeps from wall to wall (the
-  // disc launcher's discs are picked up on the way), by the weapon test.
+  // disc launcher's discs are picked up on the way, while the ball is
+  // mostly missed and lost), by the weapon test.
   float dpsMin = 0.0f;
   float dpsMax = 0.0f;
 };

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "engine/ref.h"
 #include "engine/routine.h"
 #include "versus/Weapon_VS_Default.h"
 
 namespace kv {
 class GameObject;
 }
+class Projectile_Weapon_Laser;
 
 // The versus weapons beyond the default. Offsets are in arena units.
 
@@ -47,6 +49,19 @@ class Weapon_VS_5 : public Weapon_VS {
 
  private:
   void SpawnProjectile();
+};
+
+// The versus laser: a beam on the middle line in front of the ship, seen at
+// once but hurting only from its second second on, and spent after six
+// ticks (its template's versus flag).
+class Weapon_VS_6 : public Weapon_VS {
+ public:
+  static constexpr float kHarmlessSeconds = 1.0f;
+  void Shoot(bool forced) override;
+
+ private:
+  void SpawnProjectile();
+  kv::Routine WaitForDamage(kv::Ref<Projectile_Weapon_Laser> projectile);
 };
 
 // A burst of four shots a tenth of a second apart, each a little off line.

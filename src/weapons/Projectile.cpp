@@ -26,14 +26,6 @@ namespace {
 constexpr float kBoundsX = 650.0f;
 constexpr float kBoundsY = 1150.0f;
 
-// The arena counts as turned half a turn on the joining device of an online
-// match and while the player switch has turned the playground.
-bool ArenaFlipped(const kv::World& world) {
-  if (const OnlineArena* online = OnlineArena::In(world); online != nullptr && online->IsFlipped()) return true;
-  const PlayerSwitcher* switcher = PlayerSwitcher::Instance();
-  return switcher != nullptr && switcher->switched;
-}
-
 // The place of a boss among the roster's current bosses; 0 when it is not
 // among them (the other device reads 0 the same way).
 int CurrentBossIndex(const kv::World& world, const Entity* boss) {
@@ -51,6 +43,13 @@ glm::vec3 Rotated(glm::vec3 v, float degrees) {
 }
 
 }  // namespace
+
+bool Projectile::ArenaFlipped() {
+  if (const kv::World* world = kv::World::current())
+    if (const OnlineArena* online = OnlineArena::In(*world); online != nullptr && online->IsFlipped()) return true;
+  const PlayerSwitcher* switcher = PlayerSwitcher::Instance();
+  return switcher != nullptr && switcher->switched;
+}
 
 void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::GameObject* originObject, float posY,
                        kv::Color color, bool withVelocity, float newSpeed, float newSpiralSpeed) {
@@ -76,7 +75,7 @@ void Projectile::Setup(ProjectileOwner owner, ProjectileMovement movement, kv::G
     if (ProjectileHit* hit = projectileHit.get()) hit->transform().set_local_scale({6.66f, 6.0f, 1.0f});
   }
 
-  const bool flipped = ArenaFlipped(world());
+  const bool flipped = ArenaFlipped();
   glm::vec3 up;
   if (movement == ProjectileMovement::Forward) {
     up = posY <= 0.0f ? glm::vec3(0, -1, 0) : glm::vec3(0, 1, 0);

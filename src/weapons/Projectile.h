@@ -89,6 +89,10 @@ class Projectile : public Hitter {
 
   static constexpr float kKeepTemplateSpeed = -999.0f;
 
+  // Whether the arena is turned half a turn on this device (the joiner of
+  // an online match, or the player switch has turned the playground).
+  static bool ArenaFlipped();
+
  protected:
   void awake() override;
   void on_destroy() override;

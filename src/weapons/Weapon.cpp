@@ -1,5 +1,6 @@
 #include "weapons/Weapon.h"
 
+#include "engine/game_object.h"
 #include "engine/world.h"
 #include "weapons/WeaponManager.h"
 
@@ -19,4 +20,17 @@ bool Weapon::ReloadCompleted() {
   if (reloadCounter < reloadTime) return false;
   reloadCounter = 0.0f;
   return true;
+}
+
+bool Weapon::ChargeCompleted(kv::GameObject* glow, float glowScale) {
+  if (!isActivated || !weaponManager) return false;
+  reloadCounter += world().time().delta_time;
+  SetChargeGlow(glow, reloadCounter, glowScale);
+  if (reloadCounter < reloadTime) return false;
+  reloadCounter = 0.0f;
+  return true;
+}
+
+void Weapon::SetChargeGlow(kv::GameObject* glow, float charge, float glowScale) {
+  if (glow != nullptr) glow->transform().set_local_scale({charge * glowScale, charge * glowScale, 1.0f});
 }

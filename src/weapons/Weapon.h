@@ -6,6 +6,9 @@
 #include "engine/component.h"
 #include "engine/ref.h"
 
+namespace kv {
+class GameObject;
+}
 class WeaponManager;
 
 enum class WeaponType : std::int32_t { Continuous = 0, Special = 1 };
@@ -35,4 +38,8 @@ class Weapon : public kv::Component {
   // The family's common reload loop: while activated and managed, counts the
   // frame time and reports once when the reload completes, starting anew.
   bool ReloadCompleted();
+  // The same for the weapons that charge: the glow at the nose takes the
+  // scale of the charge (seconds) times `glowScale` as it grows.
+  bool ChargeCompleted(kv::GameObject* glow, float glowScale);
+  static void SetChargeGlow(kv::GameObject* glow, float charge, float glowScale);
 };

@@ -17,19 +17,10 @@ void Weapon_ChargedShot::Stop() {
 
 void Weapon_ChargedShot::ResetWeapon() {
   Weapon::ResetWeapon();
-  SetGlow(0.0f);
-}
-
-void Weapon_ChargedShot::SetGlow(float charge) {
-  if (kv::GameObject* glow = chargeEffect.get())
-    glow->transform().set_local_scale({charge * glowScale, charge * glowScale, 1.0f});
+  SetChargeGlow(chargeEffect.get(), 0.0f, glowScale);
 }
 
 void Weapon_ChargedShot::update() {
-  if (!isActivated || !weaponManager) return;
-  reloadCounter += world().time().delta_time;
-  SetGlow(reloadCounter);
-  if (reloadCounter < reloadTime) return;
-  reloadCounter = 0.0f;
+  if (!ChargeCompleted(chargeEffect.get(), glowScale)) return;
   SpawnPlayerShot(*this, {ProjectileMovement::Forward, 0.0f, speedFactor, damage, scaleFactor});
 }

@@ -23,7 +23,4 @@ class Weapon_ChargedShot : public Weapon {
 
  protected:
   void update() override;
-
- private:
-  void SetGlow(float charge);
 };

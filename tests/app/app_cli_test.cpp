@@ -147,6 +147,10 @@ TEST_F(AppCli, TheDailyBotWithoutAnAttemptReportsUnavailable) {
   ProcessResult versus = run_korvane("--headless --frames 3000 --autoplay versus --summary - " + data_flag(), dir);
   EXPECT_EQ(versus.status, 0) << versus.err;
   EXPECT_NE(versus.out.find("\"result\":\"locked\""), std::string::npos) << versus.out;
+  ProcessResult bricks = run_korvane("--headless --frames 3000 --autoplay brickbreaker --summary - " + data_flag(), dir);
+  EXPECT_EQ(bricks.status, 0) << bricks.err;
+  EXPECT_NE(bricks.out.find("\"result\":\"locked\""), std::string::npos) << bricks.out;
+  EXPECT_NE(bricks.out.find("\"mode\":\"brickbreaker\""), std::string::npos) << bricks.out;
 }
 
 TEST_F(AppCli, DumpStorePrintsEveryKeySortedWithItsType) {
@@ -313,7 +317,8 @@ TEST_F(AppCli, AMissingContentFileStopsTheStartNamingIt) {
 TEST_F(AppCli, TheContentFolderSettingMovesAllContent) {
   const fs::path content = copy_content(dir);
   ASSERT_EQ(run_korvane("--headless --frames 5 " + data_flag(), dir, content).status, 0);
-  for (const char* name : {"match.json", "bosses/roster.json", "sprites/ships.sprite", "sounds/sfx_upgrade.json"}) {
+  for (const char* name :
+       {"match.json", "bosses/roster.json", "sprites/ships.sprite", "sounds/sfx_upgrade.json", "brickbreaker/map2.json"}) {
     SCOPED_TRACE(name);
     const fs::path file = content / name;
     const std::string original = [&] {

@@ -1,6 +1,7 @@
 // Game pads as keys: slots by arrival, a third pad waiting for a free slot,
 // the stick's push and release points, stick and D-pad holding one
-// direction together, and a leaving pad letting go of what it held.
+// direction together, the buttons, and a leaving pad letting go of what it
+// held.
 #include <gtest/gtest.h>
 
 #include "engine/gamepads.h"
@@ -53,6 +54,24 @@ TEST_F(GamepadsTest, PadsTakeTheSlotsInTheOrderTheyCameAndAThirdWaits) {
   EXPECT_TRUE(input_.key(Key::Pad1Left));
   pads_.disconnected(99, input_);  // never seen: nothing changes
   EXPECT_EQ(pads_.connected_count(), 2);
+}
+
+TEST_F(GamepadsTest, ShoulderButtonsAreKeysOfTheirSlotAndALeavingPadLetsThemGo) {
+  pads_.connected(3);
+  pads_.connected(4);
+  pads_.button(3, Gamepads::Button::LeftShoulder, true, input_);
+  pads_.button(4, Gamepads::Button::RightShoulder, true, input_);
+  frame();
+  EXPECT_TRUE(input_.key_down(Key::Pad1LeftShoulder));
+  EXPECT_TRUE(input_.key_down(Key::Pad2RightShoulder));
+  EXPECT_FALSE(input_.key(Key::Pad1RightShoulder));
+  EXPECT_FALSE(input_.key(Key::Pad2LeftShoulder));
+  pads_.button(3, Gamepads::Button::LeftShoulder, false, input_);
+  pads_.disconnected(4, input_);
+  frame();
+  EXPECT_TRUE(input_.key_up(Key::Pad1LeftShoulder));
+  EXPECT_TRUE(input_.key_up(Key::Pad2RightShoulder));
+  EXPECT_FALSE(input_.any_key_down());
 }
 
 TEST_F(GamepadsTest, TheStickPushesPastHalfAndLetsGoBelowAThird) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ColliderManager.h"
+#include "core/Entity.h"
 #include "core/GameMode.h"
 #include "core/GameModeManager.h"
 #include "core/MatchOptions.h"
@@ -16,6 +17,7 @@
 #include "players/Player.h"
 #include "players/PlayerInterfaceManager.h"
 #include "scenes/match_scene.h"
+#include "weapons/Projectile.h"
 
 namespace match_test {
 
@@ -118,5 +120,39 @@ struct MatchWorld {
   TestOptions* options_ = nullptr;
   RecordingSound* sounds_ = nullptr;
 };
+
+// A boss-like target that adds up the hits and damage it takes.
+class DamageTarget : public Entity {
+ public:
+  float damage = 0.0f;
+  int hits = 0;
+  void GetHit(Projectile* projectile) override {
+    if (projectile == nullptr) return;
+    damage += projectile->damage;
+    ++hits;
+    projectile->HitTarget();
+  }
+};
+
+// A registered target tagged "Boss" that both players' shots hurt.
+inline DamageTarget* AddDamageTarget(MatchWorld& m, glm::vec2 at, glm::vec2 size) {
+  kv::GameObject* object = m.world.create_object("Boss", m.scene.arena);
+  object->set_tag("Boss");
+  object->transform().set_local_position({at.x, at.y, 0.0f});
+  auto* box = object->add_component<kv::BoxCollider>();
+  box->set_size(size);
+  auto* target = object->add_component<DamageTarget>();
+  target->opponentTags = {"Projectile_Player_R", "Projectile_Player_B"};
+  m.scene.colliders->AddCollider(box);
+  return target;
+}
+
+// The ships on their lines with their boxes registered, as in a match.
+inline void RegisterShips(MatchWorld& m) {
+  m.PlaceShips();
+  m.Step();
+  m.scene.colliders->AddCollider(m.scene.red->coll);
+  m.scene.colliders->AddCollider(m.scene.blue->coll);
+}
 
 }  // namespace match_test

@@ -18,6 +18,8 @@
 #include "weapons/Projectile.h"
 #include "weapons/ProjectileHit.h"
 #include "weapons/WeaponManager.h"
+#include "weapons/Projectile_Weapon_BallBouncer.h"
+#include "weapons/Weapon_BallBouncer.h"
 #include "weapons/Weapon_BarrierMaker.h"
 #include "weapons/Weapon_ChargedShot.h"
 #include "weapons/Weapon_DiscLauncher.h"
@@ -33,29 +35,11 @@ namespace {
 using match_test::kDt;
 using match_test::MatchWorld;
 
-// A target across the whole middle of the arena that adds up the damage it takes.
-class DamageTarget : public Entity {
- public:
-  float damage = 0.0f;
-  int hits = 0;
-  void GetHit(Projectile* projectile) override {
-    if (projectile == nullptr) return;
-    damage += projectile->damage;
-    ++hits;
-    projectile->HitTarget();
-  }
-};
+using match_test::DamageTarget;
+using match_test::RegisterShips;
 
-DamageTarget* AddTarget(MatchWorld& m, glm::vec2 size = {1000, 300}) {
-  kv::GameObject* object = m.world.create_object("Boss", m.scene.arena);
-  object->set_tag("Boss");
-  auto* box = object->add_component<kv::BoxCollider>();
-  box->set_size(size);
-  auto* target = object->add_component<DamageTarget>();
-  target->opponentTags = {"Projectile_Player_R", "Projectile_Player_B"};
-  m.scene.colliders->AddCollider(box);
-  return target;
-}
+// A target across the whole middle of the arena.
+DamageTarget* AddTarget(MatchWorld& m) { return match_test::AddDamageTarget(m, {0.0f, 0.0f}, {1000.0f, 300.0f}); }
 
 template <class W>
 W* Selected(WeaponManager* manager, int id) {
@@ -78,12 +62,6 @@ int CountUnder(MatchWorld& m, const char* name) {
   return n;
 }
 
-void RegisterShips(MatchWorld& m) {
-  m.PlaceShips();
-  m.Step();
-  m.scene.colliders->AddCollider(m.scene.red->coll);
-  m.scene.colliders->AddCollider(m.scene.blue->coll);
-}
 
 // Every weapon of the content, on each ship of the content flown by Red and
 // by Blue, fires for 30 game seconds while its ship sweeps the arena as a
@@ -94,7 +72,7 @@ TEST(WeaponFamily, EveryWeaponOnEveryShipFiresThirtySecondsWithinItsBand) {
   MatchWorld probe;
   const auto weapons = probe.scene.weapons.weapons;
   const auto ships = probe.scene.ships.ships;
-  ASSERT_GE(weapons.size(), 7u);
+  ASSERT_GE(weapons.size(), 9u);
   ASSERT_GE(ships.size(), 20u);
   for (const auto& w : weapons) {
     float lowest = 1e9f, highest = 0.0f;
@@ -134,6 +112,11 @@ TEST(WeaponFamily, EveryWeaponOnEveryShipFiresThirtySecondsWithinItsBand) {
         highest = std::max(highest, dps);
         manager->StopShoot();
         m.Step(4 * 60);
+        // Stopping leaves a ball in play; the scene's end takes it.
+        if (auto* ball = dynamic_cast<Weapon_BallBouncer*>(manager->selectedWeapon.get()); ball && ball->currentBall) {
+          m.world.destroy(&ball->currentBall->game_object());
+          m.Step();
+        }
         EXPECT_EQ(m.scene.projectiles->children().size(), 0u) << "shots, barriers or discs left behind";
         EXPECT_EQ(m.world.object_count(), before);
       }
@@ -352,7 +335,7 @@ TEST(WeaponFamily, ContentErrorsNameTheJsonPath) {
       {R"({"weapons": []})", "/weapons: expected a list of weapons"},
       {R"({"weapons": [{"id": 2, "name": "D", "class": "DoubleShots", "icon": "d", "reload_time": 1,
           "projectile": "P", "dps": [1, 2]}]})", "/weapons: expected weapon 1"},
-      {with(R"({"id": 2, "name": "D", "class": "Laser", "icon": "d", "dps": [1, 2]})"), "/weapons/1/class: expected one of"},
+      {with(R"({"id": 2, "name": "D", "class": "Railgun", "icon": "d", "dps": [1, 2]})"), "/weapons/1/class: expected one of"},
       {with(R"({"id": 1, "name": "D", "class": "Default", "icon": "d", "dps": [1, 2]})"), "/weapons/1/id: expected an id of its own"},
       {with(R"({"id": 2, "name": "D", "class": "DoubleShots", "icon": "d", "projectile": "P", "dps": [1, 2]})"),
        "/weapons/1/reload_time: expected a number"},

@@ -3,6 +3,7 @@
 // display and the end of a match with its stored keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "core/Warning.h"
 #include "engine/image.h"
 #include "engine/text.h"
+#include "engine/input.h"
+#include "players/KeyBindings.h"
 #include "players/Player.h"
 #include "players/PlayerManager.h"
 #include "scenes/game_scenes.h"
@@ -22,7 +25,9 @@
 #include "versus/VersusManager.h"
 #include "versus/VersusSpeedManager.h"
 #include "versus/Weapon_VS_Default.h"
+#include "engine/sprite_renderer.h"
 #include "weapons/Projectile.h"
+#include "weapons/Projectile_Weapon_Laser.h"
 #include "weapons/WeaponManager.h"
 
 namespace {
@@ -151,6 +156,25 @@ TEST(Versus, AMatchToAWinnerThroughKeysStoresItsCounts) {
   EXPECT_FALSE(menu.Shown("Red Victory Screen")) << "back in a fresh menu";
 }
 
+// Every shoot key and pad button of the one table fires its own hand, and
+// only that one.
+TEST(Versus, EachShootBindingFiresItsHandAlone) {
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  for (const keys::ShootBinding& binding : keys::kVersusShoot) {
+    for (bool isRed : {true, false})
+      for (bool isLeft : {true, false}) Gun(isRed, isLeft)->reloadCounter = 100.0f;
+    kv::Input::ensure(menu.world).tap_key(binding.key);
+    menu.Step(2);
+    for (bool isRed : {true, false})
+      for (bool isLeft : {true, false}) {
+        const bool bound = isRed == binding.isRed && isLeft == binding.isLeft;
+        EXPECT_EQ(Gun(isRed, isLeft)->reloadCounter < 1.0f, bound)
+            << kv::key_name(binding.key) << (isRed ? " Red" : " Blue") << (isLeft ? " left" : " right");
+      }
+  }
+}
+
 TEST(Versus, TheLastLifeEndsOnThatHitAndLaterHitsChangeNothing) {
   Menu menu(ArenaOpen);
   StartMatch(menu);
@@ -208,7 +232,7 @@ TEST(Versus, EachWeaponFiresItsPatternOnOnePress) {
     float scale;  // of the first shot, times the template's size
   };
   const Case cases[] = {{1, 1, 1, 0.5f, 1.0f}, {2, 1, 1, 0.9f, 1.0f}, {3, 2, 2, 0.5f, 1.0f}, {4, 2, 2, 0.5f, 1.0f},
-                        {5, 1, 1, 0.3f, 2.0f}, {7, 1, 4, 0.5f, 1.0f}, {8, 1, 3, 0.5f, 1.0f}, {9, 3, 3, 0.3f, 2.0f}};
+                        {5, 1, 1, 0.3f, 2.0f}, {6, 1, 1, 0.0f, 1.0f}, {7, 1, 4, 0.5f, 1.0f}, {8, 1, 3, 0.5f, 1.0f}, {9, 3, 3, 0.3f, 2.0f}};
   Menu menu(ArenaOpen);
   StartMatch(menu);
   WeaponManager* weapons = Ship(true)->weaponManager.get();
@@ -235,6 +259,48 @@ TEST(Versus, EachWeaponFiresItsPatternOnOnePress) {
     EXPECT_EQ(shots->children().size() - before, static_cast<std::size_t>(c.afterBurst)) << c.id;
     menu.world.destroy(const_cast<kv::GameObject*>(model));
   }
+}
+
+// The versus laser over Blue's ship: the beam shows at once on the middle
+// line, hurts only from its second second on, and after six ticks is spent:
+// it neither hurts nor changes colour any more.
+TEST(Versus, TheLaserHurtsFromItsSecondSecondForSixTicksThenIsSpent) {
+  Menu menu(ArenaOpen);
+  StartMatch(menu);
+  VersusManager* mode = VersusManager::Instance();
+  WeaponManager* weapons = Ship(true)->weaponManager.get();
+  weapons->SelectWeapon_VS(6, true, nullptr);
+  Weapon_VS* laser = Gun(true, true);
+  ASSERT_EQ(laser->id, 6);
+  laser->Activate();
+  laser->reloadCounter = laser->reloadTime;
+  weapons->ShootVS(true);
+  Projectile_Weapon_Laser* beam = nullptr;
+  for (kv::GameObject* shot : weapons->projectileParent->children())
+    if (auto* b = shot->get_component<Projectile_Weapon_Laser>()) beam = b;
+  ASSERT_NE(beam, nullptr);
+  EXPECT_TRUE(beam->isVersus);
+  EXPECT_NEAR(beam->transform().position().y, 0.0f, 1e-3f);
+  EXPECT_NEAR(beam->transform().position().x, Ship(false)->transform().position().x, 100.0f) << "under Blue";
+  menu.Step(static_cast<int>(1.45f * 60));
+  EXPECT_EQ(beam->damageAmount, 0) << "harmless for its first second and the half second after";
+  EXPECT_EQ(mode->blueLives, 3);
+  menu.Step(static_cast<int>(0.1f * 60));
+  EXPECT_EQ(beam->damageAmount, 1);
+  EXPECT_EQ(mode->blueLives, 2) << "the first tick hit Blue";
+  menu.Step(static_cast<int>(2.6f * 60));
+  ASSERT_NE(beam->game_object().parent(), nullptr);
+  EXPECT_EQ(beam->damageAmount, 6);
+  const kv::Color painted(0.1f, 0.9f, 0.1f, 1.0f);
+  beam->projectileSprites.front()->color = painted;
+  beam->damageCounter = 0.0f;
+  menu.Step(3);
+  EXPECT_EQ(beam->damageAmount, 6) << "spent";
+  EXPECT_EQ(beam->projectileSprites.front()->color.g, painted.g) << "its colour stands still";
+  menu.Step(60);
+  EXPECT_TRUE(std::none_of(weapons->projectileParent->children().begin(), weapons->projectileParent->children().end(),
+                           [](kv::GameObject* o) { return o->get_component<Projectile_Weapon_Laser>() != nullptr; }))
+      << "and then it goes";
 }
 
 TEST(Versus, CooldownSecondsShowOneDecimalCutTowardsZero) {
@@ -299,22 +365,34 @@ TEST(Versus, WinCountersAndTheSecondBossViews) {
 
 // `--autoplay versus`: the bot takes the bar to the arena and plays a match
 // out, or reports the lock.
+// The bot through the real flow: "locked" while the arena is, else a match
+// to a winner; with a seed it taps each hand's entry to a weapon of its
+// own, so its matches fire more than the default.
 TEST(Versus, TheBotPlaysAMatchToAWinnerOrReportsTheLock) {
-  for (const bool open : {false, true}) {
+  struct Case {
+    bool open;
+    bool seeded;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(std::string(c.open ? "open" : "locked") + (c.seeded ? ", seeded" : ""));
     kv::World world;
     kv::World::Scope scope(world);
     ASSERT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
     BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
     kv::Store& store = kv::StoreService::Of(world);
-    if (open) ArenaOpen(store);
+    if (c.open) ArenaOpen(store);
     AutoplayConfig config;
     config.mode = "versus";
+    if (c.seeded) {
+      world.random().set_seed(11);
+      config.pickLoadout = true;
+    }
     Autoplay& bot = InstallAutoplay(world, config);
     korvane::RegisterGameScenes(world, {});
     world.load_scene_now(1);
     for (int frame = 0; frame < 60 * 600 && !world.quit_requested(); ++frame) world.step(1.0f / 60.0f);
-    ASSERT_TRUE(world.quit_requested()) << "open " << open;
-    if (!open) {
+    ASSERT_TRUE(world.quit_requested());
+    if (!c.open) {
       EXPECT_EQ(bot.result, "locked");
       EXPECT_EQ(store.get_int("versus_Plays"), 0);
       continue;
@@ -322,7 +400,14 @@ TEST(Versus, TheBotPlaysAMatchToAWinnerOrReportsTheLock) {
     ASSERT_TRUE(bot.result == "red" || bot.result == "blue") << bot.result;
     EXPECT_EQ(store.get_int("versus_Plays"), 1);
     EXPECT_EQ(store.get_int(bot.result == "red" ? "versus_RedWins" : "versus_BlueWins"), 1);
-    EXPECT_EQ(store.get_int("versus_Gun1"), 4);
+    int counted = 0;
+    for (int id = 1; id <= 9; ++id) counted += store.get_int("versus_Gun" + std::to_string(id));
+    EXPECT_EQ(counted, 4) << "each of the four hands counted once";
+    if (c.seeded) {
+      EXPECT_LT(store.get_int("versus_Gun1"), 4) << "not every hand kept the default";
+    } else {
+      EXPECT_EQ(store.get_int("versus_Gun1"), 4);
+    }
     const std::string summary = bot.Summary(world);
     EXPECT_NE(summary.find("\"result\":\"" + bot.result + "\""), std::string::npos) << summary;
   }

@@ -45,6 +45,12 @@ void GamepadLink::handle(const SDL_Event& e, Input& input) {
       switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_A: pads_.button(e.cbutton.which, Gamepads::Button::A, down, input); break;
         case SDL_CONTROLLER_BUTTON_B: pads_.button(e.cbutton.which, Gamepads::Button::B, down, input); break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+          pads_.button(e.cbutton.which, Gamepads::Button::LeftShoulder, down, input);
+          break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+          pads_.button(e.cbutton.which, Gamepads::Button::RightShoulder, down, input);
+          break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
           pads_.button(e.cbutton.which, Gamepads::Button::DpadLeft, down, input);
           break;

@@ -38,8 +38,7 @@ struct ScreenInfo {
   const char* coming;  // what the screen will hold; empty when it is here
 };
 constexpr std::array<ScreenInfo, kMenuStates> kScreens = {{
-    {MenuState::ShopState, "Shop Menu", "SHOP", buttons::kBarShop, "bar_shop",
-     "Spend coupons on ships, weapons, backgrounds and upgrades."},
+    {MenuState::ShopState, "Shop Menu", "SHOP", buttons::kBarShop, "bar_shop", ""},
     {MenuState::SpaceshipCreationState, "Spaceship Creation Menu", "CREATE", buttons::kBarCreation, "bar_creation",
      "Draw a ship of your own, pixel by pixel, and fly it."},
     {MenuState::BossFightState, "Boss Fight Menu", "BOSS FIGHT", buttons::kBarBossFight, "bar_bossfight", ""},
@@ -207,6 +206,7 @@ void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
   kv::Button* openArena = BuildArenaScreen(screens, arena, scene.versus, scene.pauseButton,
                                            scene.barButtons[static_cast<std::size_t>(MenuState::ArenaState)],
                                            managerObject);
+  BuildBrickBreakerEntry(screens, arena, scene.brickBreaker, scene.pauseButton);
   BuildArenaMaps(screens.On(kMenuLayer + 1), arena, openArena, managerObject);
   BuildExitPrompt(ui, canvas, scene);
   BuildScreenBackKeys(managerObject, scene);

@@ -4,6 +4,7 @@
 #include "scenes/ui/kit.h"
 
 class BossFightInfo;
+class BrickBreakerManager;
 class DrawingLayer;
 class Launcher_Online;
 class Manager;
@@ -78,6 +79,15 @@ VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene
 kv::Button* BuildArenaScreen(const ui::Kit& ui, kv::GameObject* screen, VersusManager* mode, kv::Button* pause,
                              kv::Button* barButton, kv::GameObject* keeper);
 
+// The brick breaker: its two maps from data/brickbreaker (bricks, tokens
+// and the core), the ball weapon's entry of each player and the countdown.
+// Throws ContentError when a map is wrong.
+BrickBreakerManager* BuildBrickBreaker(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene,
+                                       const std::filesystem::path& dataDir);
+
+// The brick breaker's entry on the arena screen, under the arena's lock.
+void BuildBrickBreakerEntry(const ui::Kit& ui, kv::GameObject* screen, BrickBreakerManager* mode, kv::Button* pause);
+
 // Online play: its screens over the menu (connecting, the lobby with its
 // room lists, the room), the room manager that starts the match on both
 // devices, and an ONLINE entry on the boss-fight and the arena screens.
@@ -111,6 +121,11 @@ void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 // the boss-fight screen. The leaderboards screen is left to fill by whoever
 // holds the leaderboards.
 void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell);
+
+// The carousel's shop screen: the catalogue of data/shop.json in a tab per
+// kind with its buy window, the daily ticket and its window, the two reset
+// timers and the redeem-code window (codes from data/redeem_codes.json).
+void BuildShopScreen(const ui::Kit& ui, MainScene& scene, const Shell& shell, const std::filesystem::path& dataDir);
 
 // The arena's map list on its screen: MapManager, filled each time
 // `openArena` is pressed, and LoadMap on `keeper` to restore the last choice.

@@ -44,6 +44,26 @@ void BuildShips(kv::World& world, MatchScene& scene);
 inline constexpr const char* kBarrierTemplate = "Barrier";
 inline constexpr const char* kDiscTemplate = "Collectable Disc";
 inline constexpr const char* kSnowballTemplate = "Projectile Snowball";
+// The laser's beams (a player's, and the versus beam spent after six ticks)
+// and the bouncing ball, with what they deal per tick or per hit.
+inline constexpr const char* kLaserTemplate = "Projectile Laser";
+inline constexpr const char* kLaserVersusTemplate = "Projectile Laser VS";
+inline constexpr const char* kBallTemplate = "Projectile Ball";
+inline constexpr float kBeamWidth = 150.0f;    // at x scale 1; a standing beam is 0.35 of it
+// From the nose (560 short of the middle line) to just past the other
+// ship's line (720 beyond it), clear of both players' life rows.
+inline constexpr float kBeamNear = 560.0f;
+inline constexpr float kBeamFar = 720.0f;
+inline constexpr float kLaserDamage = 4.6f;
+inline constexpr float kLaserLife = 1.7f;        // three ticks
+inline constexpr float kLaserVersusLife = 4.3f;  // harmless for 1 s, then its six ticks
+inline constexpr float kBallDamage = 8.0f;
+inline constexpr float kBallSpeed = 1100.0f;
+struct BeamLook {
+  float damage;
+  bool isVersus;
+  float lifeTime;
+};
 void RegisterWeaponTemplates(kv::World& world, float barrierTime);
 
 // Every weapon of the family that the content lists, on one ship, after

@@ -12,6 +12,10 @@
 #include "players/Player.h"
 #include "scenes/match/match_parts.h"
 #include "weapons/Barrier.h"
+#include "weapons/Projectile_Weapon_BallBouncer.h"
+#include "weapons/Projectile_Weapon_Laser.h"
+#include "weapons/Weapon_BallBouncer.h"
+#include "weapons/Weapon_Laser.h"
 #include "weapons/WeaponManager.h"
 #include "weapons/Weapon_BarrierMaker.h"
 #include "weapons/Weapon_ChargedShot.h"
@@ -44,9 +48,89 @@ W* AddWeapon(kv::World& world, kv::GameObject* ship, WeaponManager* manager, con
   return weapon;
 }
 
+// The glow at the nose that grows while a weapon charges, about a ship wide
+// when the charge is full.
+kv::GameObject* AddChargeGlow(kv::World& world, kv::GameObject* ship, WeaponManager* manager, float fullScale) {
+  constexpr float kGlowPixels = 9.0f;
+  constexpr float kFullWidth = 100.0f;
+  kv::GameObject* spawn = manager->projectileSpawnPosition.get();
+  kv::GameObject* glow = world.create_object("Charge Glow", spawn != nullptr ? spawn : ship);
+  auto* sprite = AddSprite(glow, "charge_glow", kShots);
+  sprite->units_per_pixel = fullScale > 0.0f ? kFullWidth / (kGlowPixels * fullScale) : 1.0f;
+  sprite->color = manager->projectileColor;
+  glow->transform().set_local_scale({0.0f, 0.0f, 1.0f});
+  return glow;
+}
+
+// A beam: a column of the beam profile from its ship's nose to past the
+// other ship, on the shots' layer. Its colours are those of its player.
+void RegisterBeam(kv::World& world, const char* name, const BeamLook& look) {
+  world.register_template(name, [name, look](kv::World& w, kv::GameObject* parent) {
+    kv::GameObject* object = w.create_object(name, parent);
+    auto* sprite = AddSprite(object, "laser_beam", kShots);
+    sprite->size = {kBeamWidth, kBeamNear + kBeamFar};
+    sprite->order_in_layer = -1;  // under the other shots
+    auto* box = object->add_component<kv::BoxCollider>();
+    box->set_size({kBeamWidth, kBeamNear + kBeamFar});
+    // NOTE: the sprite's pivot, on the middle line, matches these lengths.
+    box->set_offset({0.0f, (kBeamFar - kBeamNear) * 0.5f});
+    auto* beam = object->add_component<Projectile_Weapon_Laser>();
+    beam->projectileSprites.emplace_back(sprite);
+    beam->damage = look.damage;
+    beam->speed = 0.0f;
+    beam->isVersus = look.isVersus;
+    beam->lifeTime = look.lifeTime;
+    beam->hasAudioSource = true;
+    beam->playerAudio = "sfx_laser";
+    beam->defaultColor_R = kv::Color::from_hex("#ff4d5e");
+    beam->flashColor_R = kv::Color::from_hex("#ffe0c0");
+    beam->missedTargetColor_R = kv::Color::from_hex("#ffb347");
+    beam->defaultColor_B = kv::Color::from_hex("#4da6ff");
+    beam->flashColor_B = kv::Color::from_hex("#e0fcff");
+    beam->missedTargetColor_B = kv::Color::from_hex("#7df9ff");
+    return object;
+  });
+}
+
 }  // namespace
 
 void RegisterWeaponTemplates(kv::World& world, float barrierTime) {
+  RegisterBeam(world, kLaserTemplate, {kLaserDamage, false, kLaserLife});
+  RegisterBeam(world, kLaserVersusTemplate, {kLaserDamage, true, kLaserVersusLife});
+  world.register_template(kBallTemplate, [](kv::World& w, kv::GameObject* parent) {
+    kv::GameObject* object = w.create_object(kBallTemplate, parent);
+    object->transform().set_local_scale({6.0f, 6.0f, 1.0f});
+    auto* sprite = AddSprite(object, "ball", kShots);
+    sprite->units_per_pixel = 1.0f;
+    sprite->order_in_layer = 2;
+    auto* box = object->add_component<kv::BoxCollider>();
+    box->set_size({7.0f, 7.0f});
+    kv::GameObject* ring = w.create_object("Charged", object);
+    auto* ringSprite = AddSprite(ring, "ball_charged", kShots);
+    ringSprite->units_per_pixel = 1.0f;
+    ringSprite->order_in_layer = 3;
+    auto* ball = object->add_component<Projectile_Weapon_BallBouncer>();
+    ball->projectileSprites.emplace_back(sprite);
+    ball->projectileSprites.emplace_back(ringSprite);
+    ball->chargedEffect = ring;
+    ball->damage = kBallDamage;
+    ball->speed = kBallSpeed;
+    // The ball flies at its full speed from the start.
+    ball->velocity = 1.0f;
+    ball->acceleration = 0.0f;
+    return object;
+  });
+  for (const char* light : {Projectile_Weapon_BallBouncer::kRedLight, Projectile_Weapon_BallBouncer::kBlueLight}) {
+    world.register_template(light, [light](kv::World& w, kv::GameObject* parent) {
+      kv::GameObject* object = w.create_object(light, parent);
+      auto* sprite = AddSprite(object, "ball_light", kShots);
+      sprite->units_per_pixel = 9.0f;
+      sprite->color = light == std::string(Projectile_Weapon_BallBouncer::kRedLight)
+                          ? kv::Color::from_hex("#ffb347")
+                          : kv::Color::from_hex("#7df9ff");
+      return object;
+    });
+  }
   world.register_template(kBarrierTemplate, [barrierTime](kv::World& w, kv::GameObject* parent) {
     kv::GameObject* shield = w.create_object(kBarrierTemplate, parent);
     auto* sprite = AddSprite(shield, "barrier", kShots);
@@ -111,14 +195,21 @@ Snowball_Weapon* BuildWeaponFamily(kv::World& world, kv::GameObject* ship, Weapo
         weapon->damage = w.damage;
         weapon->glowScale = w.glowScale;
         // The glow sits on the nose, under the shots.
-        kv::GameObject* spawn = manager->projectileSpawnPosition.get();
-        kv::GameObject* glow = world.create_object("Charge Glow", spawn != nullptr ? spawn : ship);
-        auto* sprite = AddSprite(glow, "charge_glow", kShots);
-        sprite->units_per_pixel = 1.6f;  // about a ship wide at a full charge of 0.4 s
-        sprite->color = manager->projectileColor;
-        glow->transform().set_local_scale({0.0f, 0.0f, 1.0f});
+        kv::GameObject* glow = AddChargeGlow(world, ship, manager, w.glowScale * 0.4f);
         glow->set_active(false);
         weapon->chargeEffect = glow;
+        break;
+      }
+      case WeaponClass::Laser: {
+        auto* weapon = AddWeapon<Weapon_Laser>(world, ship, manager, w);
+        weapon->glowScale = w.glowScale;
+        weapon->chargeEffect = AddChargeGlow(world, ship, manager, w.glowScale * w.reloadTime);
+        break;
+      }
+      case WeaponClass::BallBouncer: {
+        auto* weapon = AddWeapon<Weapon_BallBouncer>(world, ship, manager, w);
+        weapon->glowScale = w.glowScale;
+        weapon->chargeEffect = AddChargeGlow(world, ship, manager, w.glowScale * w.reloadTime);
         break;
       }
       case WeaponClass::BarrierMaker: {
