@@ -11,6 +11,8 @@
 #include "core/FlashEffect.h"
 #include "core/GameModeManager.h"
 #include "core/MatchOptions.h"
+#include "core/NetworkView.h"
+#include "core/OnlineArena.h"
 #include "core/SeasonalEvents.h"
 #include "core/SlowMotion.h"
 #include "core/SoundPlayer.h"
@@ -37,9 +39,18 @@ void Boss::start() {
 
 void Boss::update() { keepWeaponCounter -= world().time().delta_time; }
 
-// NOTE: without a room of its own, this device decides every boss it has,
-// online copies included.
-bool Boss::OwnsNetworkView() const { return true; }
+NetworkView* Boss::View() const { return isOnline ? dynamic_cast<NetworkView*>(PV.get()) : nullptr; }
+
+// NOTE: a boss without a network view (offline, or an online copy not yet
+// bound to the room) is decided by this device.
+bool Boss::OwnsNetworkView() const {
+  const NetworkView* view = View();
+  return view == nullptr || view->IsMine();
+}
+
+void Boss::SendToOther(std::string_view method, std::span<const kv::RpcArg> args) {
+  if (NetworkView* view = View(); view != nullptr && view->IsMine()) view->RPC(method, kv::RpcTarget::Others, args);
+}
 
 Boss::BossWeaponVariant* Boss::SelectedVariant() {
   if (selectedWeapon < 0 || selectedWeapon >= static_cast<int>(weapons.size())) return nullptr;
@@ -145,7 +156,7 @@ void Boss::UpdateCracks() {
   }
 }
 
-void Boss::Destroy(bool /*forced*/) {
+void Boss::Destroy(bool forced) {
   if (destroyed_) return;
   destroyed_ = true;
   if (BossMovement* movement = bossMovement.get()) movement->BossDestroyed();
@@ -169,8 +180,11 @@ void Boss::Destroy(bool /*forced*/) {
   }
   ShatterProjectiles();
   // An online boss belongs to the online roster, not to this scene's.
-  if (!isOnline)
-    if (BossManager* roster = BossManager::Instance()) roster->BossDestroyed(this);
+  if (isOnline) {
+    if (OnlineArena* online = OnlineArena::In(world())) online->OnlineBossDestroyed(*this, forced);
+  } else if (BossManager* roster = BossManager::Instance()) {
+    roster->BossDestroyed(this);
+  }
   if (BossBehaviour* behaviour = bossBehaviour.get()) behaviour->GetDestroyed();
 }
 
@@ -231,10 +245,15 @@ kv::Routine Boss::ShotRoutine() {
   shot_ = {};
   variant = SelectedVariant();
   if (variant == nullptr) co_return;
-  if (BossWeapon* weapon = variant->bossWeapon.get()) weapon->Shoot();
+  if (BossWeapon* weapon = variant->bossWeapon.get()) {
+    const kv::RpcArg index[] = {static_cast<std::int32_t>(selectedWeapon)};
+    SendToOther("Shoot_Other", index);
+    weapon->Shoot();
+  }
 }
 
 void Boss::StopShooting() {
+  if (canShoot) SendToOther("StopShoot_Other", {});
   if (BossBehaviour* behaviour = bossBehaviour.get()) behaviour->StopShooting();
   canShoot = false;
   if (BossWeaponVariant* variant = SelectedVariant())

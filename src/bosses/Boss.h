@@ -1,12 +1,15 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bosses/BossWeaponVariant.h"
 #include "core/Entity.h"
 #include "engine/color.h"
 #include "engine/ref.h"
+#include "net/room_types.h"
 
 namespace kv {
 class BoxCollider;
@@ -17,6 +20,7 @@ class BossBehaviour;
 class BossMovement;
 class Explosion;
 class FlashEffect;
+class NetworkView;
 class Projectile;
 
 // The enemy in the middle of the arena: health and hits, damage overlays,
@@ -87,6 +91,8 @@ class Boss : public Entity {
   bool IsFrozen() const { return static_cast<bool>(freeze_); }
   // Whether this device decides the boss's weapons (always offline).
   bool OwnsNetworkView() const;
+  // The room's view of an online boss; null offline.
+  NetworkView* View() const;
 
  protected:
   void start() override;
@@ -94,6 +100,8 @@ class Boss : public Entity {
 
  private:
   void Destroy(bool forced);
+  // An order that the owning device's copy passes on to the other copy.
+  void SendToOther(std::string_view method, std::span<const kv::RpcArg> args);
   void UpdateCracks();
   void FireStage1();
   void FireStage2();

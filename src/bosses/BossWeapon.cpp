@@ -46,12 +46,15 @@ void BossWeapon::update() {
 void BossWeapon::Shoot() {
   Boss* boss = myBoss.get();
   if (boss == nullptr) return;
-  // NOTE: an online boss answers to the online roster, which this scene
-  // does not have, so it never fires here.
-  const BossManager* roster = BossManager::Instance();
-  const bool anyCurrent = !boss->isOnline && roster != nullptr && !roster->currentBosses.empty();
-  if (!anyCurrent) return;
-  if (!IsCurrentBoss(boss) && !boss->isCompanion) return;
+  // NOTE: an online boss answers to the online roster, which drops it when
+  // it is destroyed; the scene's roster knows only the offline bosses.
+  if (boss->isOnline) {
+    if (boss->IsDestroyed()) return;
+  } else {
+    const BossManager* roster = BossManager::Instance();
+    if (roster == nullptr || roster->currentBosses.empty()) return;
+    if (!IsCurrentBoss(boss) && !boss->isCompanion) return;
+  }
   if (sequenceRunning) return;
   run_ = start_routine(SequenceRun());
 }

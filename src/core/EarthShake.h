@@ -7,6 +7,9 @@
 class EarthShake : public kv::SceneSingleton<EarthShake> {
  public:
   float earthshakeLength = 0.0f;
+  // The angle the playground rests at: 180 on the joining device of an
+  // online match, whose playground is turned half a turn.
+  float restAngle = 0.0f;
 
   void StartEarthShake();
 

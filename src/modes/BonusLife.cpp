@@ -7,6 +7,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
 #include "players/Player.h"
+#include "weapons/OnlineShip.h"
 
 void BonusLife::awake() {
   Collectable::awake();
@@ -67,7 +68,10 @@ void BonusLife::CollidedWithPlayer(Player* player) {
   if (player != nullptr && isActive) player->ReceiveLife(this);
 }
 
-void BonusLife::CollidedWithPlayer_Online(Player_Online*) {}
+void BonusLife::CollidedWithPlayer_Online(OnlineShip* player) {
+  // Only the device that steers the ship takes the life; the other one hears of it.
+  if (player != nullptr && isActive && player->IsMine()) player->ReceiveLife(this);
+}
 
 void BonusLife::LifeReceived() {
   isActive = false;

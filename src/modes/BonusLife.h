@@ -30,7 +30,7 @@ class BonusLife : public Collectable {
 
   void CheckColliders() override;
   void CollidedWithPlayer(Player* player) override;
-  void CollidedWithPlayer_Online(Player_Online* player) override;
+  void CollidedWithPlayer_Online(OnlineShip* player) override;
   // The mode accepted the life.
   void LifeReceived();
 

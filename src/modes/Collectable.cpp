@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "players/Player.h"
+#include "weapons/OnlineShip.h"
 
 void Collectable::awake() {
   TypeIndex::Of(world()).Add(this);
@@ -39,8 +40,7 @@ void Collectable::CheckColliders() {
 void Collectable::CheckColliderBounds(kv::BoxCollider* collider) {
   if (coll == nullptr || collider == nullptr || !coll->overlaps(*collider)) return;
   if (Player* ship = collider->get_component<Player>()) CollidedWithPlayer(ship);
-  // NOTE: online ships are a class of their own (online play); they report
-  // through CollidedWithPlayer_Online once they exist.
+  else if (OnlineShip* online = collider->get_component<OnlineShip>()) CollidedWithPlayer_Online(online);
 }
 
 void Collectable::CheckProjectileColliderBounds(kv::BoxCollider* projectileCollider) {
@@ -50,7 +50,7 @@ void Collectable::CheckProjectileColliderBounds(kv::BoxCollider* projectileColli
 }
 
 void Collectable::CollidedWithPlayer(Player*) {}
-void Collectable::CollidedWithPlayer_Online(Player_Online*) {}
+void Collectable::CollidedWithPlayer_Online(OnlineShip*) {}
 void Collectable::CollidedWithProjectile() { Collect(); }
 void Collectable::Collect() {}
 

@@ -8,7 +8,7 @@ class Animator;
 class BoxCollider;
 }  // namespace kv
 class Player;
-class Player_Online;
+class OnlineShip;
 
 // Something that flies through the arena and is picked up rather than shot.
 // It tests overlap with the collision registry itself each frame, knows when
@@ -27,7 +27,7 @@ class Collectable : public kv::Component {
   virtual void CheckColliderBounds(kv::BoxCollider* collider);
   virtual void CheckProjectileColliderBounds(kv::BoxCollider* projectileCollider);
   virtual void CollidedWithPlayer(Player* player);
-  virtual void CollidedWithPlayer_Online(Player_Online* player);
+  virtual void CollidedWithPlayer_Online(OnlineShip* player);
   virtual void CollidedWithProjectile();
   virtual void Collect();
   virtual void ForceHide();

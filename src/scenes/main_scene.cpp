@@ -39,6 +39,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   scene.versus = main_scene::BuildVersus(ui, windows, scene);
   scene.brickBreaker = main_scene::BuildBrickBreaker(ui, windows, scene, dataDir);
   main_scene::BuildWarningBanner(ui, windows, scene);
+  scene.online = main_scene::BuildOnlineMatch(ui, windows, scene);
 
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);
   main_scene::BuildEndlessAndDaily(ui, windows, scene);

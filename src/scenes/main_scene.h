@@ -28,6 +28,7 @@ class PauseWindow;
 class SpaceshipManager;
 class UpgradeManager;
 class VersusManager;
+class OnlineMatch;
 class VictoryManager;
 class Warning;
 class Window;
@@ -47,6 +48,7 @@ struct MainScene {
   kv::Button* dailyBack = nullptr;
   VersusManager* versus = nullptr;
   BrickBreakerManager* brickBreaker = nullptr;
+  OnlineMatch* online = nullptr;
   UpgradeManager* upgrades = nullptr;
   Warning* warning = nullptr;
   PauseWindow* pauseWindow = nullptr;

@@ -8,6 +8,8 @@
 #include "core/ColliderManager.h"
 #include "core/Damagable.h"
 #include "core/Entity.h"
+#include "core/GameModeManager.h"
+#include "core/OnlineArena.h"
 #include "core/MatchMath.h"
 #include "core/PlayerSwitcher.h"
 #include "core/SoundPlayer.h"
@@ -16,12 +18,23 @@
 #include "engine/game_object.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
+#include "weapons/OnlineShip.h"
 #include "weapons/ProjectileHit.h"
 
 namespace {
 
 constexpr float kBoundsX = 650.0f;
 constexpr float kBoundsY = 1150.0f;
+
+// The place of a boss among the roster's current bosses; 0 when it is not
+// among them (the other device reads 0 the same way).
+int CurrentBossIndex(const kv::World& world, const Entity* boss) {
+  const BossRoster* roster = BossRoster::In(world);
+  if (roster == nullptr || boss == nullptr) return 0;
+  for (std::size_t i = 0; i < roster->BossCount(); ++i)
+    if (roster->BossAt(i) == boss) return static_cast<int>(i);
+  return 0;
+}
 
 glm::vec3 Rotated(glm::vec3 v, float degrees) {
   const float r = glm::radians(degrees);
@@ -31,7 +44,11 @@ glm::vec3 Rotated(glm::vec3 v, float degrees) {
 
 }  // namespace
 
+// NOTE: shots and lasers ask the world whose frame runs, as the scene
+// singletons do.
 bool Projectile::ArenaFlipped() {
+  if (const kv::World* world = kv::World::current())
+    if (const OnlineArena* online = OnlineArena::In(*world); online != nullptr && online->IsFlipped()) return true;
   const PlayerSwitcher* switcher = PlayerSwitcher::Instance();
   return switcher != nullptr && switcher->switched;
 }
@@ -98,7 +115,7 @@ void Projectile::SetColors(kv::Color color) {
   }
 }
 
-void Projectile::SetOnline(Player_Online* player) {
+void Projectile::SetOnline(OnlineShip* player) {
   playerOnline = player;
   isOnline = true;
 }
@@ -243,7 +260,21 @@ void Projectile::ColliderIntersects(kv::BoxCollider* collider) {
   // The scan knows the receiver from the registry; a caller outside it does not.
   Damagable* damagable = scanned_ != nullptr && scanned_->get() == collider ? scanned_->receiver.get()
                                                                             : target.get_component<Damagable>();
-  if (damagable != nullptr) damagable->ColliderHit(*this, HitTeam());
+  if (damagable == nullptr) return;
+  ReportOnlineHit(*damagable);
+  damagable->ColliderHit(*this, HitTeam());
+}
+
+void Projectile::ReportOnlineHit(Damagable& receiver) {
+  GameModeManager* modes = GameModeManager::Instance();
+  if (modes == nullptr || !modes->IsOnline() || !receiver.opponentTags.Accepts(HitTeam())) return;
+  const std::string& tag = receiver.game_object().tag();
+  if (tag == "Boss") {
+    if (playerOnline != nullptr)
+      playerOnline->ProjectileHitBoss(CurrentBossIndex(world(), dynamic_cast<Entity*>(&receiver)), id);
+  } else if (tag == "Player") {
+    if (auto* ship = dynamic_cast<OnlineShip*>(&receiver)) ship->ShotHitMe(*this);
+  }
 }
 
 void Projectile::HitReceiver(Damagable& receiver) { receiver.ColliderHit(*this, HitTeam()); }

@@ -20,7 +20,7 @@ class GameObject;
 class SpriteRenderer;
 }  // namespace kv
 class Boss;
-class Player_Online;
+class OnlineShip;
 class ProjectileHit;
 
 // One shot, of a player weapon or a boss: set up once by its shooter, then
@@ -28,7 +28,7 @@ class ProjectileHit;
 class Projectile : public Hitter {
  public:
   bool isOnline = false;
-  Player_Online* playerOnline = nullptr;  // NOTE: online ships outlive their shots
+  OnlineShip* playerOnline = nullptr;  // NOTE: online ships outlive their shots
   // NOTE: a handle, because a boss removed without its explosion (the daily
   // boss between matches) leaves its shots flying.
   kv::Ref<Boss> myBoss;
@@ -69,7 +69,9 @@ class Projectile : public Hitter {
   virtual void Explode(glm::vec3 origin, bool isShatter);
 
   void HitReceiver(Damagable& receiver) override;
-  void SetOnline(Player_Online* player);
+  // In an online match, tells the other device of a hit this device decides.
+  void ReportOnlineHit(Damagable& receiver);
+  void SetOnline(OnlineShip* player);
   void TowardsBoss(float strenght);
   void Disappear();
   void Delete();
@@ -87,8 +89,8 @@ class Projectile : public Hitter {
 
   static constexpr float kKeepTemplateSpeed = -999.0f;
 
-  // Whether the arena is turned half a turn on this device (the player
-  // switch has turned the playground).
+  // Whether the arena is turned half a turn on this device: the joiner's of
+  // an online match, or while the player switch has turned the playground.
   static bool ArenaFlipped();
 
  protected:

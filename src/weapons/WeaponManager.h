@@ -18,14 +18,14 @@ class Image;
 class Text;
 }  // namespace kv
 class ArmedShip;
-class Player_Online;
+class OnlineShip;
 
 // One per ship: owns the weapons the ship could use, knows the selected
 // ones, and switches firing on and off for the mode and the ship's hits.
 class WeaponManager : public kv::Component {
  public:
   kv::Ref<ArmedShip> player;
-  Player_Online* playerOnline = nullptr;  // set by the online ship, which outlives it
+  OnlineShip* playerOnline = nullptr;  // set by the online ship, which outlives it
   kv::Ref<kv::GameObject> playerOnlineObject;  // that ship's object
   bool isOnline = false;
   bool canShoot = false;

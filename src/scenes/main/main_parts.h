@@ -9,6 +9,8 @@ class DrawingLayer;
 class Manager;
 class TicketManager;
 class VersusManager;
+class OnlineMatch;
+class BossManager;
 
 // The builders of the main scene, called in this order by BuildMain.
 namespace korvane::main_scene {
@@ -86,6 +88,12 @@ BrickBreakerManager* BuildBrickBreaker(const ui::Kit& ui, kv::GameObject* window
 void BuildBrickBreakerEntry(const ui::Kit& ui, kv::GameObject* screen, BrickBreakerManager* mode, kv::Button* pause);
 
 // The one-line warning banner.
+// The online boss fight and versus: the match's side of the room, its
+// modes and roster, ready buttons and movement relays, and the networked
+// templates (the two ships, their creator and the ten bosses).
+OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+void RegisterOnlineTemplates(kv::World& world, const MatchScene& match, const BossManager& roster);
+
 void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
 
 // The boss-fight screen of the menu: records, balances and coupon progress,

@@ -1,0 +1,75 @@
+#include "netplay/OnlineMatch.h"
+
+#include "core/ColliderManager.h"
+#include "core/EarthShake.h"
+#include "core/GameModeManager.h"
+#include "core/OnlineScreens.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/world.h"
+#include "netplay/BossFightManager_Online.h"
+#include "netplay/BossManager_Online.h"
+#include "netplay/NetSession.h"
+#include "netplay/PlayerManager_Online.h"
+#include "netplay/VersusManager_Online.h"
+
+void OnlineMatch::awake() {
+  Services::Provide<OnlineModes>(*this, *this);
+  Services::Provide<OnlineArena>(*this, *this);
+}
+
+void OnlineMatch::on_destroy() {
+  Services::Withdraw<OnlineModes>(*this, *this);
+  Services::Withdraw<OnlineArena>(*this, *this);
+}
+
+void OnlineMatch::StartOnlineMode(RoomType type, bool host) {
+  // NOTE: once per scene; a second start (a repeated call from the room)
+  // would create a second ship.
+  if (started) return;
+  started = true;
+  roomType = type;
+  isHost = host;
+  isFlipped = !host;
+  world().time().time_scale = 1.0f;
+  // Set outright rather than turned, so that a room manager that turns it as
+  // well leaves it turned once.
+  if (kv::GameObject* turned = playground.get()) {
+    turned->transform().set_local_angle(isFlipped ? 180.0f : 0.0f);
+    if (auto* shake = turned->get_component<EarthShake>()) shake->restAngle = isFlipped ? 180.0f : 0.0f;
+  }
+
+  GameMode* mode = nullptr;
+  if (type == RoomType::Versus) {
+    if (VersusManager_Online* v = versus.get()) {
+      v->isHost = host;
+      mode = v;
+    }
+  } else if (BossFightManager_Online* b = bossFight.get()) {
+    b->isHost = host;
+    mode = b;
+  }
+  if (GameModeManager* modes = GameModeManager::Instance()) {
+    modes->currentGameMode = mode;
+    modes->isHost = host;
+  }
+  if (ColliderManager* colliders = ColliderManager::Instance()) colliders->entityColliders.clear();
+  if (BossManager_Online* roster = BossManager_Online::Instance()) roster->AnswerAsRoster();
+
+  if (NetSession* session = NetSession::Instance()) {
+    kv::GameObject* manager =
+        session->Instantiate(PlayerManager_Online::kTemplate, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    if (manager == nullptr) kv::log_warn("The room refused the player manager");
+    else if (auto* players = manager->get_component<PlayerManager_Online>()) players->isHost = host;
+  }
+  if (type == RoomType::Versus)
+    if (VersusManager_Online* v = versus.get()) v->InitVersus();
+}
+
+void OnlineMatch::OnlineBossDestroyed(Boss& boss, bool forced) {
+  if (BossManager_Online* roster = BossManager_Online::Instance()) roster->OnlineBossDestroyed(boss, forced);
+}
+
+void OnlineMatch::OpenGameScreen() {
+  if (OnlineScreens* screens = OnlineScreens::In(world())) screens->OpenGameScreen();
+}

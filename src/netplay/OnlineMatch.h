@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/OnlineArena.h"
+#include "core/OnlineModes.h"
+#include "engine/ref.h"
+#include "engine/scene_singleton.h"
+
+namespace kv {
+class GameObject;
+}
+class BossFightManager_Online;
+class VersusManager_Online;
+
+// The online match of this scene: the start on each device that the lobby
+// hands over, what kind of room it is, and whether this device shows the
+// playground turned (the joiner).
+class OnlineMatch : public kv::SceneSingleton<OnlineMatch>, public OnlineModes, public OnlineArena {
+ public:
+  // The container the online ships and their shots join.
+  kv::Ref<kv::GameObject> gameParent;
+  // Turned half a turn on the joiner's device.
+  kv::Ref<kv::GameObject> playground;
+  kv::Ref<BossFightManager_Online> bossFight;
+  kv::Ref<VersusManager_Online> versus;
+  RoomType roomType = RoomType::BossFight;
+  bool isHost = false;
+  bool isFlipped = false;
+  bool started = false;
+
+  void StartOnlineMode(RoomType type, bool isHost) override;
+  // The lobby's game screen, when the lobby is there.
+  void OpenGameScreen();
+
+  bool IsFlipped() const override { return isFlipped; }
+  void OnlineBossDestroyed(Boss& boss, bool forced) override;
+
+ protected:
+  void awake() override;
+  void on_destroy() override;
+};

@@ -1,0 +1,225 @@
+#include <array>
+#include <memory>
+#include <string>
+
+#include "bosses/Boss.h"
+#include "bosses/BossManager.h"
+#include "bosses/BossMovement.h"
+#include "core/GameModeManager.h"
+#include "engine/box_collider.h"
+#include "engine/button.h"
+#include "engine/sprite_renderer.h"
+#include "engine/world.h"
+#include "core/Explosion.h"
+#include "modes/BossFightManager.h"
+#include "modes/DefeatedManager.h"
+#include "modes/VictoryManager.h"
+#include "netplay/BossFightManager_Online.h"
+#include "netplay/BossManager_Online.h"
+#include "netplay/Boss_Online.h"
+#include "netplay/Controls_Online.h"
+#include "netplay/NetSession.h"
+#include "netplay/OnlineMatch.h"
+#include "netplay/PlayerManager_Online.h"
+#include "netplay/Player_Online.h"
+#include "netplay/RoomView.h"
+#include "netplay/VersusManager_Online.h"
+#include "players/PlayerEffects.h"
+#include "scenes/main/main_parts.h"
+#include "scenes/match/match_parts.h"
+#include "versus/VersusManager.h"
+#include "versus/VersusWeapons.h"
+#include "weapons/WeaponManager.h"
+#include "weapons/Weapon_Default.h"
+
+namespace korvane::main_scene {
+
+namespace {
+
+constexpr float kReadyY = -330.0f;
+
+// The versus weapons of one hand, the default first, under the ship.
+void BuildOnlineHand(kv::World& world, kv::GameObject* ship, WeaponManager* weapons, bool isLeft,
+                     const std::vector<VersusWeaponContent>& list) {
+  kv::GameObject* hand = world.create_object(isLeft ? "VS Weapons L" : "VS Weapons R", ship);
+  for (const VersusWeaponContent& content : list) {
+    if (!(isLeft ? content.left : content.right)) continue;
+    kv::GameObject* object = world.create_object("Weapon VS " + std::to_string(content.id), hand);
+    Weapon_VS* weapon = AddVersusWeapon(*object, content.member);
+    if (weapon == nullptr) continue;
+    weapon->id = content.id;
+    weapon->reloadTime = content.reloadTime;
+    weapon->projectileTemplate = content.projectile;
+    (isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R).emplace_back(weapon);
+  }
+  (isLeft ? weapons->vs_weapons_L : weapons->vs_weapons_R) = hand;
+}
+
+// What the online ship templates are made of, kept for as long as the
+// templates may be copied.
+struct OnlineShipData {
+  MatchContent content;
+  std::vector<ShipChoiceContent> looks;
+};
+
+// An online ship: the look of the first ship, the plain gun and both
+// versus hands; its transform follows its owner.
+kv::GameObject* BuildOnlineShip(kv::World& world, const OnlineShipData& scene, kv::GameObject* parent, bool isRed) {
+  const MatchContent& content = scene.content;
+  const ShipContent& data = isRed ? content.red : content.blue;
+  kv::GameObject* ship = world.create_object(isRed ? "Player Red Online" : "Player Blue Online", parent);
+  ship->set_tag("Player");
+  auto* box = ship->add_component<kv::BoxCollider>();
+  box->set_size(data.box);
+
+  auto* effects = ship->add_component<PlayerEffects>();
+  if (!scene.looks.empty()) {
+    const ShipChoiceContent& look = scene.looks.front();
+    kv::GameObject* model = world.create_object("Model", ship);
+    auto* sprite = model->add_component<kv::SpriteRenderer>();
+    // Both ships are drawn nose up in the ship's own plane; Blue's turn comes
+    // from its scale.
+    sprite->set_sprite(isRed ? look.sprite : look.blueSprite);
+    sprite->sorting_layer = match::kShips;
+    if (!isRed) model->transform().set_local_angle(180.0f);
+    effects->playerSprites.push_back({sprite, sprite->color, 1.0f});
+  }
+
+  kv::GameObject* spawn = world.create_object("Projectile Spawn", ship);
+  spawn->transform().set_local_position({0.0f, data.spawnOffset, 0.0f});
+
+  auto* manager = ship->add_component<WeaponManager>();
+  manager->isOnline = true;
+  manager->projectileTag = isRed ? "Projectile_Player_R" : "Projectile_Player_B";
+  manager->projectileOwner = isRed ? ProjectileOwner::PlayerRed : ProjectileOwner::PlayerBlue;
+  manager->projectileSpawnPosition = spawn;
+  manager->projectileColor = data.shotColor;
+  kv::GameObject* gunObject = world.create_object("Weapon Default", ship);
+  auto* gun = gunObject->add_component<Weapon_Default>();
+  gun->id = content.defaultWeapon.id;
+  gun->reloadTime = content.defaultWeapon.reloadTime;
+  gun->projectileTemplate = content.defaultWeapon.projectile;
+  manager->weapons.emplace_back(gun);
+  manager->selectedWeapon = gun;
+  BuildOnlineHand(world, ship, manager, true, content.versusWeapons);
+  BuildOnlineHand(world, ship, manager, false, content.versusWeapons);
+
+  auto* player = ship->add_component<Player_Online>();
+  player->isRed = isRed;
+  player->speed = data.speed;
+  player->acceleration = data.acceleration;
+  player->deceleration = data.deceleration;
+  player->invincibleLength = content.invincibleLength;
+  player->opponentTags = {"Projectile_Boss"};
+  player->playerEffects = effects;
+  player->weaponManager = manager;
+  ship->add_component<RoomView>()->synchronizeTransform = true;
+  return ship;
+}
+
+}  // namespace
+
+void RegisterOnlineTemplates(kv::World& world, const MatchScene& match, const BossManager& roster) {
+  world.register_template(PlayerManager_Online::kTemplate, [](kv::World& w, kv::GameObject* parent) {
+    kv::GameObject* object = w.create_object(PlayerManager_Online::kTemplate, parent);
+    object->add_component<RoomView>();
+    object->add_component<PlayerManager_Online>();
+    return object;
+  });
+  auto data = std::make_shared<const OnlineShipData>(OnlineShipData{match.content, match.ships.ships});
+  for (bool isRed : {true, false})
+    world.register_template(isRed ? "Player Red Online" : "Player Blue Online",
+                            [data, isRed](kv::World& w, kv::GameObject* parent) {
+                              return BuildOnlineShip(w, *data, parent, isRed);
+                            });
+  for (std::size_t i = 0; i < roster.bosses.size(); ++i) {
+    const std::string bossTemplate = roster.bosses[i].bossTemplate;
+    world.register_template(BossManager_Online::TemplateName(static_cast<int>(i) + 1),
+                            [bossTemplate](kv::World& w, kv::GameObject* parent) -> kv::GameObject* {
+                              kv::GameObject* object = w.instantiate(bossTemplate, parent);
+                              if (object == nullptr) return nullptr;
+                              std::vector<Boss*> bosses;
+                              object->get_components_in_children(bosses, true);
+                              for (Boss* boss : bosses) boss->isOnline = true;
+                              std::vector<BossMovement*> movements;
+                              object->get_components_in_children(movements, true);
+                              for (BossMovement* movement : movements) movement->isOnline = true;
+                              object->add_component<RoomView>()->synchronizeTransform = true;
+                              object->add_component<Boss_Online>();
+                              return object;
+                            });
+  }
+}
+
+OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene) {
+  kv::World& world = ui.world();
+  MatchScene& match = scene.match;
+  kv::GameObject* object = world.create_object("Online Match", match.arena);
+  object->add_component<NetSession>();
+  auto* online = object->add_component<OnlineMatch>();
+  online->gameParent = match.arena;
+  online->playground = match.playground;
+
+  kv::GameObject* fightObject = world.create_object("Boss Fight Online", match.arena);
+  fightObject->add_component<RoomView>()->viewID = scene_views::kBossFightManager;
+  auto* fight = fightObject->add_component<BossFightManager_Online>();
+  fight->gameParent = match.arena;
+  fight->bonusLifeTemplate = scene.bossFight->bonusLifeTemplate;
+  fight->controls = scene.bossFight->controls;
+  fight->pause = scene.bossFight->pause;
+  fight->victoryManager = scene.victory;
+  fight->defeatedManager = scene.defeat;
+  online->bossFight = fight;
+
+  kv::GameObject* rosterObject = world.create_object("Boss Manager Online", match.arena);
+  rosterObject->set_sibling_index(0);  // under the ships and the shots
+  rosterObject->add_component<RoomView>()->viewID = scene_views::kBossManager;
+  auto* roster = rosterObject->add_component<BossManager_Online>();
+  roster->bosses = scene.roster->bosses;
+  roster->bossParent = rosterObject;
+  roster->ticketParticle = scene.roster->ticketParticle;
+  roster->explosionEffect = match.explosion;
+
+  kv::GameObject* versusObject = world.create_object("Versus Online", match.arena);
+  versusObject->add_component<RoomView>()->viewID = scene_views::kVersusManager;
+  auto* versus = versusObject->add_component<VersusManager_Online>();
+  versus->controls = scene.bossFight->controls;
+  versus->pause = scene.bossFight->pause;
+  if (scene.versus != nullptr) {
+    versus->redVictoryManager = scene.versus->redVictoryManager;
+    versus->blueVictoryManager = scene.versus->blueVictoryManager;
+    versus->fightTexts = scene.versus->fightTexts;
+  }
+  online->versus = versus;
+
+  // The movement relays and the ready buttons, hidden until the mode gives
+  // the local colour its own.
+  const ui::Kit buttons = ui.On(kSelectionLayer + 4);
+  kv::GameObject* relays = buttons.Node(windows, "Online Controls");
+  std::array<Controls_Online*, 4> controls{};
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    kv::GameObject* relay = buttons.Node(relays, "Online Relay " + std::to_string(i));
+    relay->set_active(false);
+    controls[i] = relay->add_component<Controls_Online>();
+  }
+  fight->redControlsRight = versus->redControlsRight = controls[0];
+  fight->redControlsLeft = versus->redControlsLeft = controls[1];
+  fight->blueControlsRight = versus->blueControlsRight = controls[2];
+  fight->blueControlsLeft = versus->blueControlsLeft = controls[3];
+  for (bool isRed : {true, false}) {
+    kv::Button* ready = buttons.Button(windows, isRed ? "Online Ready Red" : "Online Ready Blue",
+                                       {0.0f, isRed ? kReadyY : -kReadyY}, {360.0f, 120.0f}, "READY",
+                                       isRed ? ui::kRed : ui::kBlue,
+                                       [isRed] {
+                                         if (GameMode* mode = GameModeManager::Current()) mode->PlayerReady(isRed);
+                                       },
+                                       isRed ? 0.0f : 180.0f);
+    ready->game_object().set_active(false);
+    (isRed ? fight->redReadyButton : fight->blueReadyButton) = &ready->game_object();
+    (isRed ? versus->redReadyButton : versus->blueReadyButton) = &ready->game_object();
+  }
+  RegisterOnlineTemplates(world, match, *scene.roster);
+  return online;
+}
+
+}  // namespace korvane::main_scene

@@ -1,0 +1,331 @@
+// Two devices in one process, each running the whole main scene, meeting in
+// a room of the in-memory room service and playing online matches.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bosses/Boss.h"
+#include "core/GameModeManager.h"
+#include "core/OnlineModes.h"
+#include "engine/drawing_setup.h"
+#include "engine/game_object.h"
+#include "engine/loopback_room_client.h"
+#include "engine/world.h"
+#include "modes/BonusLife.h"
+#include "netplay/BossFightManager_Online.h"
+#include "netplay/BossManager_Online.h"
+#include "netplay/NetSession.h"
+#include "netplay/OnlineMatch.h"
+#include "netplay/Player_Online.h"
+#include "netplay/VersusManager_Online.h"
+#include "online/RoomConnection.h"
+#include "scenes/game_scenes.h"
+#include "weapons/Projectile.h"
+#include "weapons/WeaponManager.h"
+
+#define ADD_FAILURE_AT_IF(c) if (c) ADD_FAILURE()
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Device {
+  kv::World world;
+  RoomConnection* rooms = nullptr;
+
+  Device(kv::LoopbackRoomHub& hub) {
+    kv::World::Scope scope(world);
+    kv::install_drawing(world, KORVANE_DATA_DIR);
+    korvane::RegisterGameScenes(world, {});
+    rooms = &RoomConnection::Install(world, std::make_unique<kv::LoopbackRoomClient>(hub));
+    world.load_scene_now(1);
+    // The backend's start drops any connection; the room comes after it.
+    for (int i = 0; i < 3; ++i) world.step(kDt);
+  }
+  kv::RoomClient& client() { return rooms->client(); }
+  // Runs `what` with this device's world current.
+  template <class F>
+  auto In(F&& what) {
+    kv::World::Scope scope(world);
+    return what();
+  }
+};
+
+// Both devices, the host and the joiner, in one room of the given type.
+// NOTE: the frames here run far faster than real time, so the service's
+// limit on messages per real second is lifted.
+kv::net::AuthorityConfig FastFrames() {
+  kv::net::AuthorityConfig config;
+  config.message_rate = 1e9;
+  config.message_burst = 1e9;
+  return config;
+}
+
+struct Pair {
+  kv::LoopbackRoomHub hub{FastFrames()};
+  Device host{hub};
+  Device joiner{hub};
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      host.world.step(kDt);
+      joiner.world.step(kDt);
+    }
+  }
+  // The room client sends transforms at its rate in real time, which the
+  // frames here outrun; this lets that much real time pass.
+  void Settle() {
+    for (int i = 0; i < 12; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Step();
+    }
+  }
+  // Steps until `done` holds or `seconds` of frames have passed.
+  bool StepUntil(const std::function<bool()>& done, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+
+  void Meet(const char* roomType) {
+    ASSERT_TRUE(host.client().connect("Red", {}));
+    ASSERT_TRUE(joiner.client().connect("Blue", {}));
+    ASSERT_TRUE(StepUntil([&] { return host.client().is_connected() && joiner.client().is_connected(); }, 2.0f));
+    kv::RoomOptions options;
+    options.max_players = 2;
+    options.custom_properties = {{"roomtype", roomType}, {"version", "1000"}};
+    options.lobby_properties = {"roomtype", "version"};
+    ASSERT_TRUE(host.client().create_room("Red", options));
+    ASSERT_TRUE(StepUntil([&] { return host.client().current_room() != nullptr; }, 2.0f));
+    ASSERT_TRUE(joiner.client().join_room("Red"));
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          const kv::CurrentRoom* room = host.client().current_room();
+          return room != nullptr && room->players.size() == 2 && joiner.client().current_room() != nullptr;
+        },
+        2.0f));
+  }
+
+  // What the lobby's room manager does on each device once the pair is made.
+  void Start(RoomType type, std::uint64_t seed = 42) {
+    for (Device* d : {&host, &joiner})
+      d->In([&] {
+        d->world.random().set_seed(seed);
+        OnlineModes* modes = OnlineModes::In(d->world);
+        ASSERT_NE(modes, nullptr);
+        modes->StartOnlineMode(type, d == &host);
+      });
+    // The player managers, then the ships, reach the other device.
+    ASSERT_TRUE(StepUntil([&] { return Ships(host) == 2 && Ships(joiner) == 2; }, 2.0f));
+  }
+
+  static int Ships(Device& d) {
+    return d.In([] {
+      BossFightManager_Online* fight = BossFightManager_Online::Instance();
+      VersusManager_Online* versus = VersusManager_Online::Instance();
+      int n = 0;
+      if (GameModeManager::Current() == versus) n = (versus->playerRed ? 1 : 0) + (versus->playerBlue ? 1 : 0);
+      else n = (fight->playerRed ? 1 : 0) + (fight->playerBlue ? 1 : 0);
+      return n;
+    });
+  }
+
+  void ReadyBoth() {
+    host.In([] { GameModeManager::Current()->PlayerReady(true); });
+    joiner.In([] { GameModeManager::Current()->PlayerReady(false); });
+  }
+};
+
+BossFightManager_Online& Fight(Device& d) { return *d.In([] { return BossFightManager_Online::Instance(); }); }
+BossManager_Online& Roster(Device& d) { return *d.In([] { return BossManager_Online::Instance(); }); }
+
+// The boss-fight pair with the match begun and level 1's boss on both devices.
+struct BossFightPair : Pair {
+  void Begin() {
+    Meet("bossfight");
+    Start(RoomType::BossFight);
+    ReadyBoth();
+    ASSERT_TRUE(StepUntil([&] { return Fight(host).matchStarted && Fight(joiner).matchStarted; }, 2.0f));
+    ASSERT_TRUE(
+        StepUntil([&] { return !Roster(host).currentBosses.empty() && !Roster(joiner).currentBosses.empty(); }, 4.0f));
+  }
+};
+
+TEST(OnlineBossFight, TheStartOnBothDevicesPlacesEachShipWithItsOwner) {
+  BossFightPair pair;
+  pair.Meet("bossfight");
+  pair.Start(RoomType::BossFight);
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    const bool isHost = d == &pair.host;
+    BossFightManager_Online& fight = Fight(*d);
+    SCOPED_TRACE(isHost ? "host" : "joiner");
+    EXPECT_EQ(d->In([] { return GameModeManager::Current(); }), &fight);
+    EXPECT_EQ(fight.isHost, isHost);
+    ASSERT_TRUE(fight.playerRed && fight.playerBlue);
+    EXPECT_EQ(fight.playerRed->IsMine(), isHost);
+    EXPECT_EQ(fight.playerBlue->IsMine(), !isHost);
+    // Only the own ship takes hits here; the copy waits for reports.
+    const Player_Online& copy = isHost ? *fight.playerBlue : *fight.playerRed;
+    EXPECT_EQ(copy.opponentTags.tags(), std::vector<std::string>{"Forced"});
+    EXPECT_EQ(d->In([] { return OnlineMatch::Instance()->IsFlipped(); }), !isHost);
+  }
+  EXPECT_TRUE(Fight(pair.joiner).blueReadyButton->active_self());
+  EXPECT_FALSE(Fight(pair.joiner).redReadyButton->active_self());
+
+  // The owner steers; the copy on the other device glides after it.
+  pair.Step(90);
+  Player_Online& blue = *Fight(pair.joiner).playerBlue;
+  Player_Online& blueCopy = *Fight(pair.host).playerBlue;
+  EXPECT_FLOAT_EQ(blue.transform().local_position().y, Player_Online::kEdge) << "arrived at its edge";
+  blue.MoveRight(true);
+  pair.Step(60);
+  blue.MoveRight(false);
+  pair.Step(60);
+  pair.Settle();
+  const float x = blue.transform().local_position().x;
+  EXPECT_NE(x, 0.0f);
+  EXPECT_NEAR(blueCopy.transform().local_position().x, x, 1.0f);
+  EXPECT_NEAR(blueCopy.transform().local_position().y, Player_Online::kEdge, 1.0f);
+}
+
+TEST(OnlineBossFight, OnlyTheHostCreatesTheBossesAndTheBonusLives) {
+  BossFightPair pair;
+  pair.Begin();
+  Boss* hostBoss = Roster(pair.host).currentBosses.front().get();
+  Boss* joinerBoss = Roster(pair.joiner).currentBosses.front().get();
+  ASSERT_TRUE(hostBoss && joinerBoss);
+  EXPECT_TRUE(pair.host.In([&] { return hostBoss->OwnsNetworkView(); }));
+  EXPECT_FALSE(pair.joiner.In([&] { return joinerBoss->OwnsNetworkView(); }));
+  EXPECT_EQ(hostBoss->View()->ViewID(), joinerBoss->View()->ViewID()) << "one networked boss, two copies";
+  EXPECT_EQ(Roster(pair.joiner).currentBosses.size(), 1u);
+  // Each copy takes only its own device's shots; the other colour's arrive as reports.
+  EXPECT_FALSE(hostBoss->ListsOpponent("Projectile_Player_B"));
+  EXPECT_TRUE(hostBoss->ListsOpponent("Projectile_Player_R"));
+  EXPECT_FALSE(joinerBoss->ListsOpponent("Projectile_Player_R"));
+  EXPECT_TRUE(joinerBoss->ListsOpponent("Projectile_Player_B"));
+  EXPECT_FLOAT_EQ(joinerBoss->maxHealth, hostBoss->maxHealth);
+
+  auto lives = [](Device& d) {
+    return d.In([] {
+      int n = 0;
+      for (const auto& ref : BossFightManager_Online::Instance()->currentBonusLives) n += ref ? 1 : 0;
+      return n;
+    });
+  };
+  // The joiner's timer running out spawns nothing.
+  Fight(pair.joiner).bonusLifeTimer = 0.0f;
+  Fight(pair.host).bonusLifeTimer = 100.0f;
+  pair.Step(5);
+  EXPECT_EQ(lives(pair.host), 0);
+  EXPECT_EQ(lives(pair.joiner), 0);
+  // The host's does, on both devices at one place.
+  Fight(pair.host).bonusLifeTimer = 0.0f;
+  pair.Step(5);
+  ASSERT_EQ(lives(pair.host), 1);
+  ASSERT_EQ(lives(pair.joiner), 1);
+  EXPECT_FLOAT_EQ(Fight(pair.host).currentBonusLives.front()->transform().local_position().x,
+                  Fight(pair.joiner).currentBonusLives.front()->transform().local_position().x);
+}
+
+TEST(OnlineBossFight, ReportedHitsCountOnBothDevicesEvenForAShotAlreadyGone) {
+  BossFightPair pair;
+  pair.Begin();
+  Player_Online& red = *Fight(pair.host).playerRed;
+  Player_Online& redCopy = *Fight(pair.joiner).playerRed;
+  // The copy's own count-down must not swallow a report.
+  redCopy.invincible = true;
+  redCopy.invincibleTimer = 2.0f;
+  pair.host.In([&] { red.ProjectileHitMe(0, 987654); });  // no such shot on the joiner
+  pair.Step(2);
+  EXPECT_EQ(Fight(pair.joiner).redLives, 2);
+  EXPECT_EQ(Fight(pair.host).redLives, 3) << "the owner counts its hit itself";
+
+  // A hit of Blue's on the boss reported to the host, for a shot the host
+  // does not hold, still hurts the host's copy.
+  Boss* hostBoss = Roster(pair.host).currentBosses.front().get();
+  const float before = hostBoss->health;
+  pair.joiner.In([&] { Fight(pair.joiner).playerBlue->ProjectileHitBoss(0, 123456); });
+  pair.Step(2);
+  EXPECT_LT(hostBoss->health, before);
+
+  // A call for an object gone on the receiver is dropped, not delivered elsewhere.
+  Boss* joinerBoss = Roster(pair.joiner).currentBosses.front().get();
+  const int dropped = pair.joiner.In([] { return NetSession::Instance()->droppedCalls; });
+  pair.joiner.world.destroy(&joinerBoss->game_object());
+  pair.Step(1);
+  pair.host.In([&] { hostBoss->View()->RPC("Shoot_Other", kv::RpcTarget::Others, std::vector<kv::RpcArg>{0}); });
+  pair.Step(2);
+  EXPECT_EQ(pair.joiner.In([] { return NetSession::Instance()->droppedCalls; }), dropped + 1);
+}
+
+TEST(OnlineBossFight, TheJoinersTurnedArenaSendsEveryShotTowardsTheBosses) {
+  BossFightPair pair;
+  pair.Begin();
+  pair.Step(30);
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    SCOPED_TRACE(d == &pair.host ? "host" : "joiner");
+    int red = 0, blue = 0;
+    for (const auto& object : d->world.objects()) {
+      const Projectile* shot = object->get_component<Projectile>();
+      if (shot == nullptr || shot->projectileOwner == ProjectileOwner::Boss) continue;
+      // In the arena's own plane Red fires up and Blue down, however the screen is turned.
+      if (shot->projectileOwner == ProjectileOwner::PlayerRed) {
+        ++red;
+        EXPECT_GT(shot->Up().y, 0.0f);
+      } else {
+        ++blue;
+        EXPECT_LT(shot->Up().y, 0.0f);
+      }
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0);
+  }
+  const float turn = pair.joiner.In([] { return OnlineMatch::Instance()->playground->transform().local_euler().z; });
+  EXPECT_NEAR(std::abs(turn), 180.0f, 1.0f);
+}
+
+// The same match to its end: lost as it comes (the ships stand still under
+// the boss's fire), and won through all ten levels by ships that cannot fall.
+class WholeBossFight : public testing::TestWithParam<int> {};
+
+TEST_P(WholeBossFight, EndsAlikeOnBothDevices) {
+  BossFightPair pair;
+  pair.Begin();
+  const int lives = GetParam();
+  for (Device* d : {&pair.host, &pair.joiner}) Fight(*d).redLives = Fight(*d).blueLives = lives;
+  const bool over =
+      pair.StepUntil([&] { return Fight(pair.host).isGameOver && Fight(pair.joiner).isGameOver; }, 1800.0f);
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    std::string bosses;
+    for (const auto& b : Roster(*d).currentBosses)
+      if (b) bosses += " " + std::to_string(b->health) + "/" + std::to_string(b->maxHealth);
+    ADD_FAILURE_AT_IF(!over) << "level " << Fight(*d).currentLevel << " won " << Fight(*d).levelsWon() << " bosses" << bosses;
+  }
+  ASSERT_TRUE(over);
+  BossFightManager_Online& host = Fight(pair.host);
+  BossFightManager_Online& joiner = Fight(pair.joiner);
+  EXPECT_EQ(host.won(), joiner.won());
+  EXPECT_EQ(host.levelsWon(), joiner.levelsWon());
+  EXPECT_EQ(host.redLives, joiner.redLives);
+  EXPECT_EQ(host.blueLives, joiner.blueLives);
+  EXPECT_EQ(Roster(pair.host).ticketsPaid, Roster(pair.joiner).ticketsPaid);
+  if (lives > 3) {
+    EXPECT_TRUE(host.won());
+    EXPECT_EQ(host.levelsWon(), 10);
+    EXPECT_GT(Roster(pair.host).ticketsPaid, 0);
+  } else {
+    EXPECT_FALSE(host.won());
+    EXPECT_TRUE(host.redLives <= 0 || host.blueLives <= 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnlineBossFight, WholeBossFight, testing::Values(3, 100000));
+
+}  // namespace
