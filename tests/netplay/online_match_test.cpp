@@ -15,6 +15,7 @@
 #include "engine/drawing_setup.h"
 #include "engine/game_object.h"
 #include "engine/loopback_room_client.h"
+#include "engine/store_service.h"
 #include "engine/world.h"
 #include "modes/BonusLife.h"
 #include "netplay/BossFightManager_Online.h"
@@ -327,5 +328,59 @@ TEST_P(WholeBossFight, EndsAlikeOnBothDevices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnlineBossFight, WholeBossFight, testing::Values(3, 100000));
+
+}  // namespace
+
+namespace {
+
+VersusManager_Online& Versus(Device& d) { return *d.In([] { return VersusManager_Online::Instance(); }); }
+
+int Stored(Device& d, const std::string& key) {
+  return d.In([&] { return kv::StoreService::Of(d.world).get_int(key); });
+}
+
+TEST(OnlineVersus, AMatchOfDefaultWeaponsEndsAlikeOnBothDevices) {
+  Pair pair;
+  pair.Meet("versus");
+  pair.Start(RoomType::Versus);
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    SCOPED_TRACE(d == &pair.host ? "host" : "joiner");
+    VersusManager_Online& versus = Versus(*d);
+    EXPECT_EQ(d->In([] { return GameModeManager::Current(); }), &versus);
+    EXPECT_TRUE(versus.inSelection);
+    // Nobody touched the choice lists: both hands of both ships hold weapon 1.
+    for (Player_Online* ship : {versus.playerRed.get(), versus.playerBlue.get()}) {
+      ASSERT_NE(ship, nullptr);
+      WeaponManager& weapons = *ship->weaponManager;
+      ASSERT_TRUE(weapons.selectedVSWeapon_L && weapons.selectedVSWeapon_R);
+      EXPECT_EQ(weapons.selectedVSWeapon_L->id, 1);
+      EXPECT_EQ(weapons.selectedVSWeapon_R->id, 1);
+    }
+  }
+  pair.ReadyBoth();
+  ASSERT_TRUE(pair.StepUntil([&] { return Versus(pair.host).levelStarted && Versus(pair.joiner).levelStarted; }, 5.0f));
+  // Only the local player's two weapons are counted.
+  EXPECT_EQ(Stored(pair.host, "versus_Gun1"), 2);
+  EXPECT_EQ(Stored(pair.joiner, "versus_Gun1"), 2);
+  EXPECT_EQ(Stored(pair.host, "online_versus"), 1);
+
+  // Red fires both hands whenever they are ready at a Blue that holds its
+  // fire: every hit on Blue is decided on the joiner and reaches the host as
+  // a report.
+  const bool over = pair.StepUntil(
+      [&] {
+        pair.host.In([] { GameModeManager::Instance()->VersusShoot_Red(true); });
+        pair.host.In([] { GameModeManager::Instance()->VersusShoot_Red(false); });
+        return Versus(pair.host).over() && Versus(pair.joiner).over();
+      },
+      120.0f);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(Versus(pair.host).redWon(), Versus(pair.joiner).redWon());
+  EXPECT_EQ(Versus(pair.host).redLives, Versus(pair.joiner).redLives);
+  EXPECT_EQ(Versus(pair.host).blueLives, Versus(pair.joiner).blueLives);
+  EXPECT_TRUE(Versus(pair.host).redWon());
+  EXPECT_EQ(Versus(pair.host).redLives, 3);
+  EXPECT_EQ(Stored(pair.host, "versus_Plays"), 0) << "the local versus counts are not touched";
+}
 
 }  // namespace
