@@ -29,135 +29,13 @@
 #include "weapons/Projectile.h"
 #include "weapons/WeaponManager.h"
 
-#define ADD_FAILURE_AT_IF(c) if (c) ADD_FAILURE()
+#include "backend/EventManager.h"
+#include "core/Prefs.h"
+#include "online_pair.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-struct Device {
-  kv::World world;
-  RoomConnection* rooms = nullptr;
-
-  Device(kv::LoopbackRoomHub& hub) {
-    kv::World::Scope scope(world);
-    kv::install_drawing(world, KORVANE_DATA_DIR);
-    korvane::RegisterGameScenes(world, {});
-    rooms = &RoomConnection::Install(world, std::make_unique<kv::LoopbackRoomClient>(hub));
-    world.load_scene_now(1);
-    // The backend's start drops any connection; the room comes after it.
-    for (int i = 0; i < 3; ++i) world.step(kDt);
-  }
-  kv::RoomClient& client() { return rooms->client(); }
-  // Runs `what` with this device's world current.
-  template <class F>
-  auto In(F&& what) {
-    kv::World::Scope scope(world);
-    return what();
-  }
-};
-
-// Both devices, the host and the joiner, in one room of the given type.
-// NOTE: the frames here run far faster than real time, so the service's
-// limit on messages per real second is lifted.
-kv::net::AuthorityConfig FastFrames() {
-  kv::net::AuthorityConfig config;
-  config.message_rate = 1e9;
-  config.message_burst = 1e9;
-  return config;
-}
-
-struct Pair {
-  kv::LoopbackRoomHub hub{FastFrames()};
-  Device host{hub};
-  Device joiner{hub};
-
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      host.world.step(kDt);
-      joiner.world.step(kDt);
-    }
-  }
-  // The room client sends transforms at its rate in real time, which the
-  // frames here outrun; this lets that much real time pass.
-  void Settle() {
-    for (int i = 0; i < 12; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      Step();
-    }
-  }
-  // Steps until `done` holds or `seconds` of frames have passed.
-  bool StepUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
-  }
-
-  void Meet(const char* roomType) {
-    ASSERT_TRUE(host.client().connect("Red", {}));
-    ASSERT_TRUE(joiner.client().connect("Blue", {}));
-    ASSERT_TRUE(StepUntil([&] { return host.client().is_connected() && joiner.client().is_connected(); }, 2.0f));
-    kv::RoomOptions options;
-    options.max_players = 2;
-    options.custom_properties = {{"roomtype", roomType}, {"version", "1000"}};
-    options.lobby_properties = {"roomtype", "version"};
-    ASSERT_TRUE(host.client().create_room("Red", options));
-    ASSERT_TRUE(StepUntil([&] { return host.client().current_room() != nullptr; }, 2.0f));
-    ASSERT_TRUE(joiner.client().join_room("Red"));
-    ASSERT_TRUE(StepUntil(
-        [&] {
-          const kv::CurrentRoom* room = host.client().current_room();
-          return room != nullptr && room->players.size() == 2 && joiner.client().current_room() != nullptr;
-        },
-        2.0f));
-  }
-
-  // What the lobby's room manager does on each device once the pair is made.
-  void Start(RoomType type, std::uint64_t seed = 42) {
-    for (Device* d : {&host, &joiner})
-      d->In([&] {
-        d->world.random().set_seed(seed);
-        OnlineModes* modes = OnlineModes::In(d->world);
-        ASSERT_NE(modes, nullptr);
-        modes->StartOnlineMode(type, d == &host);
-      });
-    // The player managers, then the ships, reach the other device.
-    ASSERT_TRUE(StepUntil([&] { return Ships(host) == 2 && Ships(joiner) == 2; }, 2.0f));
-  }
-
-  static int Ships(Device& d) {
-    return d.In([] {
-      BossFightManager_Online* fight = BossFightManager_Online::Instance();
-      VersusManager_Online* versus = VersusManager_Online::Instance();
-      int n = 0;
-      if (GameModeManager::Current() == versus) n = (versus->playerRed ? 1 : 0) + (versus->playerBlue ? 1 : 0);
-      else n = (fight->playerRed ? 1 : 0) + (fight->playerBlue ? 1 : 0);
-      return n;
-    });
-  }
-
-  void ReadyBoth() {
-    host.In([] { GameModeManager::Current()->PlayerReady(true); });
-    joiner.In([] { GameModeManager::Current()->PlayerReady(false); });
-  }
-};
-
-BossFightManager_Online& Fight(Device& d) { return *d.In([] { return BossFightManager_Online::Instance(); }); }
-BossManager_Online& Roster(Device& d) { return *d.In([] { return BossManager_Online::Instance(); }); }
-
-// The boss-fight pair with the match begun and level 1's boss on both devices.
-struct BossFightPair : Pair {
-  void Begin() {
-    Meet("bossfight");
-    Start(RoomType::BossFight);
-    ReadyBoth();
-    ASSERT_TRUE(StepUntil([&] { return Fight(host).matchStarted && Fight(joiner).matchStarted; }, 2.0f));
-    ASSERT_TRUE(
-        StepUntil([&] { return !Roster(host).currentBosses.empty() && !Roster(joiner).currentBosses.empty(); }, 4.0f));
-  }
-};
+using namespace online_pair;
 
 TEST(OnlineBossFight, TheStartOnBothDevicesPlacesEachShipWithItsOwner) {
   BossFightPair pair;
@@ -292,6 +170,35 @@ TEST(OnlineBossFight, TheJoinersTurnedArenaSendsEveryShotTowardsTheBosses) {
   EXPECT_NEAR(std::abs(turn), 180.0f, 1.0f);
 }
 
+TEST(OnlineBossFight, OnlyTheHostRecordsTheMatchAndTheDoubleTicketsEventPaysTwice) {
+  BossFightPair pair;
+  pair.host.In([] {
+    Prefs::SetString("name", "Red");
+    Prefs::SetString("online_teammate", "Blue");
+    Prefs::SetString("online_mode", "bossfight");
+  });
+  pair.Begin();
+  auto uploads = [](Device& d) {
+    std::vector<const FakeBackend::Request*> found;
+    for (const auto& r : d.backend->requests)
+      if (r->Script() == "u_online_match.php") found.push_back(r.get());
+    return found;
+  };
+  ASSERT_EQ(uploads(pair.host).size(), 1u);
+  EXPECT_EQ(uploads(pair.host)[0]->Field("p1"), "Red");
+  EXPECT_EQ(uploads(pair.host)[0]->Field("p2"), "Blue");
+  EXPECT_EQ(uploads(pair.host)[0]->Field("mode"), "bossfight");
+  EXPECT_TRUE(uploads(pair.joiner).empty());
+
+  for (Device* d : {&pair.host, &pair.joiner}) d->In([] { EventManager::Instance()->SetDoubleTicketsOnline(); });
+  Roster(pair.host).currentBosses.front()->health = 0.5f;
+  ASSERT_TRUE(pair.StepUntil([&] { return Fight(pair.host).levelsWon() == 1 && Fight(pair.joiner).levelsWon() == 1; },
+                             30.0f));
+  const int reward = Roster(pair.host).bosses.front().ticketReward;
+  EXPECT_EQ(Roster(pair.host).ticketsPaid, 2 * reward);
+  EXPECT_EQ(Roster(pair.joiner).ticketsPaid, 2 * reward);
+}
+
 // The same match to its end: lost as it comes (the ships stand still under
 // the boss's fire), and won through all ten levels by ships that cannot fall.
 class WholeBossFight : public testing::TestWithParam<int> {};
@@ -307,7 +214,7 @@ TEST_P(WholeBossFight, EndsAlikeOnBothDevices) {
     std::string bosses;
     for (const auto& b : Roster(*d).currentBosses)
       if (b) bosses += " " + std::to_string(b->health) + "/" + std::to_string(b->maxHealth);
-    ADD_FAILURE_AT_IF(!over) << "level " << Fight(*d).currentLevel << " won " << Fight(*d).levelsWon() << " bosses" << bosses;
+    if (!over) ADD_FAILURE() << "level " << Fight(*d).currentLevel << " won " << Fight(*d).levelsWon() << " bosses" << bosses;
   }
   ASSERT_TRUE(over);
   BossFightManager_Online& host = Fight(pair.host);
@@ -333,7 +240,6 @@ INSTANTIATE_TEST_SUITE_P(OnlineBossFight, WholeBossFight, testing::Values(3, 100
 
 namespace {
 
-VersusManager_Online& Versus(Device& d) { return *d.In([] { return VersusManager_Online::Instance(); }); }
 
 int Stored(Device& d, const std::string& key) {
   return d.In([&] { return kv::StoreService::Of(d.world).get_int(key); });
