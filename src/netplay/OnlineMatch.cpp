@@ -11,6 +11,7 @@
 #include "netplay/BossManager_Online.h"
 #include "netplay/NetSession.h"
 #include "netplay/PlayerManager_Online.h"
+#include "netplay/Player_Online.h"
 #include "netplay/VersusManager_Online.h"
 
 void OnlineMatch::awake() {
@@ -72,4 +73,13 @@ void OnlineMatch::OnlineBossDestroyed(Boss& boss, bool forced) {
 
 void OnlineMatch::OpenGameScreen() {
   if (OnlineScreens* screens = OnlineScreens::In(world())) screens->OpenGameScreen();
+}
+
+Player_Online* OnlineMatch::LocalShip() const {
+  if (roomType == RoomType::Versus) {
+    const VersusManager_Online* v = versus.get();
+    return v == nullptr ? nullptr : (isHost ? v->playerRed : v->playerBlue).get();
+  }
+  const BossFightManager_Online* b = bossFight.get();
+  return b == nullptr ? nullptr : b->LocalShip();
 }

@@ -9,6 +9,7 @@ namespace kv {
 class GameObject;
 }
 class BossFightManager_Online;
+class Player_Online;
 class VersusManager_Online;
 
 // The online match of this scene: the start on each device that the lobby
@@ -28,6 +29,8 @@ class OnlineMatch : public kv::SceneSingleton<OnlineMatch>, public OnlineModes, 
   bool started = false;
 
   void StartOnlineMode(RoomType type, bool isHost) override;
+  // The ship this device steers: Red on the host, Blue on the joiner.
+  Player_Online* LocalShip() const;
   // The lobby's game screen, when the lobby is there.
   void OpenGameScreen();
 

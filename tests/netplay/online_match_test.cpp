@@ -31,6 +31,7 @@
 
 #include "backend/EventManager.h"
 #include "core/Prefs.h"
+#include "engine/input.h"
 #include "online_pair.h"
 
 namespace {
@@ -72,6 +73,31 @@ TEST(OnlineBossFight, TheStartOnBothDevicesPlacesEachShipWithItsOwner) {
   EXPECT_NE(x, 0.0f);
   EXPECT_NEAR(blueCopy.transform().local_position().x, x, 1.0f);
   EXPECT_NEAR(blueCopy.transform().local_position().y, Player_Online::kEdge, 1.0f);
+}
+
+// Each player sees their own ship at the bottom and steers it with the
+// bottom player's keys; on the joiner's turned screen "right" is the arena's -x.
+TEST(OnlineBossFight, TheBottomPlayersKeysSteerEachDevicesOwnShipAlongTheScreen) {
+  BossFightPair pair;
+  pair.Begin();
+  auto hold = [&](Device& d, kv::Key key) {
+    kv::Input* input = d.world.service<kv::Input>();
+    input->queue_key_down(key);
+    pair.Step(40);
+    input->queue_key_up(key);
+    pair.Step(40);
+  };
+  const float redX = Fight(pair.host).playerRed->transform().local_position().x;
+  const float blueX = Fight(pair.joiner).playerBlue->transform().local_position().x;
+  hold(pair.host, kv::Key::D);
+  hold(pair.joiner, kv::Key::Right);
+  EXPECT_GT(Fight(pair.host).playerRed->transform().local_position().x, redX + 50.0f);
+  EXPECT_LT(Fight(pair.joiner).playerBlue->transform().local_position().x, blueX - 50.0f);
+  // J/L belong to Blue on a shared keyboard; online nobody shares one.
+  pair.Step(300);  // the ship glides to a stop
+  const float before = Fight(pair.joiner).playerBlue->transform().local_position().x;
+  hold(pair.joiner, kv::Key::L);
+  EXPECT_NEAR(Fight(pair.joiner).playerBlue->transform().local_position().x, before, 1.0f);
 }
 
 TEST(OnlineBossFight, OnlyTheHostCreatesTheBossesAndTheBonusLives) {

@@ -18,6 +18,7 @@
 #include "netplay/BossManager_Online.h"
 #include "netplay/Boss_Online.h"
 #include "netplay/Controls_Online.h"
+#include "netplay/KeyControls_Online.h"
 #include "netplay/NetSession.h"
 #include "netplay/OnlineMatch.h"
 #include "netplay/PlayerManager_Online.h"
@@ -157,6 +158,7 @@ OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainSc
   kv::GameObject* object = world.create_object("Online Match", match.arena);
   object->add_component<NetSession>();
   auto* online = object->add_component<OnlineMatch>();
+  object->add_component<KeyControls_Online>();
   online->gameParent = match.arena;
   online->playground = match.playground;
 
