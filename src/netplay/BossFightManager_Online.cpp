@@ -110,14 +110,7 @@ void BossFightManager_Online::OtherPlayerReady(bool isRed) {
 
 void BossFightManager_Online::BothReady() {
   if (!isHost || !redReady || !blueReady || matchStarted) return;
-  if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = this;
-  kv::log_info("Game Started Host");
-  if (RoomView* view = PV.get()) {
-    if (RoomConnection* connection = RoomConnection::In(world()))
-      view->TransferOwnership(connection->client().local_player().id);
-  }
-  if (DatabaseManager* database = DatabaseManager::Instance()) database->Update_Online_Match();
-  if (RoomView* view = PV.get()) view->RPC("StartGame_All", kv::RpcTarget::All);
+  OnlineMatch::HostStartsMatch(*this, PV.get(), "Game Started Host", "StartGame_All");
 }
 
 void BossFightManager_Online::StartGame_All() {

@@ -1,5 +1,6 @@
 #include "netplay/OnlineMatch.h"
 
+#include "backend/DatabaseManager.h"
 #include "core/ColliderManager.h"
 #include "core/EarthShake.h"
 #include "core/GameModeManager.h"
@@ -11,6 +12,8 @@
 #include "netplay/BossManager_Online.h"
 #include "netplay/NetSession.h"
 #include "netplay/PlayerManager_Online.h"
+#include "netplay/RoomView.h"
+#include "online/RoomConnection.h"
 #include "netplay/Player_Online.h"
 #include "netplay/VersusManager_Online.h"
 
@@ -82,4 +85,14 @@ Player_Online* OnlineMatch::LocalShip() const {
   }
   const BossFightManager_Online* b = bossFight.get();
   return b == nullptr ? nullptr : b->LocalShip();
+}
+
+void OnlineMatch::HostStartsMatch(GameMode& mode, RoomView* view, std::string_view logLine, std::string_view method) {
+  if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = &mode;
+  kv::log_info("{}", logLine);
+  if (view == nullptr) return;
+  if (RoomConnection* connection = RoomConnection::In(mode.world()))
+    view->TransferOwnership(connection->client().local_player().id);
+  if (DatabaseManager* database = DatabaseManager::Instance()) database->Update_Online_Match();
+  view->RPC(method, kv::RpcTarget::All);
 }

@@ -192,13 +192,7 @@ void VersusManager_Online::OtherPlayerReady(bool isRed) {
 
 void VersusManager_Online::BothReady() {
   if (!isHost || !redReady || !blueReady || matchStarted) return;
-  if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = this;
-  kv::log_info("Versus Game Started Host");
-  if (RoomView* view = PV.get())
-    if (RoomConnection* connection = RoomConnection::In(world()))
-      view->TransferOwnership(connection->client().local_player().id);
-  if (DatabaseManager* database = DatabaseManager::Instance()) database->Update_Online_Match();
-  if (RoomView* view = PV.get()) view->RPC("StartGame_All_VS", kv::RpcTarget::All);
+  OnlineMatch::HostStartsMatch(*this, PV.get(), "Versus Game Started Host", "StartGame_All_VS");
 }
 
 void VersusManager_Online::StartGame_All_VS() {

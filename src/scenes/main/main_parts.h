@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "scenes/main_scene.h"
 #include "scenes/ui/kit.h"
 
@@ -11,6 +13,8 @@ class TicketManager;
 class VersusManager;
 class OnlineMatch;
 class BossManager;
+class WeaponManager;
+struct VersusWeaponContent;
 
 // The builders of the main scene, called in this order by BuildMain.
 namespace korvane::main_scene {
@@ -88,6 +92,11 @@ BrickBreakerManager* BuildBrickBreaker(const ui::Kit& ui, kv::GameObject* window
 void BuildBrickBreakerEntry(const ui::Kit& ui, kv::GameObject* screen, BrickBreakerManager* mode, kv::Button* pause);
 
 // The one-line warning banner.
+// A hand's versus weapons under a ship, the default first, as
+// data/versus_weapons.json lists them; the hand's container is returned.
+kv::GameObject* BuildVersusHand(kv::World& world, kv::GameObject* ship, WeaponManager* weapons, bool isLeft,
+                                const std::vector<VersusWeaponContent>& list);
+
 // The online boss fight and versus: the match's side of the room, its
 // modes and roster, ready buttons and movement relays, and the networked
 // templates (the two ships, their creator and the ten bosses).

@@ -39,22 +39,6 @@ namespace {
 
 constexpr float kReadyY = -330.0f;
 
-// The versus weapons of one hand, the default first, under the ship.
-void BuildOnlineHand(kv::World& world, kv::GameObject* ship, WeaponManager* weapons, bool isLeft,
-                     const std::vector<VersusWeaponContent>& list) {
-  kv::GameObject* hand = world.create_object(isLeft ? "VS Weapons L" : "VS Weapons R", ship);
-  for (const VersusWeaponContent& content : list) {
-    if (!(isLeft ? content.left : content.right)) continue;
-    kv::GameObject* object = world.create_object("Weapon VS " + std::to_string(content.id), hand);
-    Weapon_VS* weapon = AddVersusWeapon(*object, content.member);
-    if (weapon == nullptr) continue;
-    weapon->id = content.id;
-    weapon->reloadTime = content.reloadTime;
-    weapon->projectileTemplate = content.projectile;
-    (isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R).emplace_back(weapon);
-  }
-  (isLeft ? weapons->vs_weapons_L : weapons->vs_weapons_R) = hand;
-}
 
 // What the online ship templates are made of, kept for as long as the
 // templates may be copied.
@@ -102,8 +86,8 @@ kv::GameObject* BuildOnlineShip(kv::World& world, const OnlineShipData& scene, k
   gun->projectileTemplate = content.defaultWeapon.projectile;
   manager->weapons.emplace_back(gun);
   manager->selectedWeapon = gun;
-  BuildOnlineHand(world, ship, manager, true, content.versusWeapons);
-  BuildOnlineHand(world, ship, manager, false, content.versusWeapons);
+  BuildVersusHand(world, ship, manager, true, content.versusWeapons);
+  BuildVersusHand(world, ship, manager, false, content.versusWeapons);
 
   auto* player = ship->add_component<Player_Online>();
   player->isRed = isRed;
