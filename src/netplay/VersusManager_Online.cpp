@@ -87,14 +87,8 @@ void VersusManager_Online::SetShip(Player_Online* ship, bool isRed) {
   if (local) {
     ship->opponentTags = {isRed ? "Projectile_Player_B" : "Projectile_Player_R"};
     if (OnlineMatch* match = OnlineMatch::Instance()) match->OpenGameScreen();
-    const std::array<Controls_Online*, 2> relays =
-        isRed ? std::array{redControlsRight.get(), redControlsLeft.get()}
-              : std::array{blueControlsRight.get(), blueControlsLeft.get()};
-    for (Controls_Online* c : relays)
-      if (c != nullptr) {
-        c->game_object().set_active(true);
-        c->controlledPlayer = ship;
-      }
+    if (isRed) Controls_Online::Assign({redControlsRight.get(), redControlsLeft.get()}, ship);
+    else Controls_Online::Assign({blueControlsRight.get(), blueControlsLeft.get()}, ship);
     if (kv::Animator* panel = (isRed ? redWeaponPanel : blueWeaponPanel).get()) panel->game_object().set_active(true);
     if (kv::Animator* panel = (isRed ? blueWeaponPanel : redWeaponPanel).get()) panel->game_object().set_active(false);
     if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) {
