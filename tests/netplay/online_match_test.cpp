@@ -196,6 +196,39 @@ TEST(OnlineBossFight, TheJoinersTurnedArenaSendsEveryShotTowardsTheBosses) {
   EXPECT_NEAR(std::abs(turn), 180.0f, 1.0f);
 }
 
+// A bonus life taken by Red on the host counts on both devices and leaves
+// both fields; at full lives nobody takes one and it flies on.
+TEST(OnlineBossFight, ABonusLifeTakenByItsShipsOwnerCountsOnBothDevices) {
+  BossFightPair pair;
+  pair.Begin();
+  auto onField = [](Device& d) {
+    return d.In([] {
+      int n = 0;
+      for (const auto& ref : BossFightManager_Online::Instance()->currentBonusLives)
+        if (kv::GameObject* o = ref.get()) n += o->get_component<BonusLife>()->isActive ? 1 : 0;
+      return n;
+    });
+  };
+  auto spawnAtRed = [&] {
+    const float x = Fight(pair.host).playerRed->transform().local_position().x;
+    for (Device* d : {&pair.host, &pair.joiner}) d->In([&] { Fight(*d).SpawnBonusLife_Others(x, true); });
+  };
+  for (Device* d : {&pair.host, &pair.joiner}) Fight(*d).hasBonusLife = false;
+  Fight(pair.host).playerRed->opponentTags.clear();  // out of the boss's reach
+  spawnAtRed();
+  pair.Step(300);
+  EXPECT_EQ(Fight(pair.host).redLives, 3);
+  EXPECT_EQ(Fight(pair.joiner).redLives, 3);
+  EXPECT_EQ(onField(pair.host), 1) << "full lives leave the life on the field";
+
+  for (Device* d : {&pair.host, &pair.joiner}) Fight(*d).redLives = 2;
+  spawnAtRed();
+  ASSERT_TRUE(pair.StepUntil([&] { return Fight(pair.host).redLives == 3 && Fight(pair.joiner).redLives == 3; }, 8.0f));
+  pair.Step(2);
+  EXPECT_EQ(onField(pair.host), 0);
+  EXPECT_EQ(onField(pair.joiner), 0) << "the report takes the joiner's copy too";
+}
+
 TEST(OnlineBossFight, OnlyTheHostRecordsTheMatchAndTheDoubleTicketsEventPaysTwice) {
   BossFightPair pair;
   pair.host.In([] {
