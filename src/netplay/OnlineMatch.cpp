@@ -3,6 +3,7 @@
 #include "backend/DatabaseManager.h"
 #include "core/ColliderManager.h"
 #include "core/EarthShake.h"
+#include "players/Boundaries.h"
 #include "core/GameModeManager.h"
 #include "core/OnlineScreens.h"
 #include "engine/game_object.h"
@@ -59,6 +60,8 @@ void OnlineMatch::StartOnlineMode(RoomType type, bool host) {
   }
   if (ColliderManager* colliders = ColliderManager::Instance()) colliders->entityColliders.clear();
   if (BossManager_Online* roster = BossManager_Online::Instance()) roster->AnswerAsRoster();
+  // The walls' glow follows the online ships.
+  if (Boundaries* walls = Boundaries::Instance()) walls->isOnline = true;
 
   if (NetSession* session = NetSession::Instance()) {
     kv::GameObject* manager =
@@ -76,6 +79,10 @@ void OnlineMatch::OnlineBossDestroyed(Boss& boss, bool forced) {
 
 void OnlineMatch::OpenGameScreen() {
   if (OnlineScreens* screens = OnlineScreens::In(world())) screens->OpenGameScreen();
+}
+
+void OnlineMatch::ShipArrived(Player_Online& ship) {
+  if (Boundaries* walls = Boundaries::Instance()) (ship.isRed ? walls->onlineRed : walls->onlineBlue) = &ship;
 }
 
 Player_Online* OnlineMatch::LocalShip() const {

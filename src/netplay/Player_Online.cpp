@@ -70,6 +70,7 @@ void Player_Online::start() {
     }
   }
 
+  if (match != nullptr) match->ShipArrived(*this);
   if (GameMode* mode = GameModeManager::Current()) {
     if (isRed) mode->SetRed(this);
     else mode->SetBlue(this);

@@ -32,6 +32,7 @@
 #include "backend/EventManager.h"
 #include "core/Prefs.h"
 #include "engine/input.h"
+#include "players/Boundaries.h"
 #include "online_pair.h"
 
 namespace {
@@ -55,6 +56,10 @@ TEST(OnlineBossFight, TheStartOnBothDevicesPlacesEachShipWithItsOwner) {
     const Player_Online& copy = isHost ? *fight.playerBlue : *fight.playerRed;
     EXPECT_EQ(copy.opponentTags.tags(), std::vector<std::string>{"Forced"});
     EXPECT_EQ(d->In([] { return OnlineMatch::Instance()->IsFlipped(); }), !isHost);
+    const Boundaries* walls = d->In([] { return Boundaries::Instance(); });
+    EXPECT_TRUE(walls->isOnline);
+    EXPECT_EQ(walls->onlineRed.get(), fight.playerRed.get());
+    EXPECT_EQ(walls->onlineBlue.get(), fight.playerBlue.get());
   }
   EXPECT_TRUE(Fight(pair.joiner).blueReadyButton->active_self());
   EXPECT_FALSE(Fight(pair.joiner).redReadyButton->active_self());
