@@ -71,14 +71,8 @@ void BossFightManager_Online::SetShip(Player_Online* ship, bool isRed) {
   const bool local = isRed == isHost;
   if (local) {
     if (OnlineMatch* match = OnlineMatch::Instance()) match->OpenGameScreen();
-    const std::array<Controls_Online*, 2> relays =
-        isRed ? std::array{redControlsRight.get(), redControlsLeft.get()}
-              : std::array{blueControlsRight.get(), blueControlsLeft.get()};
-    for (Controls_Online* c : relays)
-      if (c != nullptr) {
-        c->game_object().set_active(true);
-        c->controlledPlayer = ship;
-      }
+    if (isRed) Controls_Online::Assign({redControlsRight.get(), redControlsLeft.get()}, ship);
+    else Controls_Online::Assign({blueControlsRight.get(), blueControlsLeft.get()}, ship);
     Show(isRed ? redReadyButton : blueReadyButton, true);
     if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) {
       ui->SetOnline();
@@ -110,14 +104,7 @@ void BossFightManager_Online::OtherPlayerReady(bool isRed) {
 
 void BossFightManager_Online::BothReady() {
   if (!isHost || !redReady || !blueReady || matchStarted) return;
-  if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = this;
-  kv::log_info("Game Started Host");
-  if (RoomView* view = PV.get()) {
-    if (RoomConnection* connection = RoomConnection::In(world()))
-      view->TransferOwnership(connection->client().local_player().id);
-  }
-  if (DatabaseManager* database = DatabaseManager::Instance()) database->Update_Online_Match();
-  if (RoomView* view = PV.get()) view->RPC("StartGame_All", kv::RpcTarget::All);
+  OnlineMatch::HostStartsMatch(*this, PV.get(), "Game Started Host", "StartGame_All");
 }
 
 void BossFightManager_Online::StartGame_All() {

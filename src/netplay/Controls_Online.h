@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "engine/component.h"
 #include "engine/ref.h"
 
@@ -13,4 +15,7 @@ class Controls_Online : public kv::Component {
 
   void MoveRight(bool action);
   void MoveLeft(bool action);
+
+  // Shows the relays of the local colour and gives them its ship.
+  static void Assign(std::initializer_list<Controls_Online*> relays, Player_Online* ship);
 };

@@ -1,7 +1,9 @@
 #include "netplay/OnlineMatch.h"
 
+#include "backend/DatabaseManager.h"
 #include "core/ColliderManager.h"
 #include "core/EarthShake.h"
+#include "players/Boundaries.h"
 #include "core/GameModeManager.h"
 #include "core/OnlineScreens.h"
 #include "engine/game_object.h"
@@ -11,6 +13,9 @@
 #include "netplay/BossManager_Online.h"
 #include "netplay/NetSession.h"
 #include "netplay/PlayerManager_Online.h"
+#include "netplay/RoomView.h"
+#include "online/RoomConnection.h"
+#include "netplay/Player_Online.h"
 #include "netplay/VersusManager_Online.h"
 
 void OnlineMatch::awake() {
@@ -55,6 +60,8 @@ void OnlineMatch::StartOnlineMode(RoomType type, bool host) {
   }
   if (ColliderManager* colliders = ColliderManager::Instance()) colliders->entityColliders.clear();
   if (BossManager_Online* roster = BossManager_Online::Instance()) roster->AnswerAsRoster();
+  // The walls' glow follows the online ships.
+  if (Boundaries* walls = Boundaries::Instance()) walls->isOnline = true;
 
   if (NetSession* session = NetSession::Instance()) {
     kv::GameObject* manager =
@@ -72,4 +79,27 @@ void OnlineMatch::OnlineBossDestroyed(Boss& boss, bool forced) {
 
 void OnlineMatch::OpenGameScreen() {
   if (OnlineScreens* screens = OnlineScreens::In(world())) screens->OpenGameScreen();
+}
+
+void OnlineMatch::ShipArrived(Player_Online& ship) {
+  if (Boundaries* walls = Boundaries::Instance()) (ship.isRed ? walls->onlineRed : walls->onlineBlue) = &ship;
+}
+
+Player_Online* OnlineMatch::LocalShip() const {
+  if (roomType == RoomType::Versus) {
+    const VersusManager_Online* v = versus.get();
+    return v == nullptr ? nullptr : (isHost ? v->playerRed : v->playerBlue).get();
+  }
+  const BossFightManager_Online* b = bossFight.get();
+  return b == nullptr ? nullptr : b->LocalShip();
+}
+
+void OnlineMatch::HostStartsMatch(GameMode& mode, RoomView* view, std::string_view logLine, std::string_view method) {
+  if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = &mode;
+  kv::log_info("{}", logLine);
+  if (view == nullptr) return;
+  if (RoomConnection* connection = RoomConnection::In(mode.world()))
+    view->TransferOwnership(connection->client().local_player().id);
+  if (DatabaseManager* database = DatabaseManager::Instance()) database->Update_Online_Match();
+  view->RPC(method, kv::RpcTarget::All);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "core/OnlineArena.h"
 #include "core/OnlineModes.h"
 #include "engine/ref.h"
@@ -9,6 +11,9 @@ namespace kv {
 class GameObject;
 }
 class BossFightManager_Online;
+class GameMode;
+class Player_Online;
+class RoomView;
 class VersusManager_Online;
 
 // The online match of this scene: the start on each device that the lobby
@@ -28,6 +33,13 @@ class OnlineMatch : public kv::SceneSingleton<OnlineMatch>, public OnlineModes, 
   bool started = false;
 
   void StartOnlineMode(RoomType type, bool isHost) override;
+  // A ship of the match has started here.
+  void ShipArrived(Player_Online& ship);
+  // The ship this device steers: Red on the host, Blue on the joiner.
+  Player_Online* LocalShip() const;
+  // Both players are ready: the host makes `mode` current, takes its view,
+  // has the backend record the match and starts it on both devices.
+  static void HostStartsMatch(GameMode& mode, RoomView* view, std::string_view logLine, std::string_view method);
   // The lobby's game screen, when the lobby is there.
   void OpenGameScreen();
 

@@ -70,6 +70,7 @@ void Player_Online::start() {
     }
   }
 
+  if (match != nullptr) match->ShipArrived(*this);
   if (GameMode* mode = GameModeManager::Current()) {
     if (isRed) mode->SetRed(this);
     else mode->SetBlue(this);
@@ -132,15 +133,17 @@ void Player_Online::SidewaysStep(float dt, bool tilt) {
 // ---------------------------------------------------------------- hits
 
 void Player_Online::GetHit(Projectile* projectile) {
-  kv::log_info("Hit by Normal Attack");
+  // NOTE: a shot passes through an invincible ship frame after frame; only
+  // a hit that counts is logged.
   if (invincible) return;
+  kv::log_info("Hit by Normal Attack");
   if (projectile != nullptr) projectile->HitTarget();
   CommonGetHit();
 }
 
 void Player_Online::GetHit(BossSpecialAttack*) {
-  kv::log_info("Hit by Special Attack");
   if (invincible) return;
+  kv::log_info("Hit by Special Attack");
   // NOTE: reported before the hit makes the ship invincible, which would
   // silence the report.
   if (IsMine()) ProjectileHitMe(-1, -1);

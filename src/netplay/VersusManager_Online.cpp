@@ -87,14 +87,8 @@ void VersusManager_Online::SetShip(Player_Online* ship, bool isRed) {
   if (local) {
     ship->opponentTags = {isRed ? "Projectile_Player_B" : "Projectile_Player_R"};
     if (OnlineMatch* match = OnlineMatch::Instance()) match->OpenGameScreen();
-    const std::array<Controls_Online*, 2> relays =
-        isRed ? std::array{redControlsRight.get(), redControlsLeft.get()}
-              : std::array{blueControlsRight.get(), blueControlsLeft.get()};
-    for (Controls_Online* c : relays)
-      if (c != nullptr) {
-        c->game_object().set_active(true);
-        c->controlledPlayer = ship;
-      }
+    if (isRed) Controls_Online::Assign({redControlsRight.get(), redControlsLeft.get()}, ship);
+    else Controls_Online::Assign({blueControlsRight.get(), blueControlsLeft.get()}, ship);
     if (kv::Animator* panel = (isRed ? redWeaponPanel : blueWeaponPanel).get()) panel->game_object().set_active(true);
     if (kv::Animator* panel = (isRed ? blueWeaponPanel : redWeaponPanel).get()) panel->game_object().set_active(false);
     if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) {
@@ -192,13 +186,7 @@ void VersusManager_Online::OtherPlayerReady(bool isRed) {
 
 void VersusManager_Online::BothReady() {
   if (!isHost || !redReady || !blueReady || matchStarted) return;
-  if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = this;
-  kv::log_info("Versus Game Started Host");
-  if (RoomView* view = PV.get())
-    if (RoomConnection* connection = RoomConnection::In(world()))
-      view->TransferOwnership(connection->client().local_player().id);
-  if (DatabaseManager* database = DatabaseManager::Instance()) database->Update_Online_Match();
-  if (RoomView* view = PV.get()) view->RPC("StartGame_All_VS", kv::RpcTarget::All);
+  OnlineMatch::HostStartsMatch(*this, PV.get(), "Versus Game Started Host", "StartGame_All_VS");
 }
 
 void VersusManager_Online::StartGame_All_VS() {

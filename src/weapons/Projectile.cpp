@@ -44,6 +44,8 @@ glm::vec3 Rotated(glm::vec3 v, float degrees) {
 
 }  // namespace
 
+// NOTE: shots and lasers ask the world whose frame runs, as the scene
+// singletons do.
 bool Projectile::ArenaFlipped() {
   if (const kv::World* world = kv::World::current())
     if (const OnlineArena* online = OnlineArena::In(*world); online != nullptr && online->IsFlipped()) return true;

@@ -89,8 +89,8 @@ class Projectile : public Hitter {
 
   static constexpr float kKeepTemplateSpeed = -999.0f;
 
-  // Whether the arena is turned half a turn on this device (the joiner of
-  // an online match, or the player switch has turned the playground).
+  // Whether the arena is turned half a turn on this device: the joiner's of
+  // an online match, or while the player switch has turned the playground.
   static bool ArenaFlipped();
 
  protected:

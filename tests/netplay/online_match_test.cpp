@@ -15,6 +15,7 @@
 #include "engine/drawing_setup.h"
 #include "engine/game_object.h"
 #include "engine/loopback_room_client.h"
+#include "engine/store_service.h"
 #include "engine/world.h"
 #include "modes/BonusLife.h"
 #include "netplay/BossFightManager_Online.h"
@@ -28,135 +29,15 @@
 #include "weapons/Projectile.h"
 #include "weapons/WeaponManager.h"
 
-#define ADD_FAILURE_AT_IF(c) if (c) ADD_FAILURE()
+#include "backend/EventManager.h"
+#include "core/Prefs.h"
+#include "engine/input.h"
+#include "players/Boundaries.h"
+#include "online_pair.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-struct Device {
-  kv::World world;
-  RoomConnection* rooms = nullptr;
-
-  Device(kv::LoopbackRoomHub& hub) {
-    kv::World::Scope scope(world);
-    kv::install_drawing(world, KORVANE_DATA_DIR);
-    korvane::RegisterGameScenes(world, {});
-    rooms = &RoomConnection::Install(world, std::make_unique<kv::LoopbackRoomClient>(hub));
-    world.load_scene_now(1);
-    // The backend's start drops any connection; the room comes after it.
-    for (int i = 0; i < 3; ++i) world.step(kDt);
-  }
-  kv::RoomClient& client() { return rooms->client(); }
-  // Runs `what` with this device's world current.
-  template <class F>
-  auto In(F&& what) {
-    kv::World::Scope scope(world);
-    return what();
-  }
-};
-
-// Both devices, the host and the joiner, in one room of the given type.
-// NOTE: the frames here run far faster than real time, so the service's
-// limit on messages per real second is lifted.
-kv::net::AuthorityConfig FastFrames() {
-  kv::net::AuthorityConfig config;
-  config.message_rate = 1e9;
-  config.message_burst = 1e9;
-  return config;
-}
-
-struct Pair {
-  kv::LoopbackRoomHub hub{FastFrames()};
-  Device host{hub};
-  Device joiner{hub};
-
-  void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      host.world.step(kDt);
-      joiner.world.step(kDt);
-    }
-  }
-  // The room client sends transforms at its rate in real time, which the
-  // frames here outrun; this lets that much real time pass.
-  void Settle() {
-    for (int i = 0; i < 12; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      Step();
-    }
-  }
-  // Steps until `done` holds or `seconds` of frames have passed.
-  bool StepUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
-  }
-
-  void Meet(const char* roomType) {
-    ASSERT_TRUE(host.client().connect("Red", {}));
-    ASSERT_TRUE(joiner.client().connect("Blue", {}));
-    ASSERT_TRUE(StepUntil([&] { return host.client().is_connected() && joiner.client().is_connected(); }, 2.0f));
-    kv::RoomOptions options;
-    options.max_players = 2;
-    options.custom_properties = {{"roomtype", roomType}, {"version", "1000"}};
-    options.lobby_properties = {"roomtype", "version"};
-    ASSERT_TRUE(host.client().create_room("Red", options));
-    ASSERT_TRUE(StepUntil([&] { return host.client().current_room() != nullptr; }, 2.0f));
-    ASSERT_TRUE(joiner.client().join_room("Red"));
-    ASSERT_TRUE(StepUntil(
-        [&] {
-          const kv::CurrentRoom* room = host.client().current_room();
-          return room != nullptr && room->players.size() == 2 && joiner.client().current_room() != nullptr;
-        },
-        2.0f));
-  }
-
-  // What the lobby's room manager does on each device once the pair is made.
-  void Start(RoomType type, std::uint64_t seed = 42) {
-    for (Device* d : {&host, &joiner})
-      d->In([&] {
-        d->world.random().set_seed(seed);
-        OnlineModes* modes = OnlineModes::In(d->world);
-        ASSERT_NE(modes, nullptr);
-        modes->StartOnlineMode(type, d == &host);
-      });
-    // The player managers, then the ships, reach the other device.
-    ASSERT_TRUE(StepUntil([&] { return Ships(host) == 2 && Ships(joiner) == 2; }, 2.0f));
-  }
-
-  static int Ships(Device& d) {
-    return d.In([] {
-      BossFightManager_Online* fight = BossFightManager_Online::Instance();
-      VersusManager_Online* versus = VersusManager_Online::Instance();
-      int n = 0;
-      if (GameModeManager::Current() == versus) n = (versus->playerRed ? 1 : 0) + (versus->playerBlue ? 1 : 0);
-      else n = (fight->playerRed ? 1 : 0) + (fight->playerBlue ? 1 : 0);
-      return n;
-    });
-  }
-
-  void ReadyBoth() {
-    host.In([] { GameModeManager::Current()->PlayerReady(true); });
-    joiner.In([] { GameModeManager::Current()->PlayerReady(false); });
-  }
-};
-
-BossFightManager_Online& Fight(Device& d) { return *d.In([] { return BossFightManager_Online::Instance(); }); }
-BossManager_Online& Roster(Device& d) { return *d.In([] { return BossManager_Online::Instance(); }); }
-
-// The boss-fight pair with the match begun and level 1's boss on both devices.
-struct BossFightPair : Pair {
-  void Begin() {
-    Meet("bossfight");
-    Start(RoomType::BossFight);
-    ReadyBoth();
-    ASSERT_TRUE(StepUntil([&] { return Fight(host).matchStarted && Fight(joiner).matchStarted; }, 2.0f));
-    ASSERT_TRUE(
-        StepUntil([&] { return !Roster(host).currentBosses.empty() && !Roster(joiner).currentBosses.empty(); }, 4.0f));
-  }
-};
+using namespace online_pair;
 
 TEST(OnlineBossFight, TheStartOnBothDevicesPlacesEachShipWithItsOwner) {
   BossFightPair pair;
@@ -175,6 +56,10 @@ TEST(OnlineBossFight, TheStartOnBothDevicesPlacesEachShipWithItsOwner) {
     const Player_Online& copy = isHost ? *fight.playerBlue : *fight.playerRed;
     EXPECT_EQ(copy.opponentTags.tags(), std::vector<std::string>{"Forced"});
     EXPECT_EQ(d->In([] { return OnlineMatch::Instance()->IsFlipped(); }), !isHost);
+    const Boundaries* walls = d->In([] { return Boundaries::Instance(); });
+    EXPECT_TRUE(walls->isOnline);
+    EXPECT_EQ(walls->onlineRed.get(), fight.playerRed.get());
+    EXPECT_EQ(walls->onlineBlue.get(), fight.playerBlue.get());
   }
   EXPECT_TRUE(Fight(pair.joiner).blueReadyButton->active_self());
   EXPECT_FALSE(Fight(pair.joiner).redReadyButton->active_self());
@@ -193,6 +78,31 @@ TEST(OnlineBossFight, TheStartOnBothDevicesPlacesEachShipWithItsOwner) {
   EXPECT_NE(x, 0.0f);
   EXPECT_NEAR(blueCopy.transform().local_position().x, x, 1.0f);
   EXPECT_NEAR(blueCopy.transform().local_position().y, Player_Online::kEdge, 1.0f);
+}
+
+// Each player sees their own ship at the bottom and steers it with the
+// bottom player's keys; on the joiner's turned screen "right" is the arena's -x.
+TEST(OnlineBossFight, TheBottomPlayersKeysSteerEachDevicesOwnShipAlongTheScreen) {
+  BossFightPair pair;
+  pair.Begin();
+  auto hold = [&](Device& d, kv::Key key) {
+    kv::Input* input = d.world.service<kv::Input>();
+    input->queue_key_down(key);
+    pair.Step(40);
+    input->queue_key_up(key);
+    pair.Step(40);
+  };
+  const float redX = Fight(pair.host).playerRed->transform().local_position().x;
+  const float blueX = Fight(pair.joiner).playerBlue->transform().local_position().x;
+  hold(pair.host, kv::Key::D);
+  hold(pair.joiner, kv::Key::Right);
+  EXPECT_GT(Fight(pair.host).playerRed->transform().local_position().x, redX + 50.0f);
+  EXPECT_LT(Fight(pair.joiner).playerBlue->transform().local_position().x, blueX - 50.0f);
+  // J/L belong to Blue on a shared keyboard; online nobody shares one.
+  pair.Step(300);  // the ship glides to a stop
+  const float before = Fight(pair.joiner).playerBlue->transform().local_position().x;
+  hold(pair.joiner, kv::Key::L);
+  EXPECT_NEAR(Fight(pair.joiner).playerBlue->transform().local_position().x, before, 1.0f);
 }
 
 TEST(OnlineBossFight, OnlyTheHostCreatesTheBossesAndTheBonusLives) {
@@ -291,6 +201,68 @@ TEST(OnlineBossFight, TheJoinersTurnedArenaSendsEveryShotTowardsTheBosses) {
   EXPECT_NEAR(std::abs(turn), 180.0f, 1.0f);
 }
 
+// A bonus life taken by Red on the host counts on both devices and leaves
+// both fields; at full lives nobody takes one and it flies on.
+TEST(OnlineBossFight, ABonusLifeTakenByItsShipsOwnerCountsOnBothDevices) {
+  BossFightPair pair;
+  pair.Begin();
+  auto onField = [](Device& d) {
+    return d.In([] {
+      int n = 0;
+      for (const auto& ref : BossFightManager_Online::Instance()->currentBonusLives)
+        if (kv::GameObject* o = ref.get()) n += o->get_component<BonusLife>()->isActive ? 1 : 0;
+      return n;
+    });
+  };
+  auto spawnAtRed = [&] {
+    const float x = Fight(pair.host).playerRed->transform().local_position().x;
+    for (Device* d : {&pair.host, &pair.joiner}) d->In([&] { Fight(*d).SpawnBonusLife_Others(x, true); });
+  };
+  for (Device* d : {&pair.host, &pair.joiner}) Fight(*d).hasBonusLife = false;
+  Fight(pair.host).playerRed->opponentTags.clear();  // out of the boss's reach
+  spawnAtRed();
+  pair.Step(300);
+  EXPECT_EQ(Fight(pair.host).redLives, 3);
+  EXPECT_EQ(Fight(pair.joiner).redLives, 3);
+  EXPECT_EQ(onField(pair.host), 1) << "full lives leave the life on the field";
+
+  for (Device* d : {&pair.host, &pair.joiner}) Fight(*d).redLives = 2;
+  spawnAtRed();
+  ASSERT_TRUE(pair.StepUntil([&] { return Fight(pair.host).redLives == 3 && Fight(pair.joiner).redLives == 3; }, 8.0f));
+  pair.Step(2);
+  EXPECT_EQ(onField(pair.host), 0);
+  EXPECT_EQ(onField(pair.joiner), 0) << "the report takes the joiner's copy too";
+}
+
+TEST(OnlineBossFight, OnlyTheHostRecordsTheMatchAndTheDoubleTicketsEventPaysTwice) {
+  BossFightPair pair;
+  pair.host.In([] {
+    Prefs::SetString("name", "Red");
+    Prefs::SetString("online_teammate", "Blue");
+    Prefs::SetString("online_mode", "bossfight");
+  });
+  pair.Begin();
+  auto uploads = [](Device& d) {
+    std::vector<const FakeBackend::Request*> found;
+    for (const auto& r : d.backend->requests)
+      if (r->Script() == "u_online_match.php") found.push_back(r.get());
+    return found;
+  };
+  ASSERT_EQ(uploads(pair.host).size(), 1u);
+  EXPECT_EQ(uploads(pair.host)[0]->Field("p1"), "Red");
+  EXPECT_EQ(uploads(pair.host)[0]->Field("p2"), "Blue");
+  EXPECT_EQ(uploads(pair.host)[0]->Field("mode"), "bossfight");
+  EXPECT_TRUE(uploads(pair.joiner).empty());
+
+  for (Device* d : {&pair.host, &pair.joiner}) d->In([] { EventManager::Instance()->SetDoubleTicketsOnline(); });
+  Roster(pair.host).currentBosses.front()->health = 0.5f;
+  ASSERT_TRUE(pair.StepUntil([&] { return Fight(pair.host).levelsWon() == 1 && Fight(pair.joiner).levelsWon() == 1; },
+                             30.0f));
+  const int reward = Roster(pair.host).bosses.front().ticketReward;
+  EXPECT_EQ(Roster(pair.host).ticketsPaid, 2 * reward);
+  EXPECT_EQ(Roster(pair.joiner).ticketsPaid, 2 * reward);
+}
+
 // The same match to its end: lost as it comes (the ships stand still under
 // the boss's fire), and won through all ten levels by ships that cannot fall.
 class WholeBossFight : public testing::TestWithParam<int> {};
@@ -306,7 +278,7 @@ TEST_P(WholeBossFight, EndsAlikeOnBothDevices) {
     std::string bosses;
     for (const auto& b : Roster(*d).currentBosses)
       if (b) bosses += " " + std::to_string(b->health) + "/" + std::to_string(b->maxHealth);
-    ADD_FAILURE_AT_IF(!over) << "level " << Fight(*d).currentLevel << " won " << Fight(*d).levelsWon() << " bosses" << bosses;
+    if (!over) ADD_FAILURE() << "level " << Fight(*d).currentLevel << " won " << Fight(*d).levelsWon() << " bosses" << bosses;
   }
   ASSERT_TRUE(over);
   BossFightManager_Online& host = Fight(pair.host);
@@ -327,5 +299,58 @@ TEST_P(WholeBossFight, EndsAlikeOnBothDevices) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnlineBossFight, WholeBossFight, testing::Values(3, 100000));
+
+}  // namespace
+
+namespace {
+
+
+int Stored(Device& d, const std::string& key) {
+  return d.In([&] { return kv::StoreService::Of(d.world).get_int(key); });
+}
+
+TEST(OnlineVersus, AMatchOfDefaultWeaponsEndsAlikeOnBothDevices) {
+  Pair pair;
+  pair.Meet("versus");
+  pair.Start(RoomType::Versus);
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    SCOPED_TRACE(d == &pair.host ? "host" : "joiner");
+    VersusManager_Online& versus = Versus(*d);
+    EXPECT_EQ(d->In([] { return GameModeManager::Current(); }), &versus);
+    EXPECT_TRUE(versus.inSelection);
+    // Nobody touched the choice lists: both hands of both ships hold weapon 1.
+    for (Player_Online* ship : {versus.playerRed.get(), versus.playerBlue.get()}) {
+      ASSERT_NE(ship, nullptr);
+      WeaponManager& weapons = *ship->weaponManager;
+      ASSERT_TRUE(weapons.selectedVSWeapon_L && weapons.selectedVSWeapon_R);
+      EXPECT_EQ(weapons.selectedVSWeapon_L->id, 1);
+      EXPECT_EQ(weapons.selectedVSWeapon_R->id, 1);
+    }
+  }
+  pair.ReadyBoth();
+  ASSERT_TRUE(pair.StepUntil([&] { return Versus(pair.host).levelStarted && Versus(pair.joiner).levelStarted; }, 5.0f));
+  // Only the local player's two weapons are counted.
+  EXPECT_EQ(Stored(pair.host, "versus_Gun1"), 2);
+  EXPECT_EQ(Stored(pair.joiner, "versus_Gun1"), 2);
+  EXPECT_EQ(Stored(pair.host, "online_versus"), 1);
+
+  // Red fires both hands whenever they are ready at a Blue that holds its
+  // fire: every hit on Blue is decided on the joiner and reaches the host as
+  // a report.
+  const bool over = pair.StepUntil(
+      [&] {
+        pair.host.In([] { GameModeManager::Instance()->VersusShoot_Red(true); });
+        pair.host.In([] { GameModeManager::Instance()->VersusShoot_Red(false); });
+        return Versus(pair.host).over() && Versus(pair.joiner).over();
+      },
+      120.0f);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(Versus(pair.host).redWon(), Versus(pair.joiner).redWon());
+  EXPECT_EQ(Versus(pair.host).redLives, Versus(pair.joiner).redLives);
+  EXPECT_EQ(Versus(pair.host).blueLives, Versus(pair.joiner).blueLives);
+  EXPECT_TRUE(Versus(pair.host).redWon());
+  EXPECT_EQ(Versus(pair.host).redLives, 3);
+  EXPECT_EQ(Stored(pair.host, "versus_Plays"), 0) << "the local versus counts are not touched";
+}
 
 }  // namespace

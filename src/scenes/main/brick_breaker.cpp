@@ -190,7 +190,7 @@ BrickBreakerCountdown* BuildCountdown(const ui::Kit& ui, kv::GameObject* windows
   group->alpha = 0.0f;
   countdown->group = group;
   // Read sideways from either end, between the left wall and the edge.
-  kv::GameObject* label = ui.Node(object, "Time", {-519.0f, 0.0f}, 90.0f);
+  kv::GameObject* label = ui.Node(object, "Time", {-515.0f, 0.0f}, 90.0f);
   countdown->countDownText = ui.Caption(label, "240.0", 24.0f, ui::kGold);
   kv::GameObject* bar = ui.Node(object, "Bar", {518.0f, 0.0f});
   ui.Panel(bar, {10.0f, 1.0f}, ui::kGold.with_alpha(0.7f), "");

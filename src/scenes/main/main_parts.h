@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "scenes/main_scene.h"
 #include "scenes/ui/kit.h"
 
@@ -12,6 +14,8 @@ class TicketManager;
 class VersusManager;
 class OnlineMatch;
 class BossManager;
+class WeaponManager;
+struct VersusWeaponContent;
 
 // The builders of the main scene, called in this order by BuildMain.
 namespace korvane::main_scene {
@@ -101,6 +105,17 @@ OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainSc
 void RegisterOnlineTemplates(kv::World& world, const MatchScene& match, const BossManager& roster);
 
 // The one-line warning banner.
+// A hand's versus weapons under a ship, the default first, as
+// data/versus_weapons.json lists them; the hand's container is returned.
+kv::GameObject* BuildVersusHand(kv::World& world, kv::GameObject* ship, WeaponManager* weapons, bool isLeft,
+                                const std::vector<VersusWeaponContent>& list);
+
+// The online boss fight and versus: the match's side of the room, its
+// modes and roster, ready buttons and movement relays, and the networked
+// templates (the two ships, their creator and the ten bosses).
+OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+void RegisterOnlineTemplates(kv::World& world, const MatchScene& match, const BossManager& roster);
+
 void BuildWarningBanner(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
 
 // The boss-fight screen of the menu: records, balances and coupon progress,

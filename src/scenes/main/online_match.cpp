@@ -18,6 +18,7 @@
 #include "netplay/BossManager_Online.h"
 #include "netplay/Boss_Online.h"
 #include "netplay/Controls_Online.h"
+#include "netplay/KeyControls_Online.h"
 #include "netplay/NetSession.h"
 #include "netplay/OnlineMatch.h"
 #include "netplay/PlayerManager_Online.h"
@@ -38,22 +39,6 @@ namespace {
 
 constexpr float kReadyY = -330.0f;
 
-// The versus weapons of one hand, the default first, under the ship.
-void BuildOnlineHand(kv::World& world, kv::GameObject* ship, WeaponManager* weapons, bool isLeft,
-                     const std::vector<VersusWeaponContent>& list) {
-  kv::GameObject* hand = world.create_object(isLeft ? "VS Weapons L" : "VS Weapons R", ship);
-  for (const VersusWeaponContent& content : list) {
-    if (!(isLeft ? content.left : content.right)) continue;
-    kv::GameObject* object = world.create_object("Weapon VS " + std::to_string(content.id), hand);
-    Weapon_VS* weapon = AddVersusWeapon(*object, content.member);
-    if (weapon == nullptr) continue;
-    weapon->id = content.id;
-    weapon->reloadTime = content.reloadTime;
-    weapon->projectileTemplate = content.projectile;
-    (isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R).emplace_back(weapon);
-  }
-  (isLeft ? weapons->vs_weapons_L : weapons->vs_weapons_R) = hand;
-}
 
 // What the online ship templates are made of, kept for as long as the
 // templates may be copied.
@@ -101,8 +86,8 @@ kv::GameObject* BuildOnlineShip(kv::World& world, const OnlineShipData& scene, k
   gun->projectileTemplate = content.defaultWeapon.projectile;
   manager->weapons.emplace_back(gun);
   manager->selectedWeapon = gun;
-  BuildOnlineHand(world, ship, manager, true, content.versusWeapons);
-  BuildOnlineHand(world, ship, manager, false, content.versusWeapons);
+  BuildVersusHand(world, ship, manager, true, content.versusWeapons);
+  BuildVersusHand(world, ship, manager, false, content.versusWeapons);
 
   auto* player = ship->add_component<Player_Online>();
   player->isRed = isRed;
@@ -157,6 +142,7 @@ OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainSc
   kv::GameObject* object = world.create_object("Online Match", match.arena);
   object->add_component<NetSession>();
   auto* online = object->add_component<OnlineMatch>();
+  object->add_component<KeyControls_Online>();
   online->gameParent = match.arena;
   online->playground = match.playground;
 

@@ -30,24 +30,6 @@ constexpr float kShootX = 390.0f;
 constexpr float kShootY = 520.0f;
 constexpr glm::vec2 kShootSize = {230.0f, 150.0f};
 
-// A hand's weapons: a container under the ship whose children carry them,
-// the default first, as data/versus_weapons.json lists them.
-kv::GameObject* BuildHand(kv::World& world, Player* ship, WeaponManager* weapons, bool isLeft,
-                          const std::vector<VersusWeaponContent>& list) {
-  kv::GameObject* hand = world.create_object(isLeft ? "VS Weapons L" : "VS Weapons R", &ship->game_object());
-  for (const VersusWeaponContent& content : list) {
-    if (!(isLeft ? content.left : content.right)) continue;
-    kv::GameObject* object = world.create_object("Weapon VS " + std::to_string(content.id), hand);
-    Weapon_VS* weapon = AddVersusWeapon(*object, content.member);
-    if (weapon == nullptr) continue;
-    weapon->id = content.id;
-    weapon->reloadTime = content.reloadTime;
-    weapon->projectileTemplate = content.projectile;
-    (isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R).emplace_back(weapon);
-  }
-  (isLeft ? weapons->vs_weapons_L : weapons->vs_weapons_R) = hand;
-  return hand;
-}
 
 // A tap on a hand's entry moves to the next weapon of that hand's list.
 void NextGun(WeaponManager* weapons, bool isLeft, kv::Text* label) {
@@ -175,6 +157,25 @@ void BuildSpeedDots(const ui::Kit& ui, kv::GameObject* windows, VersusSpeedManag
 
 }  // namespace
 
+// A hand's weapons: a container under the ship whose children carry them,
+// the default first, as data/versus_weapons.json lists them.
+kv::GameObject* BuildVersusHand(kv::World& world, kv::GameObject* ship, WeaponManager* weapons, bool isLeft,
+                                const std::vector<VersusWeaponContent>& list) {
+  kv::GameObject* hand = world.create_object(isLeft ? "VS Weapons L" : "VS Weapons R", ship);
+  for (const VersusWeaponContent& content : list) {
+    if (!(isLeft ? content.left : content.right)) continue;
+    kv::GameObject* object = world.create_object("Weapon VS " + std::to_string(content.id), hand);
+    Weapon_VS* weapon = AddVersusWeapon(*object, content.member);
+    if (weapon == nullptr) continue;
+    weapon->id = content.id;
+    weapon->reloadTime = content.reloadTime;
+    weapon->projectileTemplate = content.projectile;
+    (isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R).emplace_back(weapon);
+  }
+  (isLeft ? weapons->vs_weapons_L : weapons->vs_weapons_R) = hand;
+  return hand;
+}
+
 VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene) {
   kv::World& world = ui.world();
   MatchScene& match = scene.match;
@@ -185,10 +186,10 @@ VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene
   mode->playerBlue = match.blue;
   mode->controls = scene.bossFight->controls;
 
-  speed->redWeapons_L = BuildHand(world, match.red, match.redWeapons, true, match.content.versusWeapons);
-  speed->redWeapons_R = BuildHand(world, match.red, match.redWeapons, false, match.content.versusWeapons);
-  speed->blueWeapons_L = BuildHand(world, match.blue, match.blueWeapons, true, match.content.versusWeapons);
-  speed->blueWeapons_R = BuildHand(world, match.blue, match.blueWeapons, false, match.content.versusWeapons);
+  speed->redWeapons_L = BuildVersusHand(world, &match.red->game_object(), match.redWeapons, true, match.content.versusWeapons);
+  speed->redWeapons_R = BuildVersusHand(world, &match.red->game_object(), match.redWeapons, false, match.content.versusWeapons);
+  speed->blueWeapons_L = BuildVersusHand(world, &match.blue->game_object(), match.blueWeapons, true, match.content.versusWeapons);
+  speed->blueWeapons_R = BuildVersusHand(world, &match.blue->game_object(), match.blueWeapons, false, match.content.versusWeapons);
 
   const ui::Kit panels = ui.On(kSelectionLayer);
   kv::GameObject* ships = panels.Node(windows, "Versus Ship Selection");
