@@ -21,6 +21,7 @@
 #include "scenes/game_scenes.h"
 #include "lobby_fixture.h"
 #include "scenes/main_scene.h"
+#include "shop/RedeemCode.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ TEST(OnlineScene, TheBossFightEntryListsARoomAndItsPressJoinsIt) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0]->game_object().active_in_hierarchy());
   EXPECT_EQ(entries[0]->roomNameText->text, "Zed's Room");
+
+  // The player count waits for its redeem code.
+  EXPECT_FALSE(menu.launcher().playerCountText->game_object().active_self());
+  const RedeemCode* code = nullptr;
+  for (const auto& o : menu.world.objects())
+    if (o && code == nullptr) code = o->get_component<RedeemCode>();
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->onlinePlayerCount.get(), &menu.launcher().playerCountText->game_object());
 
   menu.Press(korvane::buttons::kOnlineWarningOk);
   menu.Press(korvane::buttons::kRoomEntry);

@@ -20,6 +20,7 @@
 #include "lobby/RoomManager_Online.h"
 #include "scenes/main/main_parts.h"
 #include "shell/MenuManager.h"
+#include "shop/RedeemCode.h"
 
 namespace korvane::main_scene {
 
@@ -114,7 +115,7 @@ void BuildLobby(const ui::Kit& ui, kv::GameObject* on, Launcher_Online* launcher
   const ui::Kit buttonsKit = ui.On(ui.layer() + 1);
   text.Caption(screen, "LOBBY", 110.0f, ui::kGold, {0.0f, 780.0f});
   launcher->playerCountText = text.Caption(screen, "Players: 0", 34.0f, ui::kDim, {0.0f, 690.0f});
-  // Shown only by its redeem code.
+  // Shown only by its redeem code (wired in BuildOnline).
   launcher->playerCountText->game_object().set_active(false);
   lobby->bossFightTick = Filter(buttonsKit, screen, buttons::kFilterBossFight, {-220.0f, 580.0f}, "BOSS FIGHT",
                                 ui::kRed, ui::Calls(lobby, &LobbyManager_Online::Toggle_BossFight));
@@ -269,6 +270,7 @@ Launcher_Online* BuildOnline(const ui::Kit& ui, MainScene& scene) {
     BuildEntry(ui, arena, buttons::kOnlineArena, {0.0f, -680.0f}, {520.0f, 120.0f}, launcher, screens, false,
                entries);
   for (BossFightLobby_Online* entry : entries) close->emplace_back(entry);
+  if (scene.redeemCode != nullptr) scene.redeemCode->onlinePlayerCount = &launcher->playerCountText->game_object();
   // The carousel takes no keys while online play is open.
   if (scene.menus != nullptr) scene.menus->overlays.emplace_back(screens);
   return launcher;
