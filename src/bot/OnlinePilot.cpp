@@ -5,6 +5,7 @@
 
 #include "bot/Autoplay.h"
 #include "bot/MenuSteps.h"
+#include "core/GameModeManager.h"
 #include "core/OnlineModes.h"
 #include "core/Prefs.h"
 #include "engine/input.h"
@@ -240,6 +241,13 @@ void OnlinePilot::FlyVersus(float dt) {
   const std::string side = host_ ? "Red" : "Blue";
   for (bool left : {true, false}) {
     Weapon_VS* gun = (left ? weapons->selectedVSWeapon_L : weapons->selectedVSWeapon_R).get();
-    if (gun != nullptr && gun->CanShoot()) input.press_button(side + (left ? " Shoot Left" : " Shoot Right"));
+    if (gun == nullptr || !gun->CanShoot()) continue;
+    // NOTE: while the online versus shows no shoot button of its own, the
+    // bot does what that button does.
+    if (!input.press_button(side + (left ? " Shoot Left" : " Shoot Right")))
+      if (GameModeManager* modes = GameModeManager::Instance()) {
+        if (host_) modes->VersusShoot_Red(left);
+        else modes->VersusShoot_Blue(left);
+      }
   }
 }

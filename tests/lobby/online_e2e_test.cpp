@@ -192,17 +192,17 @@ TEST(OnlineEndToEnd, AnOnlineBossFightEndsWithAgreeingSummaries) {
   EXPECT_TRUE(Says(*pair.join, "I AM OTHER"));
 }
 
-// The versus match itself is the online versus mode's; here both games
-// meet in a versus room and its match starts on both.
-TEST(OnlineEndToEnd, AVersusRoomStartsTheMatchOnBothGames) {
-  Pair pair("versus", 900);
+TEST(OnlineEndToEnd, AnOnlineVersusMatchEndsWithTheSameWinnerOnBothGames) {
+  Pair pair("versus", 20000);
   ASSERT_FALSE(pair.rooms.address().empty());
-  ASSERT_EQ(pair.host->Wait(60s), 0) << pair.host->Output();
+  ASSERT_EQ(pair.host->Wait(400s), 0) << pair.host->Output();
   ASSERT_EQ(pair.join->Wait(30s), 0) << pair.join->Output();
-  EXPECT_TRUE(Says(*pair.host, "I AM HOST")) << pair.host->Output();
-  EXPECT_TRUE(Says(*pair.join, "I AM OTHER")) << pair.join->Output();
+  const nlohmann::json host = pair.host->Summary(), join = pair.join->Summary();
+  const std::string winner = host.value("result", "");
+  EXPECT_TRUE(winner == "red" || winner == "blue") << pair.host->Output();
+  EXPECT_EQ(join.value("result", ""), winner) << pair.join->Output();
+  EXPECT_EQ(join.value("lives_lost", -1), host.value("lives_lost", -2));
   EXPECT_TRUE(Says(*pair.host, "Versus Game Started Host")) << pair.host->Output();
-  EXPECT_EQ(pair.join->Summary().value("online_mode", ""), "versus");
 }
 
 // The joiner dies mid-match: the host is told, goes back to the menu and
