@@ -7,8 +7,8 @@
 #
 # A run stops after FRAMES frames (default 30 game minutes) as a timeout: a
 # weapon the bot cannot use well never ends its fight otherwise.
-# The bot does not seek the disc launcher's discs, so that row shows the
-# launcher without its pick-ups.
+# The bot flies over the disc launcher's landed discs where that is safe,
+# so that row shows the launcher with its pick-ups.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build/dev}

@@ -34,6 +34,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "modes/BonusLife.h"
+#include "modes/Collectable_Disc.h"
 #include "modes/BossFightManager.h"
 #include "modes/DailyBossManager.h"
 #include "modes/DailyBossSchedule.h"
@@ -48,12 +49,19 @@
 #include "weapons/Projectile_Weapon_BallBouncer.h"
 #include "weapons/WeaponManager.h"
 #include "weapons/Weapon_BallBouncer.h"
+#include "weapons/Weapon_DiscLauncher.h"
 
 namespace {
 
 constexpr float kLaneLimit = 400.0f;
+// Plans beyond the lane, up to the walls, only to fetch a disc lying there.
+constexpr float kReachLimit = 460.0f;
 constexpr float kStep = 15.0f;
 constexpr float kMargin = 22.0f;
+// A plan this close to a landed disc flies over it; what one is worth
+// against the cost of leaving the boss's line (0.25 a unit).
+constexpr float kDiscReach = 34.0f;
+constexpr float kDiscBonus = 90.0f;
 // The ship lets go of its button this many seconds of top speed before its
 // target, so that it coasts to a stop there; the planner flies the same rule.
 constexpr float kStoppingFactor = 0.18f;
@@ -85,16 +93,17 @@ bool Shown(const kv::Ref<kv::GameObject>& object) {
   return o != nullptr && o->active_in_hierarchy();
 }
 
-// The x positions a ship may choose, every kStep across the lane.
+// The x positions a ship may choose, every kStep across the lane and on to
+// the walls (the lane's own plans fall on the same grid).
 constexpr int kPlans = [] {
   int n = 0;
-  for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) ++n;
+  for (float c = -kReachLimit; c <= kReachLimit + 0.1f; c += kStep) ++n;
   return n;
 }();
 constexpr std::array<float, kPlans> kPlanXsArray = [] {
   std::array<float, kPlans> xs{};
   int n = 0;
-  for (float c = -kLaneLimit; c <= kLaneLimit + 0.1f; c += kStep) xs[static_cast<std::size_t>(n++)] = c;
+  for (float c = -kReachLimit; c <= kReachLimit + 0.1f; c += kStep) xs[static_cast<std::size_t>(n++)] = c;
   return xs;
 }();
 constexpr const float* kPlanXs = kPlanXsArray.data();
@@ -788,6 +797,22 @@ void AutoPilot::LivesFor(const Player& ship) {
   }
 }
 
+void AutoPilot::DiscsFor(const Player& ship) {
+  discs_.clear();
+  const WeaponManager* weapons = ship.weaponManager.get();
+  const auto* launcher =
+      weapons != nullptr ? dynamic_cast<const Weapon_DiscLauncher*>(weapons->selectedWeapon.get()) : nullptr;
+  if (launcher == nullptr || !launcher->isActivated) return;
+  for (const kv::Ref<kv::GameObject>& ref : launcher->currentCollectables) {
+    const kv::GameObject* object = ref.get();
+    if (object == nullptr || object->is_destroying()) continue;
+    const auto* disc = object->get_component<Collectable_Disc>();
+    if (disc == nullptr || !disc->isActive) continue;
+    const float x = object->transform().local_position().x;
+    if (std::abs(x) <= kReachLimit + kDiscReach) discs_.push_back(x);
+  }
+}
+
 void AutoPilot::SeeShots() {
   sightings_.clear();
   const ShipsPlane plane;
@@ -839,11 +864,21 @@ void AutoPilot::Fly(Player& ship) {
   // Bonus lives on their way to this ship's edge are worth fetching while a
   // life is missing.
   LivesFor(ship);
+  DiscsFor(ship);
   Lane(ship);
   auto costWith = [&](float c, float danger) {
     float bonus = 0.0f;
     for (const glm::vec2& life : lives_)
       if (std::abs(c - life.x) < 50.0f && life.y < 4.0f) bonus += 60.0f / (life.y + 0.5f);
+    // A disc turns into a homing shot wherever it is picked up, so it is
+    // worth leaving the boss's line for; never worth a shot's danger.
+    bool fetches = false;
+    for (const float disc : discs_)
+      if (std::abs(c - disc) < kDiscReach) {
+        bonus += kDiscBonus;
+        fetches = true;
+      }
+    if (std::abs(c) > kLaneLimit && !fetches) return std::numeric_limits<float>::infinity();
     return -bonus + danger * 3000.0f + std::abs(c - x) * 0.02f + std::max(0.0f, std::abs(c - bossX) - 70.0f) * 0.25f +
            std::max(0.0f, std::abs(c) - 300.0f) * 0.3f;
   };

@@ -20,8 +20,9 @@ class TypeIndex;
 
 // The bot: takes the menu choices by pressing the real buttons, presses
 // ready, flies the ships by holding their movement buttons (it reads every
-// boss shot and dodges), picks upgrades, watches the revive advert when it
-// is offered, and ends the run at the victory or defeat screen.
+// boss shot and dodges, and fetches its launcher's discs where that is
+// safe), picks upgrades, watches the revive advert when it is offered, and
+// ends the run at the victory or defeat screen.
 //
 // As a novice it sees and moves as a new player does (NovicePilot) and
 // reads only what is on the screen.
@@ -104,6 +105,9 @@ class AutoPilot : public kv::Component {
   // The bonus lives on their way to this ship's edge while it misses a
   // life, into lives_.
   void LivesFor(const Player& ship);
+  // The landed discs of this ship's disc launcher within its reach, into
+  // discs_ (their x).
+  void DiscsFor(const Player& ship);
   // The shots' steps in this ship's lane, read once before its plans are weighed.
   void Lane(const Player& ship);
   // The danger of one plan: the ship's way towards x against the lane.
@@ -135,6 +139,7 @@ class AutoPilot : public kv::Component {
   float laneHalfW_ = 0.0f;
   std::vector<float> batchPaths_;  // the ways of a batch of plans, step by step
   std::vector<glm::vec2> lives_;  // x, seconds until it reaches the lane
+  std::vector<float> discs_;
   std::vector<Sighting> sightings_;
   std::unique_ptr<NovicePilot> novice_[2];  // Red's and Blue's, made at start for a novice run
   int held_[2] = {0, 0};

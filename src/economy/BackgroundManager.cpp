@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "economy/BackgroundItem.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
 #include "engine/image.h"
 #include "engine/world.h"
+#include "core/PlayerSwitcher.h"
 #include "core/Prefs.h"
 
 namespace {
@@ -102,6 +104,15 @@ void BackgroundManager::SetPlayerSides() {
   redBlur.targetPosition = bottomPosition;
   blueBlur.targetColor = blueColor_Base.with_alpha(fullAlpha / 255.0f);
   redBlur.targetColor = redColor_Base.with_alpha(fullAlpha / 255.0f);
+  if (sidesSwitched_) std::swap(blueBlur.targetPosition, redBlur.targetPosition);
+}
+
+void BackgroundManager::FollowPlayerSwitch() {
+  const PlayerSwitcher* switcher = PlayerSwitcher::Instance();
+  const bool switched = switcher != nullptr && switcher->switched;
+  if (switched == sidesSwitched_) return;
+  sidesSwitched_ = switched;
+  std::swap(blueBlur.targetPosition, redBlur.targetPosition);
 }
 
 void BackgroundManager::SetTop() {
@@ -113,6 +124,7 @@ void BackgroundManager::HideBlue() { blueBlur.targetColor.a = 0.0f; }
 void BackgroundManager::HideRed() { redBlur.targetColor.a = 0.0f; }
 
 void BackgroundManager::update() {
+  FollowPlayerSwitch();
   const float dt = world().time().unscaled_delta_time;
   const float move = std::clamp(dt * transitionSpeed, 0.0f, 1.0f);
   const float tint = std::clamp(dt * colorChangeSpeed, 0.0f, 1.0f);

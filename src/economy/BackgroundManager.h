@@ -18,7 +18,8 @@ class BackgroundItem;
 
 // The chosen background and its three soft blur layers, which the match
 // modes place: all in the middle, or Blue's at the top and Red's at the
-// bottom so each player's half glows in its colour.
+// bottom so each player's half glows in its colour. The player sides follow
+// the player switch, so each glow stays on its own ship's edge.
 class BackgroundManager : public kv::SceneSingleton<BackgroundManager> {
  public:
   struct BlurLayer {
@@ -68,5 +69,8 @@ class BackgroundManager : public kv::SceneSingleton<BackgroundManager> {
 
  private:
   void SetPattern(const BackgroundSettings& settings);
+  void FollowPlayerSwitch();
   bool started_ = false;
+  // The player switch has turned the playground: Red flies at the top.
+  bool sidesSwitched_ = false;
 };

@@ -12,6 +12,7 @@
 #include "core/SlowMotion.h"
 #include "core/SoundPlayer.h"
 #include "core/Warning.h"
+#include "economy/BackgroundManager.h"
 #include "economy/SpaceshipManager.h"
 #include "engine/animator.h"
 #include "engine/box_collider.h"
@@ -143,6 +144,10 @@ void BossFightManager::SetPlayers(bool solo) {
     if (PlayerControls* c = PlayerControls::Instance()) c->ShowBlue();
   }
   if (PlayerControls* c = PlayerControls::Instance()) c->ShowRed();
+  if (BackgroundManager* background = BackgroundManager::Instance()) {
+    background->SetPlayerSides();
+    if (solo) background->HideBlue();
+  }
   for (bool red : {true, false})
     if (Player* ship = Ship(red))
       if (WeaponManager* w = ship->weaponManager.get()) w->isVersus = false;

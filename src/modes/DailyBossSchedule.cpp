@@ -3,6 +3,7 @@
 #include "bosses/BossManager.h"
 #include "core/Prefs.h"
 #include "core/Window.h"
+#include "economy/BackgroundManager.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "services/AdvertisementManager.h"
@@ -68,6 +69,7 @@ void DailyBossSchedule::WatchedAD() {
 void DailyBossSchedule::OpenDaily(bool forced) {
   if (!forced && (Prefs::GetInt(Stats::kDailyBoss) <= 0 || started)) return;
   fromAD = forced;
+  if (BackgroundManager* background = BackgroundManager::Instance()) background->SetPlayerSides();
   Show(menu, false);
   Show(onScreen, false);
   if (Window* window = dailyBossWindow.get()) {

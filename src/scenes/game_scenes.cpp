@@ -55,6 +55,7 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
       {options, main.optionsClose, popups},
       {statistics, main.statisticsClose, popups},
       {vip, main.vipClose, popups},
+      {main.backgrounds->content.get(), main.backgroundsClose, popups},
       {main.exitPrompt, main.exitNo, {}},
       {main.dailySchedule->dailyBossWindow->content.get(), main.dailyBack, popups},
       {pause, main.resume, {}},

@@ -31,7 +31,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   main_scene::BuildBossFightMode(world, scene);
 
   kv::GameObject* windows = main_scene::BuildMatchWindows(world, scene);
-  main_scene::BuildSelectionPanels(ui, windows, *scene.bossFight);
+  main_scene::BuildSelectionPanels(ui, windows, scene);
   main_scene::BuildLastChanceMarks(ui.On(main_scene::kPauseButtonLayer), windows, *scene.bossFight);
   main_scene::BuildUpgradeScreen(ui, windows, scene);
   main_scene::BuildPause(ui, windows, scene);
@@ -50,6 +50,10 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   const main_scene::VipParts vip = main_scene::BuildVipPanel(ui, shell, scene.menu, {0.0f, -645.0f});
   scene.vip = vip.window;
   scene.vipClose = vip.close;
+  const main_scene::BackgroundParts backgrounds =
+      main_scene::BuildBackgroundWindow(ui, scene.menu, scene.match, {-340.0f, -645.0f});
+  scene.backgrounds = backgrounds.window;
+  scene.backgroundsClose = backgrounds.close;
   main_scene::BuildNotices(ui, scene, shell);
   main_scene::BuildCarousel(ui, scene, shell);
   main_scene::BuildShopScreen(ui, scene, shell, dataDir);
@@ -57,6 +61,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   // The carousel takes no keys while one of the boss-fight screen's windows is open.
   scene.menus->overlays.emplace_back(statistics.window->content);
   scene.menus->overlays.emplace_back(vip.window->content);
+  scene.menus->overlays.emplace_back(backgrounds.window->content);
   kv::GameObject* starter = main_scene::BuildStart(world, scene);
   records->Open();
   if (Autoplay* autoplay = world.service<Autoplay>()) autoplay->Attach(world, starter);

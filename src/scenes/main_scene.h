@@ -65,6 +65,8 @@ struct MainScene {
   kv::Button* statisticsClose = nullptr;
   Window* vip = nullptr;
   kv::Button* vipClose = nullptr;
+  Window* backgrounds = nullptr;
+  kv::Button* backgroundsClose = nullptr;
   kv::Button* pauseButton = nullptr;
   kv::Button* resume = nullptr;
   // The carousel: screens and bar buttons by menu state, the quit prompt of
@@ -103,6 +105,8 @@ inline constexpr const char* kStatisticsClose = "Statistics Close";
 inline constexpr const char* kVip = "VIP";
 inline constexpr const char* kWatchVip = "Watch VIP Video";
 inline constexpr const char* kVipClose = "VIP Close";
+inline constexpr const char* kBackgrounds = "Backgrounds";
+inline constexpr const char* kBackgroundsClose = "Backgrounds Close";
 inline constexpr const char* kRedReady = "Red Ready";
 inline constexpr const char* kBlueReady = "Blue Ready";
 inline constexpr const char* kPause = "Pause";

@@ -36,6 +36,7 @@ MatchScene BuildMatchScene(kv::World& world, const std::filesystem::path& dataDi
   scene.explosion = match::BuildExplosion(world, scene.arena, scene.content);
   const match::InterfaceParts parts = match::BuildPlayerInterface(world, scene);
   match::BuildSnowballButtons(world, scene);
+  // The lists live here until a panel that shows one opens and takes it in.
   kv::GameObject* lists = world.create_object("Selection Lists", scene.canvas);
   const PlayerSelection red = BuildPlayerSelection(world, lists, scene, true);
   const PlayerSelection blue = BuildPlayerSelection(world, lists, scene, false);

@@ -189,13 +189,18 @@ std::vector<Entry> MakeTable() {
       .Flag("UpdateXmas2");
 
   // What the desktop build keeps besides: the notification schedule, the
-  // controls hint a new player saw, and the menu's last choices.
+  // controls hint a new player saw, and the menu's and the selection's last
+  // choices.
   b.In(Group::Device)
       .Key("LocalNotifications", StoreType::String)
       .Flag("controls_hint_seen")
       .Key("menu_solo")
       .Key("menu_sharedlife")
-      .Key("menu_lastchance");
+      .Key("menu_lastchance")
+      .Key("menu_ship_red")
+      .Key("menu_ship_blue")
+      .Key("menu_weapon_red")
+      .Key("menu_weapon_blue");
   return keys;
 }
 

@@ -9,6 +9,7 @@
 #include "core/SeasonalEvents.h"
 #include "core/SlowMotion.h"
 #include "core/SoundPlayer.h"
+#include "economy/BackgroundManager.h"
 #include "economy/SpaceshipManager.h"
 #include "engine/animator.h"
 #include "engine/game_object.h"
@@ -59,6 +60,7 @@ void VersusManager::SetVersus() {
 }
 
 void VersusManager::SetPlayers() {
+  if (BackgroundManager* background = BackgroundManager::Instance()) background->SetPlayerSides();
   PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance();
   if (Player* blue = Ship(false)) {
     blue->game_object().set_active(true);

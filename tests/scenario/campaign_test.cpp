@@ -62,6 +62,19 @@ TEST(Campaign, NormalWinsTheCampaignThroughTheRealFlow) {
   }
 }
 
+// The disc launcher hurts only through the discs a ship flies over; the bot
+// fetches them, those beyond its usual lane too, so they never pile up and
+// stall the launcher.
+TEST(Campaign, TheDiscLauncherWinsTheCampaignOnTheDiscsTheBotFetches) {
+  AutoplayConfig bot;
+  bot.weapon = 8;
+  CampaignWorld c(11, &bot);
+  c.RunBot(kBudget);
+  const nlohmann::json s = Summary(c);
+  EXPECT_EQ(s["result"], "victory") << s.dump();
+  EXPECT_EQ(c.store().get_int("used_weapon8"), 1);
+}
+
 // The bot goes as a player does: it reads the update notice and takes the
 // bottom bar to its mode's screen, wherever the carousel was left.
 TEST(Campaign, TheBotTakesTheBarToItsScreenBeforeTheMatch) {

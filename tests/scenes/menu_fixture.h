@@ -4,6 +4,7 @@
 // as a returning player sees it (the update notice already read).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +22,13 @@ struct Menu {
   kv::World::Scope scope{world};
 
   // `prepare` writes the store before the scene loads.
-  explicit Menu(const std::function<void(kv::Store&)>& prepare = {}) {
+  explicit Menu(const std::function<void(kv::Store&)>& prepare = {}) { Load(prepare); }
+  // Over a store file, as a restart of the game sees it.
+  explicit Menu(const std::filesystem::path& storeFile, const std::function<void(kv::Store&)>& prepare = {}) {
+    world.add_service(std::make_unique<kv::StoreService>(std::move(kv::Store::open(storeFile).store)));
+    Load(prepare);
+  }
+  void Load(const std::function<void(kv::Store&)>& prepare) {
     EXPECT_TRUE(kv::install_drawing(world, KORVANE_DATA_DIR).empty());
     BackendTransport::Install(world, std::make_unique<NoBackendTransport>());
     kv::Store& store = kv::StoreService::Of(world);

@@ -33,6 +33,7 @@
 #include "shell/PerformanceManager.h"
 #include "shell/Stats.h"
 #include "shell/StoredKeys.h"
+#include "../scenes/store_dir.h"
 
 namespace {
 
@@ -138,18 +139,6 @@ struct GameOnFile : GameStart {
   }
 };
 
-// An empty folder for one test's store file, removed afterwards.
-struct StoreDir {
-  std::filesystem::path dir;
-  std::filesystem::path file;
-  explicit StoreDir(const std::string& name)
-      : dir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))),
-        file(dir / kv::Store::kFileName) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  ~StoreDir() { std::filesystem::remove_all(dir); }
-};
 
 TEST(GameStart, TheMenusChoicesSurviveTheReloadAfterAMatchAndARestart) {
   const StoreDir store("korvane-menu-choices");

@@ -2,8 +2,9 @@
 # Writes a picture and an object outline of each screen of the main scene
 # into DIR: the update notice, the menu's five screens (shop, creation, boss
 # fight, arena, leaderboard) with the bottom bar, the quit prompt, options,
-# name panel, weekly reward, selection panels, match, pause, defeat, upgrade
-# choice and victory, the daily boss views and window and the endless banner.
+# name panel, weekly reward, background list, selection panels (first and
+# second pages), match, pause, defeat, upgrade choice and victory, the daily
+# boss views and window and the endless banner.
 # Compare two such folders to see what a change did to the screens.
 #   tools/scene_shots/screens.sh BUILD_DIR OUT_DIR
 set -eu
@@ -19,7 +20,10 @@ mkdir -p "$out"
   key:Escape step:60 shot:quit_prompt.png key:Escape step:60 \
   press:"Name Button" step:30 shot:names.png press:Close step:10 \
   show:"Weekly Reward" step:30 shot:weekly_reward.png press:Claim step:60 \
+  press:Backgrounds step:60 shot:backgrounds.png press:"Backgrounds Next" step:5 shot:backgrounds_page2.png \
+  press:"Backgrounds Close" step:60 \
   press:Normal step:60 shot:selection.png tree:selection.txt \
+  press:"Red Ships Next" press:"Red Weapons Next" step:5 shot:selection_page2.png \
   press:"Red Ready" press:"Blue Ready" step:240 shot:match.png \
   press:Pause step:60 shot:pause.png tree:pause.txt press:Resume step:60 \
   until:"Revive Screen":20000 step:400 dismiss:OK step:60 shot:defeat.png tree:defeat.txt

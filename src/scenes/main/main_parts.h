@@ -4,12 +4,14 @@
 
 #include "scenes/main_scene.h"
 #include "scenes/ui/kit.h"
+#include "scenes/ui/selection_page.h"
 
 class BossFightInfo;
 class BrickBreakerManager;
 class DrawingLayer;
 class Launcher_Online;
 class Manager;
+class SelectableList;
 class TicketManager;
 class VersusManager;
 class OnlineMatch;
@@ -56,8 +58,41 @@ void BuildBossFightMode(kv::World& world, MainScene& scene);
 // The parent of every window of a match, above the arena.
 kv::GameObject* BuildMatchWindows(kv::World& world, MainScene& scene);
 
+// The stored keys of each player's last ship and weapon, chosen again when
+// the scene loads if still unlocked.
+inline constexpr const char* kShipChoiceRedKey = "menu_ship_red";
+inline constexpr const char* kShipChoiceBlueKey = "menu_ship_blue";
+inline constexpr const char* kWeaponChoiceRedKey = "menu_weapon_red";
+inline constexpr const char* kWeaponChoiceBlueKey = "menu_weapon_blue";
+
+// Dresses every entry of both players' ship and weapon lists as a cell of
+// the selection panels; a tap on a cell chooses it and stores the choice.
+void DecorateSelectionEntries(const ui::Kit& ui, const MatchScene& match);
+
+// One player's ship row at `shipsAt` on `panel`, the weapon row below it
+// when `withWeapons`, and the switch that puts owned entries first.
+struct PlayerRows {
+  ui::SelectionPage* ships = nullptr;
+  ui::SelectionPage* weapons = nullptr;
+};
+PlayerRows BuildPlayerRows(const ui::Kit& ui, kv::GameObject* panel, const MatchScene& match, bool isRed,
+                           glm::vec2 shipsAt, bool withWeapons);
+
 // Both players' ship and weapon panels with their ready buttons.
-void BuildSelectionPanels(const ui::Kit& ui, kv::GameObject* windows, BossFightManager& mode);
+void BuildSelectionPanels(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
+// The window of the background list and the button on `parent` (a menu
+// screen) at `buttonAt` that opens it.
+struct BackgroundParts {
+  Window* window = nullptr;
+  kv::Button* open = nullptr;
+  kv::Button* close = nullptr;
+};
+BackgroundParts BuildBackgroundWindow(const ui::Kit& ui, kv::GameObject* parent, const MatchScene& match,
+                                      glm::vec2 buttonAt);
+
+// Chooses a player's stored ship and weapon again, if still unlocked.
+void RestoreChoices(SelectableList* ships, SelectableList* weapons, bool isRed);
 
 // The marks of a player on their last chance.
 void BuildLastChanceMarks(const ui::Kit& ui, kv::GameObject* windows, BossFightManager& mode);

@@ -1,4 +1,5 @@
 #include "core/Prefs.h"
+#include "economy/SelectableList.h"
 #include "economy/SpaceshipManager.h"
 #include "engine/button.h"
 #include "engine/world.h"
@@ -9,9 +10,10 @@ namespace korvane::main_scene {
 
 namespace {
 
-// Selects ship 1 on both players once every component has started, and
-// brings back the menu's last choices (two players at first) by pressing
-// their buttons, so the ticks follow.
+// Selects ship 1 on both players once every component has started, then
+// each player's stored ship and weapon, and brings back the menu's last
+// choices (two players at first) by pressing their buttons, so the ticks
+// follow.
 class MainSceneStart : public kv::Component {
  public:
   kv::Ref<SpaceshipManager> redShip;
@@ -20,11 +22,14 @@ class MainSceneStart : public kv::Component {
   kv::Ref<kv::Button> onePlayer, twoPlayers, sharedLife, lastChance;
   SpaceshipBody redBody;
   SpaceshipBody blueBody;
+  kv::Ref<SelectableList> redShips, redWeapons, blueShips, blueWeapons;
 
  protected:
   void start() override {
     if (SpaceshipManager* s = redShip.get()) s->SelectSpaceship({1, 3, 3}, redBody);
     if (SpaceshipManager* s = blueShip.get()) s->SelectSpaceship({1, 3, 3}, blueBody);
+    RestoreChoices(redShips.get(), redWeapons.get(), true);
+    RestoreChoices(blueShips.get(), blueWeapons.get(), false);
     BossFightManager* m = mode.get();
     if (m == nullptr) return;
     const bool solo = Prefs::GetInt(kMenuSoloKey) == 1;
@@ -57,6 +62,10 @@ kv::GameObject* BuildStart(kv::World& world, MainScene& scene) {
   start->twoPlayers = MenuButton(scene, buttons::kTwoPlayers);
   start->sharedLife = MenuButton(scene, buttons::kSharedLife);
   start->lastChance = MenuButton(scene, buttons::kLastChance);
+  start->redShips = scene.match.redShipList;
+  start->redWeapons = scene.match.redWeaponList;
+  start->blueShips = scene.match.blueShipList;
+  start->blueWeapons = scene.match.blueWeaponList;
   const glm::vec2 redBox = scene.match.content.red.box;
   const glm::vec2 blueBox = scene.match.content.blue.box;
   start->redBody = {1, 0.0f, 0.0f, redBox.x, redBox.y};

@@ -89,7 +89,8 @@ kv::Animator* BuildShootButton(const ui::Kit& ui, kv::GameObject* parent, Weapon
 // A selection panel of one player in the look of the boss fight's: the
 // step's entries and a ready button; Blue's is turned half a turn.
 kv::Animator* BuildStepPanel(const ui::Kit& ui, kv::GameObject* parent, bool isRed, bool ships, VersusManager* mode,
-                             WeaponManager* weapons) {
+                             const MatchScene& match) {
+  WeaponManager* weapons = isRed ? match.redWeapons : match.blueWeapons;
   const std::string side = isRed ? "Red" : "Blue";
   const kv::Color color = isRed ? ui::kRed : ui::kBlue;
   const ui::Kit entries = ui.On(kSelectionLayer + 1);
@@ -99,14 +100,12 @@ kv::Animator* BuildStepPanel(const ui::Kit& ui, kv::GameObject* parent, bool isR
   panel->add_component<kv::CanvasGroup>();
   auto* animator = panel->add_component<kv::Animator>();
   Window::AddWindowStates(*animator);
-  ui.Panel(panel, {620.0f, 420.0f}, ui::kPanel.with_alpha(0.92f));
   if (ships) {
-    ui.Caption(panel, "SHIP", 40.0f, color, {0.0f, 150.0f});
-    kv::GameObject* entry = ui.Node(panel, side + " Versus Ship 1", {0.0f, 30.0f});
-    entries.Panel(entry, {200.0f, 160.0f}, color.with_alpha(0.35f), "button");
-    icons.Panel(ui.Node(entry, "Icon", {0.0f, 0.0f}, isRed ? 0.0f : 180.0f), {110.0f, 100.0f}, ui::kWhite,
-                isRed ? "ship_red" : "ship_blue");
+    // The player's whole ship list, the one the boss fight's panel shows.
+    ui.Panel(panel, {1050.0f, 400.0f}, ui::kPanel.with_alpha(0.94f));
+    BuildPlayerRows(entries, panel, match, isRed, {0.0f, 50.0f}, false);
   } else {
+    ui.Panel(panel, {620.0f, 420.0f}, ui::kPanel.with_alpha(0.92f));
     for (bool left : {true, false}) {
       const float x = left ? -150.0f : 150.0f;
       ui.Caption(panel, left ? "LEFT GUN" : "RIGHT GUN", 36.0f, color, {x, 150.0f});
@@ -120,8 +119,9 @@ kv::Animator* BuildStepPanel(const ui::Kit& ui, kv::GameObject* parent, bool isR
       ui.Caption(panel, "tap to change", 22.0f, ui::kDim, {x, -60.0f});
     }
   }
-  entries.Button(panel, isRed ? buttons::kRedVersusReady : buttons::kBlueVersusReady, {0.0f, -160.0f},
-                 {300.0f, 90.0f}, "READY", color, ui::Calls(mode, &VersusManager::PlayerReady, isRed));
+  entries.Button(panel, isRed ? buttons::kRedVersusReady : buttons::kBlueVersusReady,
+                 {0.0f, ships ? -150.0f : -160.0f}, {300.0f, ships ? 76.0f : 90.0f}, "READY", color,
+                 ui::Calls(mode, &VersusManager::PlayerReady, isRed));
   return animator;
 }
 
@@ -193,13 +193,13 @@ VersusManager* BuildVersus(const ui::Kit& ui, kv::GameObject* windows, MainScene
 
   const ui::Kit panels = ui.On(kSelectionLayer);
   kv::GameObject* ships = panels.Node(windows, "Versus Ship Selection");
-  mode->redSpaceshipPanel = BuildStepPanel(panels, ships, true, true, mode, match.redWeapons);
-  mode->blueSpaceshipPanel = BuildStepPanel(panels, ships, false, true, mode, match.blueWeapons);
+  mode->redSpaceshipPanel = BuildStepPanel(panels, ships, true, true, mode, match);
+  mode->blueSpaceshipPanel = BuildStepPanel(panels, ships, false, true, mode, match);
   mode->spaceshipSelection = ships;
   ships->set_active(false);
   kv::GameObject* guns = panels.Node(windows, "Versus Weapon Selection");
-  mode->redWeaponPanel = BuildStepPanel(panels, guns, true, false, mode, match.redWeapons);
-  mode->blueWeaponPanel = BuildStepPanel(panels, guns, false, false, mode, match.blueWeapons);
+  mode->redWeaponPanel = BuildStepPanel(panels, guns, true, false, mode, match);
+  mode->blueWeaponPanel = BuildStepPanel(panels, guns, false, false, mode, match);
   mode->weaponSelection = guns;
   guns->set_active(false);
 

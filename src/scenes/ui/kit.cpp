@@ -114,14 +114,17 @@ kv::GameObject* Kit::Tick(kv::GameObject* button) const {
   const Kit top = On(layer_ + 1);
   // The whole button lights up, with a gold rim, so the choice reads at a glance.
   top.Panel(tick, size, kGold.with_alpha(0.22f), "button");
-  constexpr float kRim = 8.0f;
-  const glm::vec2 half = size * 0.5f;
-  top.Box("Top", tick, {0.0f, half.y - kRim * 0.5f}, {size.x, kRim}, kGold);
-  top.Box("Bottom", tick, {0.0f, -half.y + kRim * 0.5f}, {size.x, kRim}, kGold);
-  top.Box("Left", tick, {-half.x + kRim * 0.5f, 0.0f}, {kRim, size.y}, kGold);
-  top.Box("Right", tick, {half.x - kRim * 0.5f, 0.0f}, {kRim, size.y}, kGold);
+  top.Frame(tick, size, kGold, 8.0f);
   tick->set_active(false);
   return tick;
+}
+
+void Kit::Frame(kv::GameObject* parent, glm::vec2 size, kv::Color color, float rim) const {
+  const glm::vec2 half = size * 0.5f;
+  Box("Top", parent, {0.0f, half.y - rim * 0.5f}, {size.x, rim}, color);
+  Box("Bottom", parent, {0.0f, -half.y + rim * 0.5f}, {size.x, rim}, color);
+  Box("Left", parent, {-half.x + rim * 0.5f, 0.0f}, {rim, size.y}, color);
+  Box("Right", parent, {half.x - rim * 0.5f, 0.0f}, {rim, size.y}, color);
 }
 
 kv::GameObject* Kit::OnOffTick(kv::GameObject* button) const {

@@ -77,6 +77,8 @@ class Kit {
   kv::Button* PanelButton(const std::string& name, kv::GameObject* parent, glm::vec2 at, glm::vec2 size,
                           std::string caption, kv::Color color, std::function<void()> action,
                           float captionSize = 0.0f) const;
+  // A rim of `rim` units around a `size` box centred on `parent`.
+  void Frame(kv::GameObject* parent, glm::vec2 size, kv::Color color, float rim) const;
   // One layer up, lights the whole button while its option is on; starts hidden.
   kv::GameObject* Tick(kv::GameObject* button) const;
   // An on/off switch's face: the button reads OFF at its right end, and the
