@@ -27,6 +27,7 @@ struct AppOptions {
   std::string autoplay_skill = "expert"; // for --autoplay: expert or novice
   int autoplay_ship = 0;                 // for --autoplay: a ship id to fly; 0: ship 1, or random with --seed
   int autoplay_weapon = 0;               // for --autoplay: a weapon id to fire; 0 likewise
+  std::string online_mode = "bossfight";  // for --autoplay online-host and online-join
   std::string summary;               // the run's JSON summary: a file, or "-" for stdout
 };
 

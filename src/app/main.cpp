@@ -1,5 +1,6 @@
 // korvane: the game. Parses the command line, opens the saved data, loads
 // the content, builds the world and runs it in a window or headless.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
     autoplay.pickLoadout = options.seed.has_value();
     autoplay.ship = options.autoplay_ship;
     autoplay.weapon = options.autoplay_weapon;
+    autoplay.onlineMode = options.online_mode;
     InstallAutoplay(world, autoplay);
   }
 
@@ -173,7 +176,15 @@ int main(int argc, char** argv) {
     world.load_scene_now(0);
     if (options.headless) {
       const float dt = options.fixed_dt.value_or(1.0f / 60.0f);
+      // NOTE: an online run keeps to the wall clock, as its partner and the
+      // room service do; any other headless run goes as fast as it can.
+      const bool paced = options.autoplay.rfind("online-", 0) == 0;
+      auto next_frame = std::chrono::steady_clock::now();
       for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+        if (paced) {
+          next_frame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(dt));
+          std::this_thread::sleep_until(next_frame);
+        }
         world.step(dt);
         if (world.quit_requested() || device.device().quit_requested() || g_stop_signal != 0) break;
       }
@@ -195,6 +206,9 @@ int main(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     return fail(e.what());
   }
+  // The partner of an online match hears of the quit at once, not at the
+  // service's time-out.
+  if (RoomConnection* rooms = RoomConnection::In(world)) rooms->Disconnect();
   device.device().run_quit_handlers();
   if (!options.summary.empty()) {
     std::string why;

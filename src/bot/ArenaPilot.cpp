@@ -1,19 +1,10 @@
 #include "bot/ArenaPilot.h"
 
-#include <cmath>
-
 #include "bot/Autoplay.h"
+#include "bot/MenuSteps.h"
 #include "bot/MoveButtons.h"
 #include "engine/input.h"
 #include "engine/world.h"
-#include "shell/MenuManager.h"
-
-namespace {
-
-// Carousel units from the middle at which a screen counts as arrived.
-constexpr float kSettled = 0.5f;
-
-}  // namespace
 
 void ArenaPilot::start() {
   autoplay_ = world().service<Autoplay>();
@@ -25,19 +16,15 @@ kv::Routine ArenaPilot::Run() {
   kv::Input& input = kv::Input::ensure(world());
   // The menu runs with the time scale at 0: real-time waits.
   co_await kv::wait_realtime(0.5f);
-  for (const char* answer : {"Update OK", "Rate Later"})
+  for (const char* answer : menu_steps::kStartNotices)
     if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
   input.press_button("Bar Arena");
   co_await kv::wait_realtime(1.0f);
-  MenuManager* menus = MenuManager::Instance();
-  if (menus == nullptr || menus->currentState != MenuState::ArenaState) {
+  if (!menu_steps::ArenaCurrent()) {
     Finish("locked");
     co_return;
   }
-  co_await kv::wait_until([] {
-    const MenuManager* m = MenuManager::Instance();
-    return m == nullptr || std::abs(m->Position(MenuState::ArenaState).x) < kSettled;
-  });
+  co_await kv::wait_until(menu_steps::ArenaSettled);
   co_await StartMode(input);
   flying_ = true;
 }

@@ -8,6 +8,7 @@
 
 #include "bot/AutoPilot.h"
 #include "bot/BrickPilot.h"
+#include "bot/OnlinePilot.h"
 #include "bot/ShopPilot.h"
 #include "bot/VersusPilot.h"
 #include "economy/TicketManager.h"
@@ -50,6 +51,7 @@ void Autoplay::Attach(kv::World& world, kv::GameObject* parent) {
   if (config.mode == "versus") pilot->add_component<VersusPilot>();
   else if (config.mode == "shop") pilot->add_component<ShopPilot>();
   else if (config.mode == "brickbreaker") pilot->add_component<BrickPilot>();
+  else if (config.mode == "online-host" || config.mode == "online-join") pilot->add_component<OnlinePilot>();
   else pilot->add_component<AutoPilot>();
 }
 
@@ -76,6 +78,7 @@ std::string Autoplay::Summary(const kv::World& world) const {
     j["coupons_spent"] = couponsSpent;
     j["daily_ticket"] = dailyTicket;
   }
+  if (config.mode.rfind("online-", 0) == 0) j["online_mode"] = config.onlineMode;
   return j.dump();
 }
 
@@ -107,8 +110,9 @@ bool ParseAutoplay(const std::string& mode, int players, const std::string& diff
     return false;
   };
   if (mode != "bossfight" && mode != "endless" && mode != "daily" && mode != "versus" && mode != "shop" &&
-      mode != "brickbreaker")
-    return fail("--autoplay: expected bossfight, endless, daily, versus, shop or brickbreaker, not \"" + mode + "\"");
+      mode != "brickbreaker" && mode != "online-host" && mode != "online-join")
+    return fail("--autoplay: expected bossfight, endless, daily, versus, shop, brickbreaker, online-host or online-join, not \"" +
+                mode + "\"");
   if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
   if (difficulty != "normal" && difficulty != "hard")
     return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");

@@ -23,6 +23,8 @@ struct AutoplayConfig {
   bool pickLoadout = false;
   int ship = 0;
   int weapon = 0;
+  // The room kind of online-host and online-join: "bossfight" or "versus".
+  std::string onlineMode = "bossfight";
 };
 
 // The run a bot plays, kept by the world across scene loads, and its
@@ -43,6 +45,9 @@ class Autoplay : public kv::Service {
   int couponsSpent = 0;
   bool dailyTicket = false;
   bool finished = false;
+  // An online match has started in this run (the scene reloads when the
+  // other player leaves).
+  bool onlineStarted = false;
   std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
   // The bot's own random stream, seeded from the world's at install, so the
   // bot's draws never shift the game's.

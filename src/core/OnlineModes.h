@@ -17,5 +17,12 @@ class OnlineModes {
   // for a versus room, starts the online versus selection.
   virtual void StartOnlineMode(RoomType type, bool isHost) = 0;
 
+  // Asked when the other player has left mid-match. The host of an online
+  // boss fight in which both players had pressed ready plays on alone.
+  virtual bool PlaysOnAlone(bool /*isHost*/) const { return false; }
+  // The boss-fight room's match has ended (victory or defeat): its own end
+  // screens lead back to the menu.
+  virtual bool MatchOver() const { return false; }
+
   static OnlineModes* In(const kv::World& world) { return Services::Find<OnlineModes>(world); }
 };

@@ -57,6 +57,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   main_scene::BuildNotices(ui, scene, shell);
   main_scene::BuildCarousel(ui, scene, shell);
   main_scene::BuildShopScreen(ui, scene, shell, dataDir);
+  scene.lobby = main_scene::BuildOnline(ui, scene);
   // The carousel takes no keys while one of the boss-fight screen's windows is open.
   scene.menus->overlays.emplace_back(statistics.window->content);
   scene.menus->overlays.emplace_back(vip.window->content);

@@ -22,6 +22,7 @@ class DailyTicket;
 class RedeemCode;
 class ShopBuyWindow;
 class ExitApplication;
+class Launcher_Online;
 class MenuManager;
 class Modifiers;
 class PauseWindow;
@@ -85,6 +86,7 @@ struct MainScene {
   ShopBuyWindow* shopBuyWindow = nullptr;
   DailyTicket* dailyTicket = nullptr;
   RedeemCode* redeemCode = nullptr;
+  Launcher_Online* lobby = nullptr;
 };
 
 // Object names the menu's and the windows' buttons carry (what a bot or a
@@ -157,6 +159,18 @@ inline constexpr const char* kRedeemOpen = "Redeem Code Button";
 inline constexpr const char* kRedeemField = "Redeem Code Field";
 inline constexpr const char* kRedeemEnter = "Redeem Code Enter";
 inline constexpr const char* kRedeemClose = "Redeem Code Close";
+inline constexpr const char* kOnlineBossFight = "Online Boss Fight";
+inline constexpr const char* kOnlineArena = "Online Arena";
+inline constexpr const char* kOnlineBack = "Online Back";
+inline constexpr const char* kOnlineWarningOk = "Online Warning OK";
+inline constexpr const char* kFilterBossFight = "Filter Boss Fight";
+inline constexpr const char* kFilterVersus = "Filter Versus";
+inline constexpr const char* kCreateBossFightRoom = "Create Boss Fight Room";
+inline constexpr const char* kCreateVersusRoom = "Create Versus Room";
+inline constexpr const char* kLeaveRoom = "Leave Room";
+// Every room of the lobby's lists, made from the "Room Entry" template; a
+// press joins the first one shown.
+inline constexpr const char* kRoomEntry = "Room Entry(Clone)";
 // Shoot buttons: "Red Shoot Left", "Red Shoot Right", "Blue Shoot Left", ...
 // Upgrade cards: "Red Upgrade Size", "Blue Upgrade Life", ...
 }  // namespace buttons

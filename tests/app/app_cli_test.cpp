@@ -258,6 +258,8 @@ TEST(AppOptions, BadValuesAreRefusedWithOneLineNamingTheFlag) {
       {{"--autoplay", "bossfight", "--players", "3"}, "--players"},
       {{"--autoplay", "bossfight", "--players", "1.0"}, "--players"},
       {{"--autoplay", "bossfight", "--players", "01x"}, "--players"},
+      {{"--autoplay", "online-host", "--online-mode", "chess"}, "--online-mode"},
+      {{"--autoplay", "versus", "--online-mode", "versus"}, "--online-mode"},
       {{"--backend", ""}, "--backend"},
       {{"--rooms", ""}, "--rooms"},
       {{"--data-dir", ""}, "--data-dir"},

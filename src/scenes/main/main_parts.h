@@ -9,6 +9,7 @@
 class BossFightInfo;
 class BrickBreakerManager;
 class DrawingLayer;
+class Launcher_Online;
 class Manager;
 class SelectableList;
 class TicketManager;
@@ -125,6 +126,18 @@ BrickBreakerManager* BuildBrickBreaker(const ui::Kit& ui, kv::GameObject* window
 
 // The brick breaker's entry on the arena screen, under the arena's lock.
 void BuildBrickBreakerEntry(const ui::Kit& ui, kv::GameObject* screen, BrickBreakerManager* mode, kv::Button* pause);
+
+// Online play: its screens over the menu (connecting, the lobby with its
+// room lists, the room), the room manager that starts the match on both
+// devices, and an ONLINE entry on the boss-fight and the arena screens.
+// Needs the carousel's screens.
+Launcher_Online* BuildOnline(const ui::Kit& ui, MainScene& scene);
+
+// The online boss fight and versus: the match's side of the room, its
+// modes and roster, ready buttons and movement relays, and the networked
+// templates (the two ships, their creator and the ten bosses).
+OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+void RegisterOnlineTemplates(kv::World& world, const MatchScene& match, const BossManager& roster);
 
 // The one-line warning banner.
 // A hand's versus weapons under a ship, the default first, as
