@@ -16,7 +16,8 @@ class Autoplay;
 // the boss in a boss fight, after the other ship in versus, firing the
 // versus guns as they reload. The run ends at the match's end: "victory" or
 // "defeat" in a boss fight, the winner ("red" or "blue") in versus, or
-// "left" when the other player left.
+// "left" when the other player left before the fight began (the host of a
+// fight both were ready for plays on alone to its end).
 class Player_Online;
 class Controls_Online;
 

@@ -73,6 +73,17 @@ void OnlineMatch::StartOnlineMode(RoomType type, bool host) {
     if (VersusManager_Online* v = versus.get()) v->InitVersus();
 }
 
+bool OnlineMatch::PlaysOnAlone(bool host) const {
+  if (!host || roomType != RoomType::BossFight) return false;
+  const BossFightManager_Online* fight = bossFight.get();
+  return fight != nullptr && fight->redReady && fight->blueReady && !fight->isGameOver;
+}
+
+bool OnlineMatch::MatchOver() const {
+  const BossFightManager_Online* fight = bossFight.get();
+  return roomType == RoomType::BossFight && fight != nullptr && fight->isGameOver;
+}
+
 void OnlineMatch::OnlineBossDestroyed(Boss& boss, bool forced) {
   if (BossManager_Online* roster = BossManager_Online::Instance()) roster->OnlineBossDestroyed(boss, forced);
 }

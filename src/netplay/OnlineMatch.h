@@ -33,6 +33,8 @@ class OnlineMatch : public kv::SceneSingleton<OnlineMatch>, public OnlineModes, 
   bool started = false;
 
   void StartOnlineMode(RoomType type, bool isHost) override;
+  bool PlaysOnAlone(bool isHost) const override;
+  bool MatchOver() const override;
   // A ship of the match has started here.
   void ShipArrived(Player_Online& ship);
   // The ship this device steers: Red on the host, Blue on the joiner.

@@ -205,9 +205,9 @@ TEST(OnlineEndToEnd, AnOnlineVersusMatchEndsWithTheSameWinnerOnBothGames) {
   EXPECT_TRUE(Says(*pair.host, "Versus Game Started Host")) << pair.host->Output();
 }
 
-// The joiner dies mid-match: the host is told, goes back to the menu and
-// its run ends normally.
-TEST(OnlineEndToEnd, TheJoinerKilledMidMatchLeavesTheHostToEndItsRun) {
+// The joiner dies mid-fight, after both were ready: the host is told, plays
+// on alone to the fight's own end, and its run ends normally.
+TEST(OnlineEndToEnd, TheJoinerKilledMidFightLeavesTheHostToPlayOnAlone) {
   Pair pair("bossfight", 20000, "2000");
   ASSERT_FALSE(pair.rooms.address().empty());
   const auto until = std::chrono::steady_clock::now() + 60s;
@@ -217,7 +217,8 @@ TEST(OnlineEndToEnd, TheJoinerKilledMidMatchLeavesTheHostToEndItsRun) {
   pair.join->Kill();
   ASSERT_EQ(pair.host->Wait(60s), 0) << pair.host->Output();
   EXPECT_TRUE(Says(*pair.host, "Player left room"));
-  EXPECT_EQ(pair.host->Summary().value("result", ""), "left") << pair.host->Output();
+  const std::string result = pair.host->Summary().value("result", "");
+  EXPECT_TRUE(result == "victory" || result == "defeat") << pair.host->Output();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bosses/Boss.h"
@@ -272,6 +273,16 @@ TEST_P(WholeBossFight, EndsAlikeOnBothDevices) {
   pair.Begin();
   const int lives = GetParam();
   for (Device* d : {&pair.host, &pair.joiner}) Fight(*d).redLives = Fight(*d).blueLives = lives;
+  // What the lobby asks when the other player leaves: only the host of a
+  // running fight plays on alone, and a finished one is left to its end screens.
+  auto answers = [](Device& d, bool host) {
+    return d.In([&] {
+      const OnlineMatch* match = OnlineMatch::Instance();
+      return std::pair{match->PlaysOnAlone(host), match->MatchOver()};
+    });
+  };
+  EXPECT_EQ(answers(pair.host, true), std::pair(true, false));
+  EXPECT_EQ(answers(pair.joiner, false), std::pair(false, false));
   const bool over =
       pair.StepUntil([&] { return Fight(pair.host).isGameOver && Fight(pair.joiner).isGameOver; }, 1800.0f);
   for (Device* d : {&pair.host, &pair.joiner}) {
@@ -281,6 +292,8 @@ TEST_P(WholeBossFight, EndsAlikeOnBothDevices) {
     if (!over) ADD_FAILURE() << "level " << Fight(*d).currentLevel << " won " << Fight(*d).levelsWon() << " bosses" << bosses;
   }
   ASSERT_TRUE(over);
+  EXPECT_EQ(answers(pair.host, true), std::pair(false, true));
+  EXPECT_EQ(answers(pair.joiner, false), std::pair(false, true));
   BossFightManager_Online& host = Fight(pair.host);
   BossFightManager_Online& joiner = Fight(pair.joiner);
   EXPECT_EQ(host.won(), joiner.won());
