@@ -44,7 +44,7 @@ MainScene BuildMain(kv::World& world, const std::filesystem::path& dataDir) {
   BossFightInfo* records = main_scene::BuildBossFightMenu(ui, scene, shell);
   main_scene::BuildEndlessAndDaily(ui, windows, scene);
   main_scene::BuildOptions(ui, scene, shell);
-  const main_scene::StatisticsParts statistics = main_scene::BuildStatistics(ui, scene.menu, {190.0f, -520.0f});
+  const main_scene::StatisticsParts statistics = main_scene::BuildStatistics(ui, scene.menu, {0.0f, -520.0f});
   scene.statistics = statistics.window;
   scene.statisticsClose = statistics.close;
   const main_scene::VipParts vip = main_scene::BuildVipPanel(ui, shell, scene.menu, {0.0f, -645.0f});

@@ -263,7 +263,7 @@ Launcher_Online* BuildOnline(const ui::Kit& ui, MainScene& scene) {
   launcher->sidePoint = {2 * kv::kCanvasWidth, 0.0f, 0.0f};
   screens->set_active(false);
 
-  BuildEntry(ui, scene.menu, buttons::kOnlineBossFight, {-340.0f, -645.0f}, {250.0f, 90.0f}, launcher, screens, true,
+  BuildEntry(ui, scene.menu, buttons::kOnlineBossFight, {360.0f, -520.0f}, {340.0f, 110.0f}, launcher, screens, true,
              entries);
   kv::GameObject* arena = scene.screens[static_cast<std::size_t>(MenuState::ArenaState)];
   if (arena != nullptr)

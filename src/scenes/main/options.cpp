@@ -61,7 +61,7 @@ void BuildOptions(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
                                                        {420.0f, 110.0f}, "CLOSE", ui::kRed,
                                                        ui::Calls(window.window, &Window::Disappear));
   window.window->buttons.emplace_back(scene.optionsClose);
-  ui.On(kMenuLayer + 1).Button(scene.menu, buttons::kOptions, {-190.0f, -520.0f}, {340.0f, 110.0f}, "OPTIONS", ui::kPanel,
+  ui.On(kMenuLayer + 1).Button(scene.menu, buttons::kOptions, {-360.0f, -520.0f}, {340.0f, 110.0f}, "OPTIONS", ui::kPanel,
                                ui::Calls(window.window, &Window::Appear));
 }
 
