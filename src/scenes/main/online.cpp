@@ -191,7 +191,7 @@ Window* BuildFirstVisitWindow(const ui::Kit& ui, kv::GameObject* screens) {
   panel.Caption(window.content, "PLAYING ONLINE", 66.0f, ui::kGold, {0.0f, 220.0f});
   panel.Label("Warning Text", window.content, {0.0f, 40.0f},
               "The room's creator plays Red, the one who joins plays Blue, and each sees their own ship at the "
-              "bottom. The match stops when either player leaves.",
+              "bottom. If one leaves, the match ends, unless a boss fight has begun: its creator fights on.",
               36.0f, ui::kBlueLight, kv::HAlign::Center, {740.0f, 240.0f})
       ->wrap = true;
   window.window->buttons.emplace_back(panel.On(kMenuPanelLayer + 9)

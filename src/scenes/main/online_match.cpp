@@ -192,14 +192,13 @@ OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainSc
   fight->redControlsLeft = versus->redControlsLeft = controls[1];
   fight->blueControlsRight = versus->blueControlsRight = controls[2];
   fight->blueControlsLeft = versus->blueControlsLeft = controls[3];
+  // Each device shows only its own player's button, over a playground that
+  // puts that player's ship at the bottom: both stand upright at the bottom.
   for (bool isRed : {true, false}) {
-    kv::Button* ready = buttons.Button(windows, isRed ? "Online Ready Red" : "Online Ready Blue",
-                                       {0.0f, isRed ? kReadyY : -kReadyY}, {360.0f, 120.0f}, "READY",
-                                       isRed ? ui::kRed : ui::kBlue,
-                                       [isRed] {
+    kv::Button* ready = buttons.Button(windows, isRed ? "Online Ready Red" : "Online Ready Blue", {0.0f, kReadyY},
+                                       {360.0f, 120.0f}, "READY", isRed ? ui::kRed : ui::kBlue, [isRed] {
                                          if (GameMode* mode = GameModeManager::Current()) mode->PlayerReady(isRed);
-                                       },
-                                       isRed ? 0.0f : 180.0f);
+                                       });
     ready->game_object().set_active(false);
     (isRed ? fight->redReadyButton : fight->blueReadyButton) = &ready->game_object();
     (isRed ? versus->redReadyButton : versus->blueReadyButton) = &ready->game_object();
