@@ -375,7 +375,8 @@ RedeemParts BuildRedeemWindow(const ui::Kit& ui, kv::GameObject* screen, kv::Gam
   }
 
   // Enter in the field and the button both submit, once per text: a tap on
-  // the button also ends the edit.
+  // the button also ends the edit. Leaving the field (back key, close, a tap
+  // elsewhere) does not.
   auto submitted = std::make_shared<bool>(false);
   kv::Ref<RedeemCode> redeemRef = redeem;
   kv::Ref<RefreshRewards> checklistRef = checklist;
@@ -390,7 +391,7 @@ RedeemParts BuildRedeemWindow(const ui::Kit& ui, kv::GameObject* screen, kv::Gam
     *submitted = false;
     if (kv::GameObject* d = doneRef.get()) d->set_active(false);
   };
-  field->on_end_edit += [submit](const std::string&) { submit(); };
+  field->on_submit += [submit](const std::string&) { submit(); };
   kv::Button* enter = top.Button(window.content, buttons::kRedeemEnter, {0.0f, 50.0f}, {440.0f, 110.0f}, "REDEEM",
                                  ui::kGreen, submit);
   kv::Button* close = top.Button(window.content, buttons::kRedeemClose, {0.0f, -410.0f}, {360.0f, 100.0f}, "CLOSE",
@@ -409,6 +410,7 @@ RedeemParts BuildRedeemWindow(const ui::Kit& ui, kv::GameObject* screen, kv::Gam
                 if (RefreshRewards* c = checklistRef.get()) c->Refresh();
                 *submitted = false;
                 if (Window* w = windowRef.get()) w->Appear();
+                if (kv::InputField* f = fieldRef.get()) f->activate();
               });
   return {redeem, window.content};
 }
