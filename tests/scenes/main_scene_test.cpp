@@ -16,6 +16,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/world.h"
+#include "modes/BossFightManager.h"
 #include "modes/DailyBossSchedule.h"
 #include "scenes/game_scenes.h"
 #include "menu_fixture.h"
@@ -135,6 +136,37 @@ TEST(BackKey, EscapePausesAMatchAndResumesIt) {
   EXPECT_FLOAT_EQ(menu.world.time().time_scale, 0.0f);
   menu.Back();
   EXPECT_FALSE(menu.Shown("Pause Window/Content"));
+}
+
+// An end screen's only way on is its menu button: the back key takes it,
+// after a defeat (with or without the revive offer) as after a versus win.
+TEST(BackKey, EscapeLeavesTheEndScreensForTheMenu) {
+  for (const bool revived : {false, true}) {
+    SCOPED_TRACE(revived ? "second defeat, no revive" : "first defeat, revive offered");
+    Menu menu;
+    menu.Press("Normal");
+    menu.Press("Red Ready");
+    menu.Press("Blue Ready");
+    menu.Step(240);
+    BossFightManager* mode = BossFightManager::Instance();
+    ASSERT_NE(mode, nullptr);
+    auto lose = [&] {
+      for (int i = 0; i < 3; ++i) mode->PlayerHit(false);
+      menu.Step(300);
+    };
+    lose();
+    if (revived) {
+      mode->RevivedByAD();
+      menu.Step(60);
+      lose();
+    }
+    ASSERT_TRUE(menu.Shown("Defeat Screen/Content"));
+    EXPECT_TRUE(menu.Shown(revived ? "Defeat Screen/No Revive Screen" : "Defeat Screen/Revive Screen"));
+    menu.Back();
+    EXPECT_FALSE(menu.Shown("Defeat Screen/Content"));
+    EXPECT_TRUE(menu.Shown("Boss Fight Menu")) << "a fresh menu";
+    EXPECT_FALSE(menu.Shown("Pause Window/Content"));
+  }
 }
 
 }  // namespace
