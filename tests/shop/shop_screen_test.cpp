@@ -95,6 +95,29 @@ TEST(ShopScreen, ACodeIsTypedWithBackspaceAndEnteredWithEnter) {
   EXPECT_FALSE(menu.Shown("Redeem Code Window/Code Redeemed"));
 }
 
+// Enter confirms the shop's windows: the buy window buys, the daily ticket
+// window takes the free ticket.
+TEST(ShopScreen, EnterBuysAndCollectsTheDailyTicket) {
+  Menu menu([](kv::Store& store) {
+    Coupons3(store);
+    store.set_int("DailyTicket", 1);
+  });
+  menu.Press(buttons::kBarShop);
+  menu.Press("Shop Item KESTREL");  // 2 coupons
+  menu.Key(kv::Key::Enter);
+  EXPECT_EQ(Prefs::GetInt("coupons"), 1);
+  EXPECT_TRUE(Prefs::HasKey("Spaceship_14"));
+  menu.Key(kv::Key::Enter);
+  EXPECT_EQ(Prefs::GetInt("coupons"), 1) << "the window closes after the sale, and Enter buys nothing more";
+  EXPECT_FALSE(menu.Shown("Shop Buy Window/Content"));
+
+  menu.Press(buttons::kDailyTicket);
+  ASSERT_TRUE(menu.Shown("Daily Ticket Window/Content"));
+  menu.Key(kv::Key::Enter);
+  EXPECT_EQ(Prefs::GetInt("tickets"), 10);
+  EXPECT_EQ(Prefs::GetInt("DailyTicket"), 0);
+}
+
 // Leaving the window is not a submit: a code typed and then left with the
 // back key or the close button grants nothing. The window opens with the
 // field taking the keyboard, so a code can be typed at once.
