@@ -15,6 +15,7 @@
 #include "engine/drawing_setup.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/input_field.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
 #include "modes/DailyBossSchedule.h"
@@ -167,6 +168,23 @@ TEST(BackKey, EscapeLeavesTheEndScreensForTheMenu) {
     EXPECT_TRUE(menu.Shown("Boss Fight Menu")) << "a fresh menu";
     EXPECT_FALSE(menu.Shown("Pause Window/Content"));
   }
+}
+
+// The name panel opens with its field taking the keyboard, as the redeem box does.
+TEST(MainScene, TheNamePanelOpensReadyForTyping) {
+  Menu menu;
+  menu.Press("Name Button");
+  kv::GameObject* panel = menu.Find("Name Panel");
+  ASSERT_NE(panel, nullptr);
+  kv::InputField* field = nullptr;
+  for (const auto& o : menu.world.objects())
+    if (o && o->active_in_hierarchy() && below(o.get(), panel))
+      if (auto* f = o->get_component<kv::InputField>()) field = f;
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->is_focused());
+  kv::Input::ensure(menu.world).queue_text("Pilot7");
+  menu.Step(2);
+  EXPECT_EQ(field->text(), "Pilot7");
 }
 
 }  // namespace
