@@ -48,7 +48,10 @@ void PlayerNameSettingManager::Show(const kv::Ref<kv::GameObject>& alert) {
 
 void PlayerNameSettingManager::ShowSettings() {
   HideAlerts();
-  if (kv::InputField* field = inputfield.get()) field->set_text_without_notify("");
+  if (kv::InputField* field = inputfield.get()) {
+    field->set_text_without_notify("");
+    field->activate();  // the panel is there to type a name: the keyboard goes to it at once
+  }
   if (kv::Text* label = displayedPlayername.get()) {
     const std::string name = Prefs::GetString(PlayerNameSettingManager::kName);
     label->text = DatabaseManager::IsNoName(name) ? std::string() : name;

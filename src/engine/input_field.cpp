@@ -122,7 +122,10 @@ void InputField::press_key(Key key) {
     std::size_t cut = text_.size() - 1;
     while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xc0) == 0x80) --cut;
     set_text(text_.substr(0, cut));
-  } else if (key == Key::Enter || key == Key::Escape || key == Key::Back) {
+  } else if (key == Key::Enter) {
+    on_submit.invoke(text_);
+    deactivate();
+  } else if (key == Key::Escape || key == Key::Back) {
     deactivate();
   }
 }

@@ -24,6 +24,7 @@ enum class ContentType {
 // character_limit characters (0 = no limit; counted in code points) and
 // shown in text_component, or placeholder_component while empty. Enter, a
 // tap elsewhere or deactivate() ends the edit and calls on_end_edit;
+// only Enter calls on_submit first (leaving a field is not confirming it);
 // every change calls on_value_changed.
 class InputField : public Component {
  public:
@@ -34,6 +35,7 @@ class InputField : public Component {
   bool interactable = true;
   Event<const std::string&> on_value_changed;
   Event<const std::string&> on_end_edit;
+  Event<const std::string&> on_submit;
 
   const std::string& text() const { return text_; }
   // Sets the text (filtered and capped) and calls on_value_changed if it changed.

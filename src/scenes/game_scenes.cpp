@@ -4,9 +4,12 @@
 
 #include "backend/DatabaseManager.h"
 #include "backend/WeeklyReward.h"
+#include "engine/button.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "modes/DailyBossSchedule.h"
+#include "modes/DefeatedManager.h"
+#include "modes/VictoryManager.h"
 #include "shop/DailyTicket.h"
 #include "scenes/backend_screens.h"
 #include "scenes/boss_preview_scene.h"
@@ -19,6 +22,7 @@
 #include "shell/AppOpenData.h"
 #include "shell/BackButton.h"
 #include "shell/MenuManager.h"
+#include "versus/VersusManager.h"
 
 namespace korvane {
 
@@ -45,7 +49,26 @@ void BuildBackKeys(kv::World& world, const MainScene& main, const BackendScreens
     std::vector<kv::GameObject*> over;
   };
   const std::vector<kv::GameObject*> popups = {backend.offlineNotice, reward};
+  // The end screens' menu buttons: their only way on, so the back key takes them.
+  auto backToMenu = [](const VictoryManager* victory) -> kv::GameObject* {
+    const Window* window = victory != nullptr ? victory->backToMenuWindow.get() : nullptr;
+    return window != nullptr ? window->content.get() : nullptr;
+  };
+  auto buttonIn = [](kv::GameObject* screen, const char* name) -> kv::Button* {
+    kv::GameObject* o = screen != nullptr ? screen->find_child(name) : nullptr;
+    return o != nullptr ? o->get_component<kv::Button>() : nullptr;
+  };
+  kv::GameObject* victory = backToMenu(main.victory);
+  kv::GameObject* redVictory = backToMenu(main.versus->redVictoryManager.get());
+  kv::GameObject* blueVictory = backToMenu(main.versus->blueVictoryManager.get());
+  kv::GameObject* revive = main.defeat->reviveScreen.get();
+  kv::GameObject* noRevive = main.defeat->noReviveScreen.get();
   const Screen screens[] = {
+      {victory, buttonIn(victory, buttons::kVictoryMenu), {}},
+      {redVictory, buttonIn(redVictory, buttons::kRedVersusMenu), {}},
+      {blueVictory, buttonIn(blueVictory, buttons::kBlueVersusMenu), {}},
+      {revive, buttonIn(revive, buttons::kDefeatMenu), {}},
+      {noRevive, buttonIn(noRevive, buttons::kNoReviveMenu), {}},
       {backend.offlineNotice, backend.offlineOk, {}},
       // The rating prompt draws over the update notice when both show.
       {main.ratePrompt, main.rateLater, {backend.offlineNotice}},

@@ -194,6 +194,8 @@ TEST_F(InputTest, InputFieldsFocusByTapFilterAndCapTheirText) {
   std::vector<std::string> changes, ends;
   field->on_value_changed.add_listener([&](const std::string& s) { changes.push_back(s); });
   field->on_end_edit.add_listener([&](const std::string& s) { ends.push_back(s); });
+  std::vector<std::string> submits;
+  field->on_submit.add_listener([&](const std::string& s) { submits.push_back(s); });
 
   input_.queue_text("ab");  // not focused: ignored
   frame();
@@ -223,6 +225,16 @@ TEST_F(InputTest, InputFieldsFocusByTapFilterAndCapTheirText) {
   EXPECT_EQ(ends, (std::vector<std::string>{"abcd"}));
   EXPECT_EQ(shown->text, "abcd");
   EXPECT_FALSE(input_.wants_text_input());
+  // Only Enter confirms; Escape leaves the field like a tap elsewhere.
+  for (const Key key : {Key::Escape, Key::Enter}) {
+    input_.tap({0, 0});
+    frame();
+    input_.tap_key(key);
+    frame();
+    EXPECT_FALSE(field->is_focused());
+  }
+  EXPECT_EQ(ends, (std::vector<std::string>{"abcd", "abcd", "abcd"}));
+  EXPECT_EQ(submits, (std::vector<std::string>{"abcd"}));
 
   struct Case {
     ContentType type;

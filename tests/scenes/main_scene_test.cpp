@@ -15,7 +15,9 @@
 #include "engine/drawing_setup.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/input_field.h"
 #include "engine/world.h"
+#include "modes/BossFightManager.h"
 #include "modes/DailyBossSchedule.h"
 #include "scenes/game_scenes.h"
 #include "menu_fixture.h"
@@ -135,6 +137,54 @@ TEST(BackKey, EscapePausesAMatchAndResumesIt) {
   EXPECT_FLOAT_EQ(menu.world.time().time_scale, 0.0f);
   menu.Back();
   EXPECT_FALSE(menu.Shown("Pause Window/Content"));
+}
+
+// An end screen's only way on is its menu button: the back key takes it,
+// after a defeat (with or without the revive offer) as after a versus win.
+TEST(BackKey, EscapeLeavesTheEndScreensForTheMenu) {
+  for (const bool revived : {false, true}) {
+    SCOPED_TRACE(revived ? "second defeat, no revive" : "first defeat, revive offered");
+    Menu menu;
+    menu.Press("Normal");
+    menu.Press("Red Ready");
+    menu.Press("Blue Ready");
+    menu.Step(240);
+    BossFightManager* mode = BossFightManager::Instance();
+    ASSERT_NE(mode, nullptr);
+    auto lose = [&] {
+      for (int i = 0; i < 3; ++i) mode->PlayerHit(false);
+      menu.Step(300);
+    };
+    lose();
+    if (revived) {
+      mode->RevivedByAD();
+      menu.Step(60);
+      lose();
+    }
+    ASSERT_TRUE(menu.Shown("Defeat Screen/Content"));
+    EXPECT_TRUE(menu.Shown(revived ? "Defeat Screen/No Revive Screen" : "Defeat Screen/Revive Screen"));
+    menu.Back();
+    EXPECT_FALSE(menu.Shown("Defeat Screen/Content"));
+    EXPECT_TRUE(menu.Shown("Boss Fight Menu")) << "a fresh menu";
+    EXPECT_FALSE(menu.Shown("Pause Window/Content"));
+  }
+}
+
+// The name panel opens with its field taking the keyboard, as the redeem box does.
+TEST(MainScene, TheNamePanelOpensReadyForTyping) {
+  Menu menu;
+  menu.Press("Name Button");
+  kv::GameObject* panel = menu.Find("Name Panel");
+  ASSERT_NE(panel, nullptr);
+  kv::InputField* field = nullptr;
+  for (const auto& o : menu.world.objects())
+    if (o && o->active_in_hierarchy() && below(o.get(), panel))
+      if (auto* f = o->get_component<kv::InputField>()) field = f;
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->is_focused());
+  kv::Input::ensure(menu.world).queue_text("Pilot7");
+  menu.Step(2);
+  EXPECT_EQ(field->text(), "Pilot7");
 }
 
 }  // namespace

@@ -95,6 +95,64 @@ TEST(ShopScreen, ACodeIsTypedWithBackspaceAndEnteredWithEnter) {
   EXPECT_FALSE(menu.Shown("Redeem Code Window/Code Redeemed"));
 }
 
+// Enter confirms the shop's windows: the buy window buys, the daily ticket
+// window takes the free ticket.
+TEST(ShopScreen, EnterBuysAndCollectsTheDailyTicket) {
+  Menu menu([](kv::Store& store) {
+    Coupons3(store);
+    store.set_int("DailyTicket", 1);
+  });
+  menu.Press(buttons::kBarShop);
+  menu.Press("Shop Item KESTREL");  // 2 coupons
+  menu.Key(kv::Key::Enter);
+  EXPECT_EQ(Prefs::GetInt("coupons"), 1);
+  EXPECT_TRUE(Prefs::HasKey("Spaceship_14"));
+  menu.Key(kv::Key::Enter);
+  EXPECT_EQ(Prefs::GetInt("coupons"), 1) << "the window closes after the sale, and Enter buys nothing more";
+  EXPECT_FALSE(menu.Shown("Shop Buy Window/Content"));
+
+  menu.Press(buttons::kDailyTicket);
+  ASSERT_TRUE(menu.Shown("Daily Ticket Window/Content"));
+  menu.Key(kv::Key::Enter);
+  EXPECT_EQ(Prefs::GetInt("tickets"), 10);
+  EXPECT_EQ(Prefs::GetInt("DailyTicket"), 0);
+}
+
+// Leaving the window is not a submit: a code typed and then left with the
+// back key or the close button grants nothing. The window opens with the
+// field taking the keyboard, so a code can be typed at once.
+TEST(ShopScreen, ACodeLeftWithBackOrCloseIsNotRedeemed) {
+  struct Case {
+    const char* how;
+    bool back;
+  };
+  for (const Case c : {Case{"back key", true}, Case{"close button", false}}) {
+    SCOPED_TRACE(c.how);
+    Menu menu;
+    menu.Press(buttons::kBarShop);
+    menu.Press(buttons::kRedeemOpen);
+    kv::InputField* field = nullptr;
+    for (const auto& o : menu.world.objects())
+      if (o && o->name() == buttons::kRedeemField) field = o->get_component<kv::InputField>();
+    ASSERT_NE(field, nullptr);
+    menu.Step(2);
+    EXPECT_TRUE(field->is_focused()) << "the opened window takes the typing";
+    kv::Input& input = kv::Input::ensure(menu.world);
+    input.tap(glm::vec2(field->game_object().transform().position()));  // a tap keeps it
+    menu.Step(2);
+    input.queue_text("plumage31");
+    menu.Step(2);
+    ASSERT_EQ(field->text(), "plumage31");
+    if (c.back) menu.Back();
+    else menu.Press(buttons::kRedeemClose);
+    menu.Step(60);
+    EXPECT_FALSE(menu.Shown("Redeem Code Window/Content"));
+    EXPECT_EQ(Prefs::GetInt("tickets"), 0);
+    EXPECT_FALSE(Prefs::HasKey("plumage31"));
+    EXPECT_EQ(MenuManager::Instance()->currentState, MenuState::ShopState);
+  }
+}
+
 TEST(ShopScreen, TheBotCollectsTheDailyTicketAndBuysCheapestFirst) {
   kv::World world;
   kv::World::Scope scope(world);

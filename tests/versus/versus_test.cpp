@@ -150,7 +150,7 @@ TEST(Versus, AMatchToAWinnerThroughKeysStoresItsCounts) {
   EXPECT_TRUE(menu.Shown("Red Victory Screen/Victory Duo"));
   menu.Step(5 * 60);  // the menu button comes a while later
   EXPECT_FALSE(menu.Shown("Blue Victory Screen"));
-  menu.Press(korvane::buttons::kRedVersusMenu);
+  menu.Back();  // the back key takes the winner's menu button
   menu.Step(5);
   ASSERT_NE(MenuManager::Instance(), nullptr);
   EXPECT_FALSE(menu.Shown("Red Victory Screen")) << "back in a fresh menu";

@@ -15,7 +15,9 @@
 #include "scenes/shop_content.h"
 #include "modes/DailyBossSchedule.h"
 #include "services/AdvertisementManager.h"
+#include "players/KeyBindings.h"
 #include "shell/BackButton.h"
+#include "shell/KeyInvokeButton.h"
 #include "shell/MenuManager.h"
 #include "shell/PulseAnimation.h"
 #include "shell/SuddenAppearAnimation.h"
@@ -160,6 +162,11 @@ ShopItem* BuildTile(const ui::Kit& ui, kv::GameObject* list, const ShopItemConte
   return item;
 }
 
+// A window's main button takes the confirm keys (Enter, a pad's A) while it is shown.
+void ConfirmKeys(kv::Button* button) {
+  for (const kv::Key key : keys::kConfirm) button->game_object().add_component<KeyInvokeButton>()->keyCode = key;
+}
+
 // Closes a window with the back key while it is open.
 BackButton* WindowBackKey(kv::GameObject* keys, kv::GameObject* content, kv::Button* close) {
   auto* back = keys->add_component<BackButton>();
@@ -205,6 +212,7 @@ ShopBuyWindow* BuildBuyWindow(const ui::Kit& ui, kv::GameObject* canvas, kv::Gam
   kv::Button* buy = top.Button(parts.content, buttons::kShopBuy, {0.0f, -340.0f}, {440.0f, 130.0f}, "BUY",
                                ui::kGreen, ui::Calls(window, &ShopBuyWindow::Buy));
   window->buyButton = &buy->game_object();
+  ConfirmKeys(buy);
   window->buttons.emplace_back(buy);
   kv::GameObject* sold = ui.Node(parts.content, "Sold", {0.0f, -340.0f});
   text.Caption(sold, "SOLD!", 100.0f, ui::kGreen);
@@ -274,6 +282,7 @@ DailyParts BuildDailyTicket(const ui::Kit& ui, kv::GameObject* screen, kv::GameO
   kv::Button* close = ptop.Button(window.content, buttons::kDailyTicketClose, {0.0f, -300.0f}, {360.0f, 100.0f},
                                   "CLOSE", ui::kRed, ui::Calls(window.window, &Window::Disappear));
   for (kv::Button* b : {free, video, close}) window.window->buttons.emplace_back(b);
+  ConfirmKeys(free);
   WindowBackKey(keys, window.content, close);
   daily->dailyTicketWindow = window.window;
 
@@ -375,7 +384,8 @@ RedeemParts BuildRedeemWindow(const ui::Kit& ui, kv::GameObject* screen, kv::Gam
   }
 
   // Enter in the field and the button both submit, once per text: a tap on
-  // the button also ends the edit.
+  // the button also ends the edit. Leaving the field (back key, close, a tap
+  // elsewhere) does not.
   auto submitted = std::make_shared<bool>(false);
   kv::Ref<RedeemCode> redeemRef = redeem;
   kv::Ref<RefreshRewards> checklistRef = checklist;
@@ -390,7 +400,7 @@ RedeemParts BuildRedeemWindow(const ui::Kit& ui, kv::GameObject* screen, kv::Gam
     *submitted = false;
     if (kv::GameObject* d = doneRef.get()) d->set_active(false);
   };
-  field->on_end_edit += [submit](const std::string&) { submit(); };
+  field->on_submit += [submit](const std::string&) { submit(); };
   kv::Button* enter = top.Button(window.content, buttons::kRedeemEnter, {0.0f, 50.0f}, {440.0f, 110.0f}, "REDEEM",
                                  ui::kGreen, submit);
   kv::Button* close = top.Button(window.content, buttons::kRedeemClose, {0.0f, -410.0f}, {360.0f, 100.0f}, "CLOSE",
@@ -409,6 +419,7 @@ RedeemParts BuildRedeemWindow(const ui::Kit& ui, kv::GameObject* screen, kv::Gam
                 if (RefreshRewards* c = checklistRef.get()) c->Refresh();
                 *submitted = false;
                 if (Window* w = windowRef.get()) w->Appear();
+                if (kv::InputField* f = fieldRef.get()) f->activate();
               });
   return {redeem, window.content};
 }
