@@ -177,6 +177,11 @@ void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 // timers and the redeem-code window (codes from data/redeem_codes.json).
 void BuildShopScreen(const ui::Kit& ui, MainScene& scene, const Shell& shell, const std::filesystem::path& dataDir);
 
+// The spaceship editor on the carousel's creation screen: the balance of
+// tokens, the grid, its tools and stat upgrades, the saved ship's picture,
+// and the custom ship's look and entries in the match and its lists.
+void BuildSpaceshipCreation(const ui::Kit& ui, kv::GameObject* screen, MainScene& scene, const Shell& shell);
+
 // The arena's map list on its screen: MapManager, filled each time
 // `openArena` is pressed, and LoadMap on `keeper` to restore the last choice.
 void BuildArenaMaps(const ui::Kit& ui, kv::GameObject* screen, kv::Button* openArena, kv::GameObject* keeper);
