@@ -30,6 +30,7 @@ void Pixel::OnEnter(const kv::PointerEvent&) {
 }
 
 void Pixel::Refresh() {
+  if (kv::GameObject* mark = darkMark.get()) mark->set_active(IsSelected && IsDark);
   kv::Image* square = image.get();
   if (square == nullptr) return;
   square->color = !IsSelected ? _defaultColor.with_alpha(0.0f) : IsDark ? _darkColor : _defaultColor;

@@ -22,6 +22,8 @@ class Pixel : public kv::Component {
   kv::Ref<kv::Image> image;
   kv::Color _defaultColor = kv::Color::rgb8(175, 231, 254);
   kv::Color _darkColor = kv::Color::rgb8(175, 231, 254).with_alpha(0.8f);
+  // Optional: shown on a dark cell, so that dark reads at a glance.
+  kv::Ref<kv::GameObject> darkMark;
 
   // Off turns on (light); on toggles between light and dark.
   void SelectPixel();

@@ -182,7 +182,9 @@ void SpaceshipCreation::SelectTool_Check() {
   kv::GameObject* parent = checkGridParent.get();
   const kv::GameObject* grid = gridParent.get();
   if (parent == nullptr || grid == nullptr) return;
-  // A copy of the grid's squares in the preview's colours, deaf to touches.
+  // A copy of the grid's squares in the preview's colours, deaf to touches,
+  // drawn over the preview's own panel.
+  const kv::Image* panel = checkScreen ? checkScreen->get_component<kv::Image>() : nullptr;
   kv::GameObject* copy = world().create_object(grid->name() + " Preview", parent);
   copy->transform().set_local_position(glm::vec3(0.0f));
   copy->transform().set_local_scale(1.0f);
@@ -194,8 +196,8 @@ void SpaceshipCreation::SelectTool_Check() {
     cell->transform().set_local_position(child->transform().local_position());
     auto* image = cell->add_component<kv::Image>();
     image->size = square->size;
-    image->sorting_layer = square->sorting_layer;
-    image->order_in_layer = square->order_in_layer;
+    image->sorting_layer = panel != nullptr ? panel->sorting_layer : square->sorting_layer;
+    image->order_in_layer = panel != nullptr ? panel->order_in_layer + 1 : square->order_in_layer;
     image->raycast_target = false;
     image->color = !pixel->IsSelected ? kv::Color::clear() : pixel->IsDark ? kCheckDark : kCheckLight;
   }

@@ -149,6 +149,16 @@ TEST(EditorScreen, TheMouseDrawsAndErasesAlongADrag) {
   input.queue_touch_move(0, game.CellAt(45));
   game.Step(2);
   EXPECT_EQ(game.store().get_string(SpaceshipCreation::kCurrentCreation), "9,0|18,1|27,1|36,0|58,0|59,0|67,0|68,0");
+  // The preview copies the grid in the ship's colours, and takes no touches.
+  game.Press(editor_buttons::kCheck);
+  kv::GameObject* preview = SpaceshipCreation::Instance()->checkGridParent->children().at(0);
+  ASSERT_EQ(preview->children().size(), 126u);
+  const kv::Image* dark = preview->children()[18]->get_component<kv::Image>();
+  EXPECT_EQ(dark->color, kv::Color::rgb8(155, 0, 29));
+  EXPECT_FALSE(dark->raycast_target);
+  EXPECT_EQ(preview->children()[9]->get_component<kv::Image>()->color, kv::Color::rgb8(255, 0, 47));
+  EXPECT_EQ(preview->children()[0]->get_component<kv::Image>()->color.a, 0.0f);
+  game.Press(editor_buttons::kCheckClose);
   game.Press(editor_buttons::kErase);
   drag(9, 27);
   EXPECT_EQ(game.store().get_string(SpaceshipCreation::kCurrentCreation), "36,0|58,0|59,0|67,0|68,0");

@@ -64,6 +64,7 @@ Window* Confirm(const ui::Kit& ui, kv::GameObject* screen, const std::string& na
 kv::GameObject* BuildGrid(const ui::Kit& ui, kv::GameObject* screen) {
   const ui::Kit backs = ui.On(kMenuLayer + 1);
   const ui::Kit cells = ui.On(kMenuLayer + 2);
+  const ui::Kit marks = ui.On(kMenuLayer + 3);
   kv::GameObject* backdrop = ui.Node(screen, "Creation Grid Backdrop", kGridAt);
   ui.Panel(backdrop, {kCell * CreationText::kColumns + 24.0f, kCell * CreationText::kRows + 24.0f}, ui::kPanel, "");
   kv::GameObject* grid = ui.Node(screen, kGrid, kGridAt);
@@ -75,8 +76,12 @@ kv::GameObject* BuildGrid(const ui::Kit& ui, kv::GameObject* screen) {
               permanent ? ui::kGold.with_alpha(0.35f) : ui::kPanelEdge.with_alpha(0.6f));
     kv::Image* square = cells.Box("Pixel " + std::to_string(index), grid, at, {kCell - 4.0f, kCell - 4.0f},
                                   kCellLight.with_alpha(0.0f), true);
+    kv::Image* mark = marks.Box("Dark", &square->game_object(), {0.0f, 0.0f}, {kCell * 0.4f, kCell * 0.4f},
+                                kDetailShade);
+    mark->game_object().set_active(false);
     auto* pixel = square->game_object().add_component<Pixel>();
     pixel->image = square;
+    pixel->darkMark = &mark->game_object();
     pixel->isPermanent = permanent;
   }
   return grid;
@@ -183,13 +188,13 @@ void BuildSpaceshipCreation(const ui::Kit& ui, kv::GameObject* screen, MainScene
   editor->gridParent = BuildGrid(ui, screen);
 
   // Locked: a veil over the grid that says how to open it.
-  const ui::Kit veil = ui.On(kMenuLayer + 3);
+  const ui::Kit veil = ui.On(kMenuLayer + 4);
   kv::GameObject* lock = veil.Node(screen, "Creation Locked", kGridAt);
   veil.Panel(lock, {kCell * CreationText::kColumns + 24.0f, kCell * CreationText::kRows + 24.0f},
              ui::kNavy.with_alpha(0.55f), "")
       ->raycast_target = true;
-  veil.On(kMenuLayer + 4).Caption(lock, "LOCKED", 72.0f, ui::kGold, {0.0f, 40.0f});
-  veil.On(kMenuLayer + 4)
+  veil.On(kMenuLayer + 5).Caption(lock, "LOCKED", 72.0f, ui::kGold, {0.0f, 40.0f});
+  veil.On(kMenuLayer + 5)
       .Label("Locked Text", lock, {0.0f, -50.0f}, "Spend a token to draw a new ship.", 36.0f, ui::kWhite);
   editor->lockObject = lock;
 
