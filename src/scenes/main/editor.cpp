@@ -118,8 +118,8 @@ ProgressionBar* BuildStat(const ui::Kit& ui, kv::GameObject* parent, const char*
 
 // The saved ship as the selection shows it: body and dark detail.
 void BuildShipPicture(const ui::Kit& ui, kv::GameObject* parent, SpaceshipCreation* editor) {
-  kv::GameObject* picture = ui.Node(parent, "Custom Ship", {0.0f, -620.0f});
-  ui.Caption(picture, "YOUR SHIP", 32.0f, ui::kDim, {-380.0f, 0.0f});
+  kv::GameObject* picture = ui.Node(parent, "Custom Ship", {0.0f, -640.0f});
+  ui.Caption(picture, "YOUR SHIP", 32.0f, ui::kDim, {0.0f, 145.0f});
   ui.Panel(picture, {560.0f, 240.0f}, ui::kPanel, "");
   kv::Image* base = ui.On(kMenuLayer + 1).Box("Base", picture, {0.0f, 0.0f}, {1.0f, 1.0f}, kCellLight);
   kv::Image* detail = ui.On(kMenuLayer + 2).Box("Detail", picture, {0.0f, 0.0f}, {1.0f, 1.0f}, kDetailShade);
