@@ -13,6 +13,7 @@
 #include "bot/Autoplay.h"
 #include "economy/SelectableList.h"
 #include "economy/Spaceship.h"
+#include "economy/TicketManager.h"
 #include "economy/SpaceshipManager.h"
 #include "economy/SpaceshipSelectable.h"
 #include "editor/EditorButtons.h"
@@ -24,6 +25,7 @@
 #include "engine/image.h"
 #include "engine/input.h"
 #include "engine/store.h"
+#include "engine/text.h"
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "scenes/main_scene.h"
@@ -126,8 +128,10 @@ TEST(EditorScreen, TheMouseDrawsAndErasesAlongADrag) {
   StoreFile file;
   Game game(file.file, [](kv::Store& s) { s.set_int("tokens", 1); });
   game.Press("Bar Creation");
+  EXPECT_EQ(TicketManager::Instance()->tokenAmount_Text->text, "1");
   game.Press(editor_buttons::kMake);
   game.Press(editor_buttons::kBuyYes);
+  EXPECT_EQ(TicketManager::Instance()->tokenAmount_Text->text, "0");
   game.Press(editor_buttons::kDestroy);
   game.Press(editor_buttons::kDestroyYes);
   kv::Input& input = kv::Input::ensure(game.world);

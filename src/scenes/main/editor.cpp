@@ -91,22 +91,9 @@ kv::GameObject* BuildGrid(const ui::Kit& ui, kv::GameObject* screen) {
 // its token cost.
 ProgressionBar* BuildStat(const ui::Kit& ui, kv::GameObject* parent, const char* title, float y, const char* button,
                           SpaceshipCreation* editor, bool isSpeed, kv::Text** cost, kv::GameObject** upgrade) {
-  const ui::Kit fill = ui.On(kMenuLayer + 1);
-  const ui::Kit marks = ui.On(kMenuLayer + 2);
   ui.Caption(parent, title, 40.0f, ui::kWhite, {-390.0f, y});
-  kv::GameObject* barObject = ui.Node(parent, std::string(title) + " Bar", {-20.0f, y});
-  auto* bar = barObject->add_component<ProgressionBar>();
-  bar->unitSize = kBarUnit;
-  ui.Panel(ui.Node(barObject, "Back"), {5.0f * kBarUnit, 0.6f * kBarUnit}, ui::kPanelEdge, "");
-  kv::Image* level =
-      fill.Panel(ui.Node(barObject, "Fill", {-2.5f * kBarUnit, 0.0f}), {0.0f, 0.6f * kBarUnit}, ui::kGreen, "");
-  level->pivot = {0.0f, 0.5f};
-  bar->bar = level;
-  kv::GameObject* dividers = ui.Node(barObject, "Dividers");
-  for (int i = 1; i < CreationText::kMaxLevel; ++i)
-    marks.Panel(ui.Node(dividers, "Divider", {(-2.5f + 0.625f * static_cast<float>(i)) * kBarUnit, 0.0f}),
-                {4.0f, 0.6f * kBarUnit}, ui::kNavy, "");
-  bar->dividersParent = dividers;
+  ProgressionBar* bar = BuildProgressionBar(ui, parent, std::string(title) + " Bar", {-20.0f, y},
+                                            {kBarUnit, CreationText::kMaxLevel, ui::kPanelEdge, ui::kGreen, 4.0f});
   kv::Button* up = ui.Button(parent, button, {350.0f, y}, {200.0f, 100.0f}, "", ui::kBlue,
                              ui::Calls(editor, &SpaceshipCreation::TryUpgrade, isSpeed));
   const ui::Kit top = ui.On(kMenuLayer + 2);
