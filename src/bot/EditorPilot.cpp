@@ -18,10 +18,12 @@
 
 namespace {
 
-// The shop's token: its tile and the buy window's button.
+// The shop's token: its tab, its tile and the buy window's button.
 constexpr const char* kShopBar = "Bar Shop";
-constexpr const char* kShopToken = "Shop Token";
+constexpr const char* kShopTokens = "Shop Tab Tokens";
+constexpr const char* kShopToken = "Shop Item TOKEN";
 constexpr const char* kShopBuy = "Shop Buy";
+constexpr const char* kShopClose = "Shop Close";
 constexpr const char* kCreationBar = "Bar Creation";
 
 bool Showing(const kv::Ref<Window>& window) {
@@ -62,10 +64,16 @@ kv::Routine EditorPilot::Press(kv::Input& input, const char* button, float secon
 kv::Routine EditorPilot::BuyToken(kv::Input& input) {
   input.press_button(kShopBar);
   co_await kv::wait_until([] { return Settled(MenuState::ShopState); });
+  input.press_button(kShopTokens);
+  co_await kv::wait_realtime(0.3f);
   if (input.press_button(kShopToken)) {
     co_await kv::wait_realtime(0.8f);
+    // Too few coupons: the shop says so and the window stays; the editor
+    // then refuses the slot with its own warning.
     input.press_button(kShopBuy);
-    co_await kv::wait_realtime(1.5f);
+    co_await kv::wait_realtime(1.6f);
+    // A refused purchase leaves the window open.
+    if (input.press_button(kShopClose)) co_await kv::wait_realtime(0.8f);
   }
   input.press_button(kCreationBar);
   co_await kv::wait_until([] { return Settled(MenuState::SpaceshipCreationState); });

@@ -83,11 +83,14 @@ struct Game {
   }
 };
 
-std::string RunBot(const std::filesystem::path& file, const char* creation, int tokens) {
+std::string RunBot(const std::filesystem::path& file, const char* creation, int tokens, int coupons = 0) {
   AutoplayConfig bot;
   bot.mode = "editor";
   bot.creation = creation;
-  Game game(file, [tokens](kv::Store& s) { s.set_int("tokens", tokens); }, &bot);
+  Game game(file, [tokens, coupons](kv::Store& s) {
+    s.set_int("tokens", tokens);
+    s.set_int("coupons", coupons);
+  }, &bot);
   for (int i = 0; i < 6000 && !game.world.quit_requested(); ++i) game.Step();
   const Autoplay* autoplay = game.world.service<Autoplay>();
   EXPECT_TRUE(autoplay->finished) << creation;
@@ -98,29 +101,36 @@ TEST(EditorBot, DrawsItsShipThroughTheScreenOrReportsTheWarningShown) {
   struct Case {
     const char* creation;
     int tokens;
+    int coupons;
     const char* result;
   };
+  // The shop's token costs 2 coupons.
   const Case cases[] = {
-      {kNarrowShip, 1, "saved"},
-      {CreationText::kPreset, 2, "saved"},
+      {kNarrowShip, 1, 0, "saved"},
+      {CreationText::kPreset, 2, 0, "saved"},
       // Columns 3..7: one too few.
-      {"30,0|39,0|49,0|57,0|58,0|59,0|67,0|68,0", 1, "Spaceship not wide enough!"},
-      {"0,0|21,0|30,0|39,0|49,0|57,0|58,0|59,0|67,0|68,0", 1, "All pixels must connect!"},
-      {kNarrowShip, 0, "Not enough Tokens!"},
+      {"30,0|39,0|49,0|57,0|58,0|59,0|67,0|68,0", 1, 0, "Spaceship not wide enough!"},
+      {"0,0|21,0|30,0|39,0|49,0|57,0|58,0|59,0|67,0|68,0", 1, 0, "All pixels must connect!"},
+      {kNarrowShip, 0, 1, "Not enough Tokens!"},
+      {kNarrowShip, 0, 3, "saved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.creation);
     StoreFile file;
-    EXPECT_EQ(RunBot(file.file, c.creation, c.tokens), c.result);
+    EXPECT_EQ(RunBot(file.file, c.creation, c.tokens, c.coupons), c.result);
     kv::StoreOpenResult reopened = kv::Store::open(file.file);
     ASSERT_TRUE(reopened.store);
     kv::Store& store = *reopened.store;
     const bool saved = std::string(c.result) == "saved";
     EXPECT_EQ(store.get_string(SpaceshipCreation::kCreation), saved ? c.creation : CreationText::kPreset);
     EXPECT_EQ(store.get_int(SpaceshipCreation::kSaved), saved ? 1 : 0);
-    // A slot was bought whenever there was a token for it.
-    EXPECT_EQ(store.get_int("tokens"), c.tokens > 0 ? c.tokens - 1 : 0);
-    EXPECT_EQ(store.get_int(SpaceshipCreation::kCanCreate), !saved && c.tokens > 0 ? 1 : 0);
+    // A token is bought when none is left and the coupons reach; a slot
+    // takes one whenever there is one.
+    const bool bought = c.tokens == 0 && c.coupons >= 2;
+    const int tokens = c.tokens + (bought ? 1 : 0);
+    EXPECT_EQ(store.get_int("coupons"), c.coupons - (bought ? 2 : 0));
+    EXPECT_EQ(store.get_int("tokens"), tokens > 0 ? tokens - 1 : 0);
+    EXPECT_EQ(store.get_int(SpaceshipCreation::kCanCreate), !saved && tokens > 0 ? 1 : 0);
   }
 }
 
