@@ -107,6 +107,8 @@ void SpaceshipCreation::Init() {
   const bool remake = purchasedBefore && Prefs::GetInt(kPurchased) > 0;
   SetShown(makeSpaceship, !remake);
   SetShown(remakeSpaceship, remake);
+  for (const kv::Ref<SpaceshipSelectable>& entry : customEntries)
+    if (entry) AdoptEntryPictures(&entry->game_object());
   // The preset first: it stays on show if the saved ship cannot be read.
   Render(*CreationText::Parse(CreationText::kPreset), true);
   SetCurrentCreation();
@@ -254,14 +256,21 @@ void SpaceshipCreation::SetCreation() {
   else SetStats();
 }
 
-void SpaceshipCreation::AddSelectablePictures(kv::GameObject* base, kv::GameObject* detail) {
-  allBaseTransforms_Selectables.emplace_back(base);
-  allDetailTransforms_Selectables.emplace_back(detail);
-  ScalePictures(pictureScale_);
+void SpaceshipCreation::AdoptEntryPictures(kv::GameObject* object) {
+  for (kv::GameObject* child : object->children()) AdoptEntryPictures(child);
+  auto* icon = object->get_component<kv::Image>();
+  if (icon == nullptr || !icon->sprite.starts_with(kCustomSprite)) return;
+  // The detail lies over the body, one step up, in the same box.
+  kv::GameObject* detailObject = world().create_object("Custom Detail", object);
+  auto* detail = detailObject->add_component<kv::Image>();
+  detail->sorting_layer = icon->sorting_layer;
+  detail->order_in_layer = icon->order_in_layer + 1;
+  detail->raycast_target = false;
+  detail->color = detailColor;
+  entryPictures_.push_back({object, detailObject, icon->size.x / static_cast<float>(kImageWidth)});
 }
 
 void SpaceshipCreation::ScalePictures(float k) {
-  pictureScale_ = k;
   for (const auto* list : {&allBaseTransforms_Selectables, &allDetailTransforms_Selectables})
     for (const kv::Ref<kv::GameObject>& picture : *list)
       SetPicture(picture.get(), list == &allBaseTransforms_Selectables ? spaceshipBase_Tex : spaceshipDetail_Tex,
@@ -270,6 +279,10 @@ void SpaceshipCreation::ScalePictures(float k) {
     for (const kv::Ref<kv::GameObject>& picture : *list)
       SetPicture(picture.get(), list == &allBaseTransforms_Playables ? spaceshipBase_Tex : spaceshipDetail_Tex,
                  defaultScaleX_Playables * k, defaultScaleY_Playables * k);
+  for (const EntryPicture& picture : entryPictures_) {
+    SetPicture(picture.base.get(), spaceshipBase_Tex, picture.unitsPerPixel * k, picture.unitsPerPixel * k);
+    SetPicture(picture.detail.get(), spaceshipDetail_Tex, picture.unitsPerPixel * k, picture.unitsPerPixel * k);
+  }
 }
 
 void SpaceshipCreation::Render(const std::vector<Cell>& cells, bool preset) {

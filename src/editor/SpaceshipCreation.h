@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/CreationText.h"
+#include "engine/color.h"
 #include "engine/ref.h"
 #include "engine/scene_singleton.h"
 
@@ -98,8 +99,12 @@ class SpaceshipCreation : public kv::SceneSingleton<SpaceshipCreation> {
   float defaultScaleX_Playables = 12.0f;
   float defaultScaleY_Playables = 12.0f;
   // The custom ship's entries of the selection lists: they take its speed
-  // and size, and unlock once a ship is saved.
+  // and size, and unlock once a ship is saved. An image under an entry that
+  // shows the custom ship's atlas sprite takes the drawing instead, in its
+  // own box, with a detail image added over it.
   std::vector<kv::Ref<SpaceshipSelectable>> customEntries;
+  static constexpr const char* kCustomSprite = "ship_custom";
+  kv::Color detailColor = kv::Color::rgb8(0x0b, 0x0a, 0x24, 150);
 
   // Called once by SpaceshipCreation_Assist when the menu starts.
   void Init();
@@ -122,10 +127,6 @@ class SpaceshipCreation : public kv::SceneSingleton<SpaceshipCreation> {
   void UsedUpgrade();
   void SendSpaceshipLog();
 
-  // A picture pair of the custom ship added after the start (a selection
-  // panel built later): shown at once at the current scale.
-  void AddSelectablePictures(kv::GameObject* base, kv::GameObject* detail);
-
   // The cells under gridParent, in index order.
   std::vector<Pixel*> Cells() const;
   Pixel* PixelAt(int index) const;
@@ -142,10 +143,16 @@ class SpaceshipCreation : public kv::SceneSingleton<SpaceshipCreation> {
   // the stats; `preset` uses the fixed box of the start and no scaling.
   void Render(const std::vector<CreationText::Cell>& cells, bool preset);
   void ScalePictures(float k);
+  void AdoptEntryPictures(kv::GameObject* object);
   static void Open(const kv::Ref<Window>& window);
 
   kv::Ref<kv::GameObject> preview_;
-  float pictureScale_ = 1.0f;
+  struct EntryPicture {
+    kv::Ref<kv::GameObject> base;
+    kv::Ref<kv::GameObject> detail;
+    float unitsPerPixel = 1.0f;
+  };
+  std::vector<EntryPicture> entryPictures_;
   // The drawing's box before the size level shrinks it.
   glm::vec2 hitBox_{140.0f, 40.0f};
 };

@@ -37,6 +37,7 @@ struct Editor {
   kv::Text* warningText = nullptr;
   Spaceship* red = nullptr;
   SpaceshipSelectable* entry = nullptr;
+  kv::Image* icon = nullptr;
   Opened* buy = nullptr;
   Opened* finish = nullptr;
   Opened* upgrade = nullptr;
@@ -69,6 +70,10 @@ struct Editor {
     entry->id = 23;
     entry->unlockAchievement = SpaceshipCreation::kSaved;
     editor->customEntries.emplace_back(entry);
+    // A selection cell's icon, as a panel draws the ship from the atlas.
+    icon = world.create_object("Icon", world.create_object("Cell", &entry->game_object()))->add_component<kv::Image>();
+    icon->sprite = "ship_custom";
+    icon->size = {90.0f, 84.0f};
     buy = world.create_object("Buy")->add_component<Opened>();
     finish = world.create_object("Finish")->add_component<Opened>();
     upgrade = world.create_object("Upgrade")->add_component<Opened>();
@@ -129,6 +134,13 @@ TEST(SpaceshipCreation, ANewPlayerStartsLockedWithThePresetAndItsBox) {
   const kv::Image* picture = e.editor->allBaseTransforms_Selectables[0]->get_component<kv::Image>();
   EXPECT_EQ(picture->texture, e.editor->spaceshipBase_Tex);
   EXPECT_EQ(picture->size, glm::vec2(18.0f * 12.0f, 10.0f * 12.0f));
+  // The entry's icon shows the drawing in its own width, the detail over it.
+  EXPECT_EQ(e.icon->texture, e.editor->spaceshipBase_Tex);
+  EXPECT_TRUE(e.icon->sprite.empty());
+  EXPECT_EQ(e.icon->size, glm::vec2(90.0f, 50.0f));
+  const kv::GameObject* detail = e.icon->game_object().find_child("Custom Detail");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->get_component<kv::Image>()->texture, e.editor->spaceshipDetail_Tex);
 }
 
 TEST(SpaceshipCreation, ASlotCostsOneTokenAndOnlyOneIsOpenAtATime) {
@@ -212,6 +224,7 @@ TEST(SpaceshipCreation, FinishingRefusesABadShapeAndSavesAGoodOneWithItsBox) {
   EXPECT_FLOAT_EQ(e.red->offsetHeight, 0.0f);
   const kv::Image* picture = e.editor->allBaseTransforms_Selectables[0]->get_component<kv::Image>();
   EXPECT_FLOAT_EQ(picture->size.x, 18.0f * 12.0f * 1.64f) << "a narrow ship is drawn larger";
+  EXPECT_FLOAT_EQ(e.icon->size.x, 90.0f * 1.64f);
   // Cell 21 is column 2, row 3: pixel (4, 5); the preset's cell 5 is gone.
   EXPECT_EQ(e.editor->spaceshipDetail_Tex->get_pixel(4, 5), kv::Color::white());
   EXPECT_EQ(e.editor->spaceshipBase_Tex->get_pixel(2, 3).a, 0.0f);
