@@ -140,6 +140,8 @@ void BuildPlayable(kv::World& world, SpaceshipManager* ships, SpaceshipCreation*
     effects->playerSprites.push_back({detail, detail->color, 1.0f});
   }
   if (kv::GameObject* flash = model->find_child("Flash")) editor->allBaseTransforms_Playables.emplace_back(flash);
+  // The flame sits under the drawing's box, which is shorter than a ship sprite.
+  if (kv::GameObject* flame = model->find_child("Flame")) flame->transform().set_local_position(glm::vec2(0.0f, isRed ? -62.0f : 62.0f));
   (isRed ? editor->spaceshipRed : editor->spaceshipBlue) = body;
 }
 
