@@ -1,8 +1,7 @@
 #include "bot/EditorPilot.h"
 
-#include <cmath>
-
 #include "bot/Autoplay.h"
+#include "bot/MenuSteps.h"
 #include "core/Prefs.h"
 #include "core/Warning.h"
 #include "core/Window.h"
@@ -32,11 +31,6 @@ bool Showing(const kv::Ref<Window>& window) {
   return content != nullptr && content->active_in_hierarchy();
 }
 
-bool Settled(MenuState state) {
-  const MenuManager* menus = MenuManager::Instance();
-  return menus == nullptr || (menus->currentState == state && std::abs(menus->Position(state).x) < 0.5f);
-}
-
 }  // namespace
 
 void EditorPilot::start() { start_routine(Run()); }
@@ -63,7 +57,7 @@ kv::Routine EditorPilot::Press(kv::Input& input, const char* button, float secon
 
 kv::Routine EditorPilot::BuyToken(kv::Input& input) {
   input.press_button(kShopBar);
-  co_await kv::wait_until([] { return Settled(MenuState::ShopState); });
+  co_await kv::wait_until([] { return menu_steps::Settled(MenuState::ShopState); });
   input.press_button(kShopTokens);
   co_await kv::wait_realtime(0.3f);
   if (input.press_button(kShopToken)) {
@@ -76,7 +70,7 @@ kv::Routine EditorPilot::BuyToken(kv::Input& input) {
     if (input.press_button(kShopClose)) co_await kv::wait_realtime(0.8f);
   }
   input.press_button(kCreationBar);
-  co_await kv::wait_until([] { return Settled(MenuState::SpaceshipCreationState); });
+  co_await kv::wait_until([] { return menu_steps::Settled(MenuState::SpaceshipCreationState); });
 }
 
 kv::Routine EditorPilot::TapCell(kv::Input& input, int index) {
@@ -98,10 +92,10 @@ kv::Routine EditorPilot::Run() {
   kv::Input& input = kv::Input::ensure(world());
   const auto cells = CreationText::Parse(autoplay->config.creation);
   co_await kv::wait_realtime(0.5f);
-  for (const char* answer : {"Update OK", "Rate Later"})
+  for (const char* answer : menu_steps::kStartNotices)
     if (input.press_button(answer)) co_await kv::wait_realtime(0.5f);
   input.press_button(kCreationBar);
-  co_await kv::wait_until([] { return Settled(MenuState::SpaceshipCreationState); });
+  co_await kv::wait_until([] { return menu_steps::Settled(MenuState::SpaceshipCreationState); });
   SpaceshipCreation* editor = SpaceshipCreation::Instance();
   if (editor == nullptr || !cells) {
     Finish("unavailable");
