@@ -82,7 +82,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   cli.add_option("--boss-preview", o.boss_preview, "Watch a boss fire: N, daily:N or random:LEVEL");
   auto* autoplay_opt = cli.add_option("--autoplay", o.autoplay, "Let a bot play a mode through the menus")
                            ->check(CLI::IsMember({"bossfight", "endless", "daily", "versus", "shop", "brickbreaker",
-                                                  "online-host", "online-join"}));
+                                                  "online-host", "online-join", "editor"}));
   auto* players_opt = cli.add_option("--players", players, "Players of the bot's match: 1 or 2")->needs(autoplay_opt);
   cli.add_option("--difficulty", o.difficulty, "Difficulty of the bot's match: normal or hard")
       ->check(CLI::IsMember({"normal", "hard"}))
@@ -98,6 +98,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   auto* online_opt = cli.add_option("--online-mode", o.online_mode, "Room the online bot creates or joins: bossfight or versus")
                          ->check(CLI::IsMember({"bossfight", "versus"}))
                          ->needs(autoplay_opt);
+  cli.add_option("--creation", o.creation, "The ship the editor bot draws: a creation text (\"58,0|59,0|...\")")
+      ->needs(autoplay_opt);
   cli.add_option("--summary", o.summary, "Write the run's JSON summary at exit: FILE, or - for stdout");
 
   auto fail = [&](const std::string& why) {
@@ -168,6 +170,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   }
   if (online_opt->count() > 0 && o.autoplay.rfind("online-", 0) != 0)
     return fail("--online-mode is for --autoplay online-host or online-join");
+  if ((o.autoplay == "editor") != !o.creation.empty())
+    return fail(o.creation.empty() ? "--autoplay editor needs --creation TEXT" : "--creation is for --autoplay editor");
   if (o.sandbox && !o.boss_preview.empty()) return fail("--sandbox and --boss-preview cannot be combined");
   if (o.dump_store && o.frames && !o.headless) return fail("--dump-store after --frames needs --headless");
   if (!o.screenshot.empty()) {

@@ -28,6 +28,7 @@ struct AppOptions {
   int autoplay_ship = 0;                 // for --autoplay: a ship id to fly; 0: ship 1, or random with --seed
   int autoplay_weapon = 0;               // for --autoplay: a weapon id to fire; 0 likewise
   std::string online_mode = "bossfight";  // for --autoplay online-host and online-join
+  std::string creation;               // for --autoplay editor: the ship the bot draws
   std::string summary;               // the run's JSON summary: a file, or "-" for stdout
 };
 

@@ -28,6 +28,7 @@
 #include "engine/store_service.h"
 #include "engine/world.h"
 #include "bot/Autoplay.h"
+#include "editor/CreationText.h"
 #include "online/RoomConnection.h"
 #include "scenes/game_scenes.h"
 #include "scenes/match_content.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
     autoplay.ship = options.autoplay_ship;
     autoplay.weapon = options.autoplay_weapon;
     autoplay.onlineMode = options.online_mode;
+    if (!options.creation.empty() && !CreationText::Parse(options.creation, &why)) return fail("--creation: " + why);
+    autoplay.creation = options.creation;
     InstallAutoplay(world, autoplay);
   }
 

@@ -8,6 +8,7 @@
 
 #include "bot/AutoPilot.h"
 #include "bot/BrickPilot.h"
+#include "bot/EditorPilot.h"
 #include "bot/OnlinePilot.h"
 #include "bot/ShopPilot.h"
 #include "bot/VersusPilot.h"
@@ -52,6 +53,7 @@ void Autoplay::Attach(kv::World& world, kv::GameObject* parent) {
   else if (config.mode == "shop") pilot->add_component<ShopPilot>();
   else if (config.mode == "brickbreaker") pilot->add_component<BrickPilot>();
   else if (config.mode == "online-host" || config.mode == "online-join") pilot->add_component<OnlinePilot>();
+  else if (config.mode == "editor") pilot->add_component<EditorPilot>();
   else pilot->add_component<AutoPilot>();
 }
 
@@ -110,9 +112,10 @@ bool ParseAutoplay(const std::string& mode, int players, const std::string& diff
     return false;
   };
   if (mode != "bossfight" && mode != "endless" && mode != "daily" && mode != "versus" && mode != "shop" &&
-      mode != "brickbreaker" && mode != "online-host" && mode != "online-join")
-    return fail("--autoplay: expected bossfight, endless, daily, versus, shop, brickbreaker, online-host or online-join, not \"" +
-                mode + "\"");
+      mode != "brickbreaker" && mode != "online-host" && mode != "online-join" && mode != "editor")
+    return fail(
+        "--autoplay: expected bossfight, endless, daily, versus, shop, brickbreaker, online-host, online-join or editor, not \"" +
+        mode + "\"");
   if (players != 1 && players != 2) return fail("--players: expected 1 or 2, got " + std::to_string(players));
   if (difficulty != "normal" && difficulty != "hard")
     return fail("--difficulty: expected normal or hard, got \"" + difficulty + "\"");

@@ -25,6 +25,8 @@ struct AutoplayConfig {
   int weapon = 0;
   // The room kind of online-host and online-join: "bossfight" or "versus".
   std::string onlineMode = "bossfight";
+  // The editor bot's drawing, a creation text.
+  std::string creation;
 };
 
 // The run a bot plays, kept by the world across scene loads, and its
@@ -35,6 +37,7 @@ class Autoplay : public kv::Service {
   // "victory", "defeat", "timeout" or "unavailable"; in versus the winner,
   // "red" or "blue"; in versus and the brick breaker "locked" while the
   // arena is.
+  // In the editor "saved" or the warning the screen showed.
   std::string result = "timeout";
   int levelsWon = 0;
   int livesLost = 0;

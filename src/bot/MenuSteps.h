@@ -24,4 +24,11 @@ inline bool ArenaSettled() {
   return menus == nullptr || std::abs(menus->Position(MenuState::ArenaState).x) < kSettled;
 }
 
+// `state` is the current screen and has slid into place.
+inline bool Settled(MenuState state) {
+  constexpr float kSettled = 0.5f;  // carousel units from the middle
+  const MenuManager* menus = MenuManager::Instance();
+  return menus == nullptr || (menus->currentState == state && std::abs(menus->Position(state).x) < kSettled);
+}
+
 }  // namespace menu_steps

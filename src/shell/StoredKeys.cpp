@@ -168,7 +168,8 @@ std::vector<Entry> MakeTable() {
       .String("SpaceshipCreation_CurrentCreation", Owner::SpaceshipCreation, std::nullopt)
       .Int("SpaceshipCreation_Speed", Owner::SpaceshipCreation, 3)
       .Int("SpaceshipCreation_Size", Owner::SpaceshipCreation, 3)
-      .Int("SpaceshipCreation_Purchased", Owner::SpaceshipCreation, 0);
+      .Int("SpaceshipCreation_Purchased", Owner::SpaceshipCreation, 0)
+      .Key("SpaceshipCreation_Saved");  // ships finished; unlocks the custom ship's entries
 
   b.In(Group::SeasonalEvents)
       .Prefix("event_halloween2021_used_spaceship", true)

@@ -124,7 +124,8 @@ TEST_F(AppCli, BadFlagsAndValuesAreOneLineAndStatusTwo) {
   const char* cases[] = {"--no-such-flag", "--frames -3", "--frames abc", "--fixed-dt 9", "--screenshot out.bmp",
                          "--seed", "--settings /nonexistent/settings.json", "--fixed-dt nan", "--backend ''",
                          "--boss-preview 11", "--autoplay bossfight --autoplay-skill genius",
-                         "--autoplay-skill novice", "--dump-store --frames 5"};
+                         "--autoplay-skill novice", "--dump-store --frames 5",
+                         "--autoplay editor --creation '58,0|59,0|67,0|68,0|'", "--autoplay editor"};
   for (const char* args : cases) {
     ProcessResult r = run_korvane(std::string(args) + " " + data_flag(), dir);
     EXPECT_EQ(r.status, 2) << args;
@@ -151,6 +152,17 @@ TEST_F(AppCli, TheDailyBotWithoutAnAttemptReportsUnavailable) {
   EXPECT_EQ(bricks.status, 0) << bricks.err;
   EXPECT_NE(bricks.out.find("\"result\":\"locked\""), std::string::npos) << bricks.out;
   EXPECT_NE(bricks.out.find("\"mode\":\"brickbreaker\""), std::string::npos) << bricks.out;
+}
+
+// A fresh player has no token: the editor bot reports the warning it saw.
+TEST_F(AppCli, TheEditorBotWithoutATokenReportsTheWarning) {
+  ProcessResult r = run_korvane(
+      "--headless --frames 3000 --autoplay editor --creation '21,1|30,0|39,0|49,0|57,0|58,0|59,0|67,0|68,0' "
+      "--summary - " + data_flag(),
+      dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"result\":\"Not enough Tokens!\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"mode\":\"editor\""), std::string::npos) << r.out;
 }
 
 TEST_F(AppCli, DumpStorePrintsEveryKeySortedWithItsType) {
@@ -260,6 +272,8 @@ TEST(AppOptions, BadValuesAreRefusedWithOneLineNamingTheFlag) {
       {{"--autoplay", "bossfight", "--players", "01x"}, "--players"},
       {{"--autoplay", "online-host", "--online-mode", "chess"}, "--online-mode"},
       {{"--autoplay", "versus", "--online-mode", "versus"}, "--online-mode"},
+      {{"--autoplay", "editor"}, "--creation"},
+      {{"--autoplay", "bossfight", "--creation", "58,0|59,0|67,0|68,0"}, "--creation"},
       {{"--backend", ""}, "--backend"},
       {{"--rooms", ""}, "--rooms"},
       {{"--data-dir", ""}, "--data-dir"},

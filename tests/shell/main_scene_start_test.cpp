@@ -350,7 +350,7 @@ TEST(GameStart, TheVipWindowPlaysAVideoAndPaysItsTicketsOnlyWhenItRunsToItsEnd) 
 }
 
 // The components the main scene has today that store defaults; the others
-// (daily ticket, daily boss, editor) come with their modes.
+// (daily ticket, daily boss) come with their modes.
 bool InThisBuild(StoredKeys::Owner owner) {
   using StoredKeys::Owner;
   switch (owner) {
@@ -360,6 +360,7 @@ bool InThisBuild(StoredKeys::Owner owner) {
     case Owner::TicketManager:
     case Owner::Modifiers:
     case Owner::SoundManager:
+    case Owner::SpaceshipCreation:
       return true;
     default:
       return false;

@@ -2,16 +2,12 @@
 // the item: the coupons spent always equal the prices of what is owned.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 
+#include "../store/kill_child.h"
 #include "../store/temp_dir.h"
 #include "core/Prefs.h"
 #include "economy/TicketManager.h"
@@ -74,24 +70,8 @@ TEST(PurchaseKill, TheCouponsSpentAlwaysMatchWhatIsOwned) {
   for (int round = 0; round < 12; ++round) {
     TempDir dir;
     const std::filesystem::path file = dir / "korvane.store";
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe[0]);
-      BuyForever(file, pipe[1]);
-    }
-    ::close(pipe[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(pipe[0], &byte, 1), 1) << "the child did not start";
-    ::close(pipe[0]);
     // From the first purchases to well into the token loop.
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+    ASSERT_EQ(KillAtRandom([&file](int ready) { BuyForever(file, ready); }, random), "");
 
     kv::StoreOpenResult opened = kv::Store::open(file);
     ASSERT_TRUE(opened) << opened.error;

@@ -29,22 +29,11 @@ BossFightInfo* BuildRecords(const ui::Kit& ui, kv::GameObject* menu) {
 // The coupon bar between the balances: 19 marks, so each ticket fills a
 // twentieth of it; the hint under it counts the last few tickets.
 void BuildCouponProgress(const ui::Kit& ui, kv::GameObject* menu, const Shell& shell) {
-  constexpr float kUnit = 64.0f;
-  const ui::Kit fillLayer = ui.On(kMenuLayer + 1);
   const ui::Kit marksLayer = ui.On(kMenuLayer + 2);
-  kv::GameObject* barObject = ui.Node(menu, "Coupon Progress", {0.0f, 860.0f});
-  auto* progress = barObject->add_component<ProgressionBar>();
-  progress->unitSize = kUnit;
-  ui.Panel(ui.Node(barObject, "Back"), {5.0f * kUnit, 0.6f * kUnit}, ui::kPanel, "");
-  kv::Image* fill =
-      fillLayer.Panel(ui.Node(barObject, "Fill", {-2.5f * kUnit, 0.0f}), {0.0f, 0.6f * kUnit}, ui::kBlueLight, "");
-  fill->pivot = {0.0f, 0.5f};
-  progress->bar = fill;
-  kv::GameObject* marks = ui.Node(barObject, "Dividers");
-  for (int i = 1; i < TicketManager::kTicketsPerCoupon; ++i)
-    marksLayer.Panel(ui.Node(marks, "Divider", {(-2.5f + 0.25f * static_cast<float>(i)) * kUnit, 0.0f}),
-                     {2.0f, 0.6f * kUnit}, ui::kNavy, "");
-  progress->dividersParent = marks;
+  ProgressionBar* progress = BuildProgressionBar(
+      ui, menu, "Coupon Progress", {0.0f, 860.0f},
+      {64.0f, TicketManager::kTicketsPerCoupon, ui::kPanel, ui::kBlueLight, 2.0f});
+  kv::GameObject* barObject = &progress->game_object();
   progress->progressText = marksLayer.Caption(barObject, "0/20", 24.0f, ui::kWhite, {0.0f, -45.0f});
   shell.tickets->couponProgress = progress;
 

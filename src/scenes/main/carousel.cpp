@@ -40,7 +40,7 @@ struct ScreenInfo {
 constexpr std::array<ScreenInfo, kMenuStates> kScreens = {{
     {MenuState::ShopState, "Shop Menu", "SHOP", buttons::kBarShop, "bar_shop", ""},
     {MenuState::SpaceshipCreationState, "Spaceship Creation Menu", "CREATE", buttons::kBarCreation, "bar_creation",
-     "Draw a ship of your own, pixel by pixel, and fly it."},
+     ""},
     {MenuState::BossFightState, "Boss Fight Menu", "BOSS FIGHT", buttons::kBarBossFight, "bar_bossfight", ""},
     {MenuState::ArenaState, "Arena Menu", "ARENA", buttons::kBarArena, "bar_arena", ""},
     {MenuState::LeaderboardsState, "Leaderboards Menu", "SCORES", buttons::kBarLeaderboards, "bar_leaderboards",
@@ -76,14 +76,6 @@ kv::GameObject* ComingScreen(const ui::Kit& ui, kv::GameObject* canvas, const Sc
              {700.0f, 160.0f})
       ->wrap = true;
   return screen;
-}
-
-// The creation screen shows the tokens the editor will spend.
-void BuildTokens(const ui::Kit& ui, kv::GameObject* screen, TicketManager* tickets) {
-  const ui::Kit text = ui.On(ui.layer() + 1);
-  kv::GameObject* row = ui.Node(screen, "Tokens", {0.0f, -620.0f});
-  text.Caption(row, "TOKENS", 34.0f, ui::kWhite, {-90.0f, 0.0f});
-  tickets->tokenAmount_Text = text.Caption(row, "0", 48.0f, ui::kGreen, {90.0f, 0.0f});
 }
 
 struct Bar {
@@ -200,7 +192,8 @@ void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell) {
   // hold wakes when they first open.
   for (std::size_t i = 0; i < kMenuStates; ++i)
     if (kScreens[i].state != menus->currentState) scene.screens[i]->set_active(false);
-  BuildTokens(screens, scene.screens[static_cast<std::size_t>(MenuState::SpaceshipCreationState)], shell.tickets);
+  BuildSpaceshipCreation(screens, scene.screens[static_cast<std::size_t>(MenuState::SpaceshipCreationState)], scene,
+                         shell);
   scene.barButtons = BuildBar(ui, canvas, menus).buttons;
   kv::GameObject* arena = scene.screens[static_cast<std::size_t>(MenuState::ArenaState)];
   kv::Button* openArena = BuildArenaScreen(screens, arena, scene.versus, scene.pauseButton,

@@ -11,6 +11,7 @@ class BrickBreakerManager;
 class DrawingLayer;
 class Launcher_Online;
 class Manager;
+class ProgressionBar;
 class SelectableList;
 class TicketManager;
 class VersusManager;
@@ -176,6 +177,24 @@ void BuildCarousel(const ui::Kit& ui, MainScene& scene, const Shell& shell);
 // kind with its buy window, the daily ticket and its window, the two reset
 // timers and the redeem-code window (codes from data/redeem_codes.json).
 void BuildShopScreen(const ui::Kit& ui, MainScene& scene, const Shell& shell, const std::filesystem::path& dataDir);
+
+// A segmented bar (ProgressionBar) of `segments` parts, 5 bar units of
+// `unit` canvas units long: its back, its fill growing from the left and the
+// marks between the parts, one and two layers up.
+struct BarLook {
+  float unit = 64.0f;
+  int segments = 20;
+  kv::Color back;
+  kv::Color fill;
+  float markWidth = 2.0f;
+};
+ProgressionBar* BuildProgressionBar(const ui::Kit& ui, kv::GameObject* parent, const std::string& name, glm::vec2 at,
+                                    const BarLook& look);
+
+// The spaceship editor on the carousel's creation screen: the balance of
+// tokens, the grid, its tools and stat upgrades, the saved ship's picture,
+// and the custom ship's look and entries in the match and its lists.
+void BuildSpaceshipCreation(const ui::Kit& ui, kv::GameObject* screen, MainScene& scene, const Shell& shell);
 
 // The arena's map list on its screen: MapManager, filled each time
 // `openArena` is pressed, and LoadMap on `keeper` to restore the last choice.
