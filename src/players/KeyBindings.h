@@ -30,6 +30,10 @@ inline constexpr ShipBinding kShips[] = {
 
 inline constexpr kv::Key kConfirm[] = {kv::Key::Enter, kv::Key::Pad1A, kv::Key::Pad2A};
 inline constexpr kv::Key kBack[] = {kv::Key::Escape, kv::Key::Back, kv::Key::Pad1B, kv::Key::Pad2B};
+// READY of the selection before a match: Enter for whoever shares the
+// keyboard, a pad's A for its own player only.
+inline constexpr kv::Key kReadyRed[] = {kv::Key::Enter, kv::Key::Pad1A};
+inline constexpr kv::Key kReadyBlue[] = {kv::Key::Enter, kv::Key::Pad2A};
 
 // Gives the input the confirm and back keys above.
 inline void ApplyMenuKeys(kv::Input& input) {

@@ -19,6 +19,7 @@
 #include "economy/SpaceshipManager.h"
 #include "economy/SpaceshipSelectable.h"
 #include "economy/WeaponSelectable.h"
+#include "modes/BossFightManager.h"
 #include "modes/DailyBossSchedule.h"
 #include "engine/input.h"
 #include "engine/store.h"
@@ -185,6 +186,24 @@ Sides SidesNow() {
   const BackgroundManager* b = BackgroundManager::Instance();
   return {b->redBlur.targetPosition.y, b->blueBlur.targetPosition.y, b->redBlur.targetColor.a,
           b->blueBlur.targetColor.a};
+}
+
+// One keyboard: Enter readies everyone shown; a pad's A only its own player.
+TEST(SelectionPanel, EnterReadiesEveryPlayerAndAPadsAOnlyItsOwn) {
+  struct Case {
+    kv::Key key;
+    bool red, blue;
+  };
+  for (const Case& c : {Case{kv::Key::Enter, true, true}, Case{kv::Key::Pad1A, true, false},
+                        Case{kv::Key::Pad2A, false, true}}) {
+    Menu menu;
+    menu.Press("2 Players");
+    menu.Press("Normal");
+    menu.Key(c.key);
+    const BossFightManager* fight = BossFightManager::Instance();
+    EXPECT_EQ(fight->redReady, c.red) << static_cast<int>(c.key);
+    EXPECT_EQ(fight->blueReady, c.blue) << static_cast<int>(c.key);
+  }
 }
 
 TEST(BackgroundSides, SoloHidesBlueTwoPlayersShowBothAndTheGlowsFollowThePlayerSwitch) {

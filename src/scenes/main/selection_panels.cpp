@@ -1,3 +1,4 @@
+#include <span>
 #include <string>
 
 #include "core/GameModeManager.h"
@@ -14,8 +15,10 @@
 #include "engine/draw_list.h"
 #include "engine/world.h"
 #include "modes/BossFightManager.h"
+#include "players/KeyBindings.h"
 #include "scenes/main/main_parts.h"
 #include "scenes/ui/selection_page.h"
+#include "shell/KeyInvokeButton.h"
 #include "shop/UnlockedOnlyToggle.h"
 
 namespace korvane::main_scene {
@@ -127,9 +130,11 @@ kv::Animator* BuildSelectionPanel(const ui::Kit& ui, kv::GameObject* parent, con
   Window::AddWindowStates(*animator);
   ui.Panel(panel, {1050.0f, 560.0f}, ui::kPanel.with_alpha(0.94f));
   BuildPlayerRows(ui.On(kSelectionLayer + 1), panel, match, isRed, {0.0f, 120.0f}, true);
-  ui.On(kSelectionLayer + 1)
-      .Button(panel, isRed ? buttons::kRedReady : buttons::kBlueReady, {0.0f, -232.0f}, {300.0f, 76.0f}, "READY",
-              color, ReadyOfCurrentMode(mode, isRed));
+  kv::Button* ready = ui.On(kSelectionLayer + 1)
+                          .Button(panel, isRed ? buttons::kRedReady : buttons::kBlueReady, {0.0f, -232.0f},
+                                  {300.0f, 76.0f}, "READY", color, ReadyOfCurrentMode(mode, isRed));
+  for (const kv::Key key : isRed ? std::span<const kv::Key>(keys::kReadyRed) : std::span<const kv::Key>(keys::kReadyBlue))
+    ready->game_object().add_component<KeyInvokeButton>()->keyCode = key;
   return animator;
 }
 
