@@ -30,10 +30,6 @@ namespace {
 std::string Str(int value) { return std::to_string(value); }
 std::string Flag(bool value) { return value ? "1" : "0"; }
 
-void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
-  if (kv::GameObject* o = object.get()) o->set_active(active);
-}
-
 TicketManager* Tickets(const kv::Ref<TicketManager>& ref) {
   if (TicketManager* t = ref.get()) return t;
   return TicketManager::Instance();
@@ -144,17 +140,17 @@ void DatabaseManager::RetryChain() {
 // ---- the start-up chain
 
 void DatabaseManager::ShowOfflineIndicators() {
-  SetActive(Connection, false);
-  SetActive(NoConnection, true);
-  SetActive(OnlyName, true);
-  SetActive(Name_Connection, false);
+  kv::set_active(Connection, false);
+  kv::set_active(NoConnection, true);
+  kv::set_active(OnlyName, true);
+  kv::set_active(Name_Connection, false);
 }
 
 void DatabaseManager::ShowOnlineIndicators() {
-  SetActive(Connection, true);
-  SetActive(NoConnection, false);
-  SetActive(OnlyName, false);
-  SetActive(Name_Connection, true);
+  kv::set_active(Connection, true);
+  kv::set_active(NoConnection, false);
+  kv::set_active(OnlyName, false);
+  kv::set_active(Name_Connection, true);
 }
 
 void DatabaseManager::RefreshNameLabel() {
@@ -162,8 +158,8 @@ void DatabaseManager::RefreshNameLabel() {
   const std::string name = Prefs::GetString(PlayerNameSettingManager::kName);
   // An empty name is no name either, as in the upload.
   if (name.empty() || IsNoName(name)) return;
-  SetActive(Connection, true);
-  SetActive(NoConnection, false);
+  kv::set_active(Connection, true);
+  kv::set_active(NoConnection, false);
   if (kv::Text* label = playerName_Text.get()) label->text = name;
 }
 

@@ -9,10 +9,6 @@ constexpr const char* kSnowballs = "event_christmas2022_snowballs";
 constexpr const char* kBadgeShips = "event_christmas2021_used_spaceship";
 constexpr const char* kBadgeCompleted = "event_christmas2021_completed";
 
-void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
-  if (kv::GameObject* o = object.get()) o->set_active(active);
-}
-
 void Play(const kv::Ref<kv::Animator>& animator, std::string_view state) {
   if (kv::Animator* a = animator.get()) a->play(state);
 }
@@ -22,15 +18,15 @@ void Play(const kv::Ref<kv::Animator>& animator, std::string_view state) {
 void GameEvent_Christmas::on_enable() {
   if (enabledOnce_) return;
   enabledOnce_ = true;
-  for (const auto* o : {&eventObject, &snowfall, &background, &allCompleted}) SetActive(*o, false);
-  SetActive(rewardsFor2021Completionist, Prefs::GetInt(kBadgeShips, 0) > 5);
+  for (const auto* o : {&eventObject, &snowfall, &background, &allCompleted}) kv::set_active(*o, false);
+  kv::set_active(rewardsFor2021Completionist, Prefs::GetInt(kBadgeShips, 0) > 5);
 }
 
 void GameEvent_Christmas::ShowEvent() {
-  SetActive(eventObject, true);
+  kv::set_active(eventObject, true);
   Play(appearAnimator, "Appear");
-  SetActive(snowfall, true);
-  SetActive(background, true);
+  kv::set_active(snowfall, true);
+  kv::set_active(background, true);
   Play(backgroundAnimator, "Appear");
   CheckTasks();
 }

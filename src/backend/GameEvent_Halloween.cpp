@@ -5,10 +5,6 @@
 
 namespace {
 
-void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
-  if (kv::GameObject* o = object.get()) o->set_active(active);
-}
-
 void Play(const kv::Ref<kv::Animator>& animator, std::string_view state) {
   if (kv::Animator* a = animator.get()) a->play(state);
 }
@@ -18,16 +14,16 @@ void Play(const kv::Ref<kv::Animator>& animator, std::string_view state) {
 void GameEvent_Halloween::on_enable() {
   if (enabledOnce_) return;
   enabledOnce_ = true;
-  for (const auto* o : {&eventObject, &bat, &background, &allCompleted, &ghost}) SetActive(*o, false);
+  for (const auto* o : {&eventObject, &bat, &background, &allCompleted, &ghost}) kv::set_active(*o, false);
 }
 
 void GameEvent_Halloween::ShowEvent() {
-  SetActive(eventObject, true);
+  kv::set_active(eventObject, true);
   Play(appearAnimator, "Appear");
-  SetActive(bat, true);
-  SetActive(background, true);
+  kv::set_active(bat, true);
+  kv::set_active(background, true);
   Play(backgroundAnimator, "Appear");
-  SetActive(ghost, true);
+  kv::set_active(ghost, true);
   CheckTasks();
 }
 

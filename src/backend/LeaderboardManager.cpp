@@ -10,10 +10,6 @@
 
 namespace {
 
-void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
-  if (kv::GameObject* o = object.get()) o->set_active(active);
-}
-
 void SetInteractable(const kv::Ref<kv::Button>& button, bool on) {
   if (kv::Button* b = button.get()) b->interactable = on;
 }
@@ -64,10 +60,10 @@ void LeaderboardManager::ShowBusy() {
   if (transport != nullptr && !transport->Answers())
     if (kv::GameObject* o = refreshingObject.get())
       if (kv::Text* t = o->get_component<kv::Text>()) t->text = "Offline: no scores";
-  SetActive(emptyText, false);
-  SetActive(ticketIcon, false);
-  SetActive(refreshingObject, true);
-  SetActive(listParent, false);
+  kv::set_active(emptyText, false);
+  kv::set_active(ticketIcon, false);
+  kv::set_active(refreshingObject, true);
+  kv::set_active(listParent, false);
 }
 
 void LeaderboardManager::GetMyLeaderboard() {
@@ -106,10 +102,10 @@ void LeaderboardManager::SetPlayers(const std::vector<LeaderboardPlayer_Data>& l
       default: rows[i]->SetColor(normal, normalPartner); break;
     }
   }
-  SetActive(ticketIcon, true);
-  SetActive(refreshingObject, false);
-  SetActive(listParent, true);
-  SetActive(emptyText, !AnyNamed(leaderboardPlayers));
+  kv::set_active(ticketIcon, true);
+  kv::set_active(refreshingObject, false);
+  kv::set_active(listParent, true);
+  kv::set_active(emptyText, !AnyNamed(leaderboardPlayers));
   SetInteractable(refreshButton, true);
   if (!isAllTime)
     if (LeaderboardWeeklyManager* weekly = leaderboardWeeklyManager.get()) weekly->OpenWeekly();
@@ -120,7 +116,7 @@ void LeaderboardManager::OpenWeekly() {
   if (!isAllTime) return;
   isAllTime = false;
   SetInteractable(allTimeButton, false);
-  SetActive(allTimeHider, true);
+  kv::set_active(allTimeHider, true);
   OpenLeaderboards();
 }
 
@@ -129,7 +125,7 @@ void LeaderboardManager::OpenAllTime() {
   if (isAllTime) return;
   if (LeaderboardWeeklyManager* weekly = leaderboardWeeklyManager.get()) weekly->CloseWeekly();
   SetInteractable(dailyButton, false);
-  SetActive(dailyHider, true);
+  kv::set_active(dailyHider, true);
   isAllTime = true;
   OpenLeaderboards();
 }
@@ -145,6 +141,6 @@ kv::Routine LeaderboardManager::TabCooldown(float seconds) {
   tabCooldown_ = {};
   SetInteractable(allTimeButton, true);
   SetInteractable(dailyButton, true);
-  SetActive(allTimeHider, false);
-  SetActive(dailyHider, false);
+  kv::set_active(allTimeHider, false);
+  kv::set_active(dailyHider, false);
 }

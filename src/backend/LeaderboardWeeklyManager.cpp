@@ -11,10 +11,6 @@
 
 namespace {
 
-void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
-  if (kv::GameObject* o = object.get()) o->set_active(active);
-}
-
 void Play(const kv::Ref<kv::Animator>& animator, std::string_view state) {
   if (kv::Animator* a = animator.get()) a->play(state);
 }
@@ -42,7 +38,7 @@ std::vector<LeaderboardPlayer*> LeaderboardWeeklyManager::Rows() const {
 void LeaderboardWeeklyManager::OpenWeekly() {
   DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
   if (db != nullptr) db->GetWeeklyWinnersLeaderboard(this);
-  SetActive(dailyStats, true);
+  kv::set_active(dailyStats, true);
 }
 
 void LeaderboardWeeklyManager::ManageWinners(const std::vector<LeaderboardEntry>& leaderboardPlayers,
@@ -55,9 +51,9 @@ void LeaderboardWeeklyManager::ManageWinners(const std::vector<LeaderboardEntry>
     rows[i]->Setup(leaderboardPlayers[i]);
     rows[i]->SetColor(*main[i], *partner[i]);
   }
-  SetActive(refreshingObject, false);
-  SetActive(listParent, true);
-  SetActive(emptyText, !AnyNamed(leaderboardPlayers));
+  kv::set_active(refreshingObject, false);
+  kv::set_active(listParent, true);
+  kv::set_active(emptyText, !AnyNamed(leaderboardPlayers));
   if (kv::Button* b = refreshButton.get()) b->interactable = true;
   if (InStateTagged(winnersAnimator, "Hide")) Play(winnersAnimator, "Show");
 }
@@ -67,7 +63,7 @@ void LeaderboardWeeklyManager::CloseWeekly() {
   bool below = false;
   if (kv::Animator* a = winnersAnimator.get()) below = a->transform().local_position().y < 30.0f;
   if (InStateTagged(winnersAnimator, "Show") || below) Play(winnersAnimator, "Hide");
-  SetActive(dailyStats, false);
+  kv::set_active(dailyStats, false);
 }
 
 void LeaderboardWeeklyManager::HideWinners() { Play(winnersAnimator, "HideInstant"); }

@@ -7,10 +7,6 @@
 
 namespace {
 
-void SetActive(const kv::Ref<kv::GameObject>& object, bool active) {
-  if (kv::GameObject* o = object.get()) o->set_active(active);
-}
-
 void SetInteractable(const kv::Ref<kv::Button>& button, bool on) {
   if (kv::Button* b = button.get()) b->interactable = on;
 }
@@ -32,18 +28,18 @@ const kv::NameRules& PlayerNameSettingManager::Rules() {
 
 void PlayerNameSettingManager::start() {
   const bool changedThisWeek = Prefs::HasKey(Stats::kChangeName) && Prefs::GetInt(Stats::kChangeName) == 0;
-  SetActive(changedNameGroup, changedThisWeek);
-  SetActive(normalGroup, !changedThisWeek);
+  kv::set_active(changedNameGroup, changedThisWeek);
+  kv::set_active(normalGroup, !changedThisWeek);
 }
 
 void PlayerNameSettingManager::HideAlerts() {
   for (const auto* alert : {&tooShort, &tooLong, &notAllowed, &available, &alreadyInUse, &acceptDenied})
-    SetActive(*alert, false);
+    kv::set_active(*alert, false);
 }
 
 void PlayerNameSettingManager::Show(const kv::Ref<kv::GameObject>& alert) {
   HideAlerts();
-  SetActive(alert, true);
+  kv::set_active(alert, true);
 }
 
 void PlayerNameSettingManager::ShowSettings() {
@@ -62,7 +58,7 @@ void PlayerNameSettingManager::ShowSettings() {
 void PlayerNameSettingManager::EnteredName() {
   const std::string input = inputfield ? inputfield->text() : std::string();
   HideAlerts();
-  SetActive(acceptDenied, true);
+  kv::set_active(acceptDenied, true);
   SetInteractable(acceptButton, false);
   nameAvailable.clear();
   // Every keystroke runs these checks: their steps are debugging lines.
@@ -120,8 +116,8 @@ void PlayerNameSettingManager::NameAvailable(const std::string& acceptedName) {
   if (InputChangedDuringCheck()) return;
   HideAlerts();
   nameAvailable = acceptedName;
-  SetActive(available, true);
-  SetActive(acceptDenied, false);
+  kv::set_active(available, true);
+  kv::set_active(acceptDenied, false);
   SetInteractable(acceptButton, true);
 }
 
@@ -139,11 +135,11 @@ void PlayerNameSettingManager::Accept() {
   DatabaseManager* db = databaseManager ? databaseManager.get() : DatabaseManager::Instance();
   if (db != nullptr) db->SetNewName();
   HideAlerts();
-  SetActive(changedNameGroup, true);
-  SetActive(normalGroup, false);
+  kv::set_active(changedNameGroup, true);
+  kv::set_active(normalGroup, false);
 }
 
 void PlayerNameSettingManager::AllowNameChange() {
-  SetActive(normalGroup, true);
-  SetActive(changedNameGroup, false);
+  kv::set_active(normalGroup, true);
+  kv::set_active(changedNameGroup, false);
 }

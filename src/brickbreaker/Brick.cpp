@@ -28,10 +28,6 @@ float SquaredDistance(const kv::Ref<kv::BoxCollider>& edge, glm::vec2 p) {
   return dx * dx + dy * dy;
 }
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 }  // namespace
 
 bool Brick::BrickCollider::SideHit(const kv::Bounds& b, glm::vec3 d) const {
@@ -79,7 +75,7 @@ void Brick::Hit(const Brick* lastHit) {
   const float now = static_cast<float>(world().time().time);
   if (!IsCracked()) {
     hitTime = now;
-    Show(crack, true);
+    kv::set_active(crack, true);
     PlaySound(crackSound);
     return;
   }
@@ -90,9 +86,9 @@ void Brick::Hit(const Brick* lastHit) {
 
 void Brick::Explode() {
   disabled_ = true;
-  Show(outline, false);
-  Show(brickObject, false);
-  Show(crack, false);
+  kv::set_active(outline, false);
+  kv::set_active(brickObject, false);
+  kv::set_active(crack, false);
   PlaySound(explodeSound);
   if (BrickBreakerManager* mode = BrickBreakerManager::Instance()) mode->BrickDestroyed(this);
   start_routine(BreakRoutine());
@@ -101,9 +97,9 @@ void Brick::Explode() {
 kv::Routine Brick::BreakRoutine() {
   for (std::size_t i = 0; i < 3; ++i) {
     if (i >= breaks.size() || !breaks[i]) continue;
-    Show(breaks[i], true);
+    kv::set_active(breaks[i], true);
     co_await kv::wait(kBreakStageSeconds[i]);
-    Show(breaks[i], false);
+    kv::set_active(breaks[i], false);
   }
   world().destroy(&game_object());
 }

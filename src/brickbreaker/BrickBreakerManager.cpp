@@ -33,10 +33,6 @@
 
 namespace {
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 void Play(const kv::Ref<kv::Animator>& animator, const char* state) {
   if (kv::Animator* a = animator.get()) a->play(state);
 }
@@ -61,11 +57,11 @@ void BrickBreakerManager::SetDifficulty(int /*difficulty*/) {
     if (ColliderManager* colliders = ColliderManager::Instance()) colliders->AddCollider(blue->coll);
   }
   if (ui != nullptr) {
-    Show(ui->blueControlsObject, true);
-    Show(ui->blueLivesObject, true);
-    Show(ui->blueLivesBackgroundObject, true);
+    kv::set_active(ui->blueControlsObject, true);
+    kv::set_active(ui->blueLivesObject, true);
+    kv::set_active(ui->blueLivesBackgroundObject, true);
   }
-  Show(selection, true);
+  kv::set_active(selection, true);
   if (kv::Animator* panel = redSelectionPanel.get()) panel->game_object().set_active(true);
   if (kv::Animator* panel = blueSelectionPanel.get()) panel->game_object().set_active(true);
   if (PlayerControls* c = PlayerControls::Instance()) {
@@ -124,7 +120,7 @@ void BrickBreakerManager::BeginBrickBreaker() {
 
 kv::Routine BrickBreakerManager::HideSelection() {
   co_await kv::wait(1.0f);
-  Show(selection, false);
+  kv::set_active(selection, false);
 }
 
 // ---------------------------------------------------------------- levels
@@ -134,7 +130,7 @@ void BrickBreakerManager::StartLevel(int level) {
   if (LevelManager* levels = LevelManager::Instance()) levels->SetLevel(level, "Brick Breaker");
   const std::size_t index = static_cast<std::size_t>(level - 1);
   if (level >= 2 && index - 1 < maps.size()) {
-    Show(maps[index - 1], false);
+    kv::set_active(maps[index - 1], false);
     RegisterBosses(maps[index - 1].get(), false);
   }
   kv::GameObject* map = index < maps.size() ? maps[index].get() : nullptr;
@@ -283,8 +279,8 @@ void BrickBreakerManager::Win() {
     if (colliders != nullptr && ship != nullptr) colliders->RemoveCollider(ship->coll);
   }
   if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) ui->HideInterfaces();
-  Show(pause, false);
-  if (LevelManager* levels = LevelManager::Instance()) Show(levels->levels, false);
+  kv::set_active(pause, false);
+  if (LevelManager* levels = LevelManager::Instance()) kv::set_active(levels->levels, false);
   Prefs::Increment(kWinsKey);
   start_routine(VictoryRoutine());
 }

@@ -110,4 +110,9 @@ T* Component::get_component() const {
   return game_object_->get_component<T>();
 }
 
+// Shows or hides an object held by handle; nothing when it is gone.
+inline void set_active(const Ref<GameObject>& object, bool active) {
+  if (GameObject* o = object.get()) o->set_active(active);
+}
+
 }  // namespace kv

@@ -51,10 +51,6 @@ bool PlayerSwitchOption() {
   return manager != nullptr && manager->playerSwitch;
 }
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- life cycle
@@ -124,9 +120,9 @@ void BossFightManager::SetPlayers(bool solo) {
       if (colliders != nullptr) colliders->RemoveCollider(blue->coll);
     }
     if (ui != nullptr) {
-      Show(ui->blueControlsObject, false);
-      Show(ui->blueLivesObject, false);
-      Show(ui->blueLivesBackgroundObject, false);
+      kv::set_active(ui->blueControlsObject, false);
+      kv::set_active(ui->blueLivesObject, false);
+      kv::set_active(ui->blueLivesBackgroundObject, false);
     }
     if (kv::Animator* panel = blueSelectionPanel.get()) panel->game_object().set_active(false);
     bonusLifeHigh = 40.0f;
@@ -136,9 +132,9 @@ void BossFightManager::SetPlayers(bool solo) {
       if (colliders != nullptr) colliders->AddCollider(blue->coll);
     }
     if (ui != nullptr) {
-      Show(ui->blueControlsObject, true);
-      Show(ui->blueLivesObject, true);
-      Show(ui->blueLivesBackgroundObject, true);
+      kv::set_active(ui->blueControlsObject, true);
+      kv::set_active(ui->blueLivesObject, true);
+      kv::set_active(ui->blueLivesBackgroundObject, true);
     }
     if (kv::Animator* panel = blueSelectionPanel.get()) panel->game_object().set_active(true);
     if (PlayerControls* c = PlayerControls::Instance()) c->ShowBlue();
@@ -160,7 +156,7 @@ void BossFightManager::ShowSeparateLives() {
 
 void BossFightManager::ToggleSharedLife(bool forced) {
   sharedLife = !sharedLife;
-  Show(sharedLifeToggle, sharedLife);
+  kv::set_active(sharedLifeToggle, sharedLife);
   if (sharedLife) SetSharedLife();
   else ShowSeparateLives();
   if (!forced && sharedLife && lastChance) ToggleLastChance(true);
@@ -168,7 +164,7 @@ void BossFightManager::ToggleSharedLife(bool forced) {
 
 void BossFightManager::ToggleLastChance(bool forced) {
   lastChance = !lastChance;
-  Show(lastChanceToggle, lastChance);
+  kv::set_active(lastChanceToggle, lastChance);
   if (!forced && sharedLife && lastChance) ToggleSharedLife(true);
 }
 
@@ -198,8 +194,8 @@ void BossFightManager::SetDifficulty(int difficulty) {
 
 void BossFightManager::InitBossFight() {
   if (lastChance) {
-    Show(lastChanceRed, true);
-    Show(lastChanceBlue, true);
+    kv::set_active(lastChanceRed, true);
+    kv::set_active(lastChanceBlue, true);
     bonusLifeLow *= 1.5f;
     bonusLifeHigh *= 1.5f;
   }
@@ -208,7 +204,7 @@ void BossFightManager::InitBossFight() {
   if (ColliderManager* colliders = ColliderManager::Instance()) colliders->wallWidth = kSelectionWallWidth;
   inSelection = true;
   // The selection opens with the ships sliding in, free to try their moves.
-  Show(spaceshipAndWeaponSelection, true);
+  kv::set_active(spaceshipAndWeaponSelection, true);
   for (kv::Animator* panel : {redSelectionPanel.get(), isSolo ? nullptr : blueSelectionPanel.get()})
     if (panel != nullptr) panel->play("Appear");
   if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) ui->ShowPlayers();
@@ -290,7 +286,7 @@ void BossFightManager::ReadChoices() {
 
 kv::Routine BossFightManager::HideSelection() {
   co_await kv::wait(1.0f);
-  Show(spaceshipAndWeaponSelection, false);
+  kv::set_active(spaceshipAndWeaponSelection, false);
 }
 
 void BossFightManager::StartLevel(int level) {
@@ -417,8 +413,8 @@ void BossFightManager::LastChanceReturn() {
     lastChance = false;
     if (PlayerManager* players = PlayerManager::Instance()) players->RevivePlayer(fallenRed);
     if (Warning* warning = Warning::Instance()) warning->ShowWarning("Last Chance", fallenRed);
-    Show(lastChanceRed, false);
-    Show(lastChanceBlue, false);
+    kv::set_active(lastChanceRed, false);
+    kv::set_active(lastChanceBlue, false);
     PlaySound(world(), "sfx_upgrade");
   }
 }
@@ -471,10 +467,10 @@ void BossFightManager::Victory() {
   if (BossManager* roster = BossManager::Instance()) roster->AllowShoot(false);
 
   if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) ui->HideInterfaces();
-  Show(pause, false);
-  if (LevelManager* levels = LevelManager::Instance()) Show(levels->levels, false);
-  Show(lastChanceRed, false);
-  Show(lastChanceBlue, false);
+  kv::set_active(pause, false);
+  if (LevelManager* levels = LevelManager::Instance()) kv::set_active(levels->levels, false);
+  kv::set_active(lastChanceRed, false);
+  kv::set_active(lastChanceBlue, false);
 
   CountVictory(GameTime() - beginTime);
   won_ = true;

@@ -9,14 +9,6 @@
 #include "services/AdvertisementManager.h"
 #include "shell/Stats.h"
 
-namespace {
-
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
-}  // namespace
-
 // The daily boss's rewarded advert reopens the window.
 void DailyBossSchedule::awake() { Services::Provide<DailyBossReward>(*this, *this); }
 
@@ -70,8 +62,8 @@ void DailyBossSchedule::OpenDaily(bool forced) {
   if (!forced && (Prefs::GetInt(Stats::kDailyBoss) <= 0 || started)) return;
   fromAD = forced;
   if (BackgroundManager* background = BackgroundManager::Instance()) background->SetPlayerSides();
-  Show(menu, false);
-  Show(onScreen, false);
+  kv::set_active(menu, false);
+  kv::set_active(onScreen, false);
   if (Window* window = dailyBossWindow.get()) {
     window->game_object().set_active(true);
     window->Appear();
@@ -82,8 +74,8 @@ void DailyBossSchedule::OpenDaily(bool forced) {
 }
 
 void DailyBossSchedule::CloseDaily() {
-  Show(menu, true);
-  Show(onScreen, true);
+  kv::set_active(menu, true);
+  kv::set_active(onScreen, true);
   if (Window* window = dailyBossWindow.get()) {
     if (kv::GameObject* content = window->content.get()) content->set_active(false);
     window->game_object().set_active(false);

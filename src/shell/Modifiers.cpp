@@ -7,10 +7,6 @@
 
 namespace {
 
-void Show(const kv::Ref<kv::GameObject>& tick, bool shown) {
-  if (kv::GameObject* object = tick.get()) object->set_active(shown);
-}
-
 // Steps 2 to 4 of the options start: a missing key is stored as off; a
 // stored "on" switches the option on once.
 template <class Toggle>
@@ -42,22 +38,22 @@ void Modifiers::on_enable() {
     // never opens with no speed picked.
     Prefs::SetInt(kGameSpeed, 1);
     TurnOffSpeedLevels();
-    Show(speedLevelToggles[0], true);
+    kv::set_active(speedLevelToggles[0], true);
   }
   Restore(kPlayerSwitch, playerSwitch, [this] { TogglePlayerSwitch(); });
   Restore(kBestPerformance, bestPerformance, [this] { ToggleBestPerformance(); });
   Restore(kVibrate, vibrate, [this] { ToggleVibrate(); });
   // The ticks mirror the options whatever the panel was built with.
-  Show(playerSwitchToggle, playerSwitch);
-  Show(bestPerformanceToggle, bestPerformance);
-  Show(vibrateToggle, vibrate);
+  kv::set_active(playerSwitchToggle, playerSwitch);
+  kv::set_active(bestPerformanceToggle, bestPerformance);
+  kv::set_active(vibrateToggle, vibrate);
 }
 
 void Modifiers::SetSpeedLevel(int level) {
   TurnOffSpeedLevels();
   if (level >= 1 && level <= 3) {
     Prefs::SetInt(kGameSpeed, level);
-    Show(speedLevelToggles[static_cast<std::size_t>(level - 1)], true);
+    kv::set_active(speedLevelToggles[static_cast<std::size_t>(level - 1)], true);
   }
   const SpeedLevel speed = ForLevel(level);
   gameTimescale = speed.timescale;
@@ -66,26 +62,26 @@ void Modifiers::SetSpeedLevel(int level) {
 }
 
 void Modifiers::TurnOffSpeedLevels() {
-  for (const auto& tick : speedLevelToggles) Show(tick, false);
+  for (const auto& tick : speedLevelToggles) kv::set_active(tick, false);
 }
 
 void Modifiers::TogglePlayerSwitch() {
   playerSwitch = !playerSwitch;
   Prefs::SetInt(kPlayerSwitch, playerSwitch ? 1 : 0);
-  Show(playerSwitchToggle, playerSwitch);
+  kv::set_active(playerSwitchToggle, playerSwitch);
   if (Manager* manager = Manager::Instance()) manager->SetPlayerSwitch(playerSwitch);
 }
 
 void Modifiers::ToggleBestPerformance() {
   bestPerformance = !bestPerformance;
   Prefs::SetInt(kBestPerformance, bestPerformance ? 1 : 0);
-  Show(bestPerformanceToggle, bestPerformance);
+  kv::set_active(bestPerformanceToggle, bestPerformance);
   if (PerformanceManager* performance = PerformanceManager::Instance()) performance->SetPerformance(bestPerformance);
 }
 
 void Modifiers::ToggleVibrate() {
   vibrate = !vibrate;
   Prefs::SetInt(kVibrate, vibrate ? 1 : 0);
-  Show(vibrateToggle, vibrate);
+  kv::set_active(vibrateToggle, vibrate);
   if (Manager* manager = Manager::Instance()) manager->vibrate = vibrate;
 }

@@ -9,10 +9,6 @@
 
 namespace {
 
-void Show(const kv::Ref<kv::GameObject>& object, bool on) {
-  if (kv::GameObject* o = object.get()) o->set_active(on);
-}
-
 bool Shown(const kv::Ref<kv::GameObject>& object) {
   const kv::GameObject* o = object.get();
   return o != nullptr && o->active_self();
@@ -34,10 +30,10 @@ void DailyTicket::start() {
 }
 
 void DailyTicket::DailyAvailable() {
-  Show(storeNotification, true);
-  Show(buttonNotification, true);
+  kv::set_active(storeNotification, true);
+  kv::set_active(buttonNotification, true);
   Prefs::SetInt("DailyTicket", 1);
-  Show(unavailable, false);
+  kv::set_active(unavailable, false);
   if (kv::Component* shine = shineAnimator.get()) shine->set_enabled(true);
   if (AdvertisementManager* adverts = AdvertisementManager::Instance()) adverts->StartLoading_Ticket();
 }
@@ -47,8 +43,8 @@ void DailyTicket::Open() {
     Warn(Shown(connection) ? kComeBackTomorrow : kConnect);
     return;
   }
-  Show(storeNotification, false);
-  Show(buttonNotification, false);
+  kv::set_active(storeNotification, false);
+  kv::set_active(buttonNotification, false);
   if (Window* window = dailyTicketWindow.get()) window->Appear();
 }
 
@@ -73,8 +69,8 @@ void DailyTicket::PressedWatchAD() {
 void DailyTicket::WatchedAD() {
   if (claimed) return;
   claimed = true;
-  Show(ADAvailable, false);
-  Show(ADUnavailable, true);
+  kv::set_active(ADAvailable, false);
+  kv::set_active(ADUnavailable, true);
   Prefs::Increment("Daily_AD");
   if (TicketManager* manager = TicketManager::Instance()) manager->AddTicket(kVideoTickets, false);
   if (kv::ParticleEmitter* effect = tickets.get()) effect->burst_count = 2;
@@ -89,7 +85,7 @@ void DailyTicket::WatchedAD() {
 void DailyTicket::Claimed() {
   claimed = true;
   Prefs::SetInt("DailyTicket", 0);
-  Show(unavailable, true);
+  kv::set_active(unavailable, true);
   if (kv::Component* shine = shineAnimator.get()) shine->set_enabled(false);
   if (Window* window = dailyTicketWindow.get()) window->Disappear();
   if (AdvertisementManager* adverts = AdvertisementManager::Instance()) adverts->StopLoading_Ticket();

@@ -9,14 +9,6 @@
 #include "shop/ShopItem.h"
 #include "shop/ShopItemList.h"
 
-namespace {
-
-void Show(const kv::Ref<kv::GameObject>& object, bool on) {
-  if (kv::GameObject* o = object.get()) o->set_active(on);
-}
-
-}  // namespace
-
 void ShopBuyWindow::Open(ShopItem* shopItem) {
   if (shopItem == nullptr) return;
   SetCloseControls(true);
@@ -24,17 +16,17 @@ void ShopBuyWindow::Open(ShopItem* shopItem) {
   currentShopItem = shopItem;
   if (kv::Text* price = couponPrice_Text.get()) price->set_text(std::to_string(shopItem->couponPrice));
   if (kv::Text* name = itemName_Text.get()) name->set_text(shopItem->itemName);
-  Show(buyButton, true);
-  Show(soldObject, false);
-  Show(spaceshipBackground, shopItem->shopItemType != ShopItemType::Background);
-  Show(doubleItem, false);
-  Show(doubleItemBase, false);
-  Show(itemParent, true);
+  kv::set_active(buyButton, true);
+  kv::set_active(soldObject, false);
+  kv::set_active(spaceshipBackground, shopItem->shopItemType != ShopItemType::Background);
+  kv::set_active(doubleItem, false);
+  kv::set_active(doubleItemBase, false);
+  kv::set_active(itemParent, true);
   if (shopItem->itemName == ShopItem::kDoubleItem) {
-    Show(spaceshipBackground, true);
-    Show(doubleItem, true);
-    Show(doubleItemBase, true);
-    Show(itemParent, false);
+    kv::set_active(spaceshipBackground, true);
+    kv::set_active(doubleItem, true);
+    kv::set_active(doubleItemBase, true);
+    kv::set_active(itemParent, false);
   }
   if (kv::Text* title = title_Text.get()) title->set_text(std::string(ShopItemTypeName(shopItem->shopItemType)));
   if (kv::GameObject* parent = itemParent.get()) {
@@ -63,8 +55,8 @@ void ShopBuyWindow::Bought() {
   if (item == nullptr || tickets == nullptr) return;
   SetCloseControls(false);
   Play(buySound);
-  Show(buyButton, false);
-  Show(soldObject, true);
+  kv::set_active(buyButton, false);
+  kv::set_active(soldObject, true);
   if (kv::GameObject* sold = soldObject.get())
     if (auto* pop = sold->get_component<SuddenAppearAnimation>()) pop->Appear();
   // NOTE: every write of the sale happens in this frame, and the store

@@ -14,10 +14,6 @@ constexpr const char* kArenaOpened = "Arena_Opened";
 constexpr const char* kRedWins = "versus_RedWins";
 constexpr const char* kBlueWins = "versus_BlueWins";
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 }  // namespace
 
 bool ArenaButton::Unlocked() {
@@ -29,11 +25,11 @@ std::string ArenaButton::LockedWarning(int missingFights) {
 }
 
 void ArenaButton::start() {
-  Show(hideLayer, true);
-  Show(arenaNotification, false);
+  kv::set_active(hideLayer, true);
+  kv::set_active(arenaNotification, false);
   if (!Unlocked()) return;
-  Show(arenaNotification, !Prefs::HasKey(kArenaOpened));
-  Show(hideLayer, false);
+  kv::set_active(arenaNotification, !Prefs::HasKey(kArenaOpened));
+  kv::set_active(hideLayer, false);
 }
 
 void ArenaButton::OpenArena() {
@@ -43,14 +39,14 @@ void ArenaButton::OpenArena() {
     return;
   }
   Prefs::SetInt(kArenaOpened, 1);
-  Show(arenaNotification, false);
+  kv::set_active(arenaNotification, false);
   if (kv::Button* button = arenaButton.get()) button->on_click.invoke();
 }
 
 void Versus_Requirement::Open() {
   const bool available = Prefs::GetInt("boss2_Defeats") > 0;
-  Show(versusAvailable, available);
-  Show(versusLocked, !available);
+  kv::set_active(versusAvailable, available);
+  kv::set_active(versusLocked, !available);
 }
 
 void Stats_Versus::start() { SetTexts(); }

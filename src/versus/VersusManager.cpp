@@ -28,10 +28,6 @@
 
 namespace {
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 void Play(const kv::Ref<kv::Animator>& animator, const char* state) {
   if (kv::Animator* a = animator.get()) a->play(state);
 }
@@ -67,9 +63,9 @@ void VersusManager::SetPlayers() {
     if (ColliderManager* colliders = ColliderManager::Instance()) colliders->AddCollider(blue->coll);
   }
   if (ui != nullptr) {
-    Show(ui->blueControlsObject, true);
-    Show(ui->blueLivesObject, true);
-    Show(ui->blueLivesBackgroundObject, true);
+    kv::set_active(ui->blueControlsObject, true);
+    kv::set_active(ui->blueLivesObject, true);
+    kv::set_active(ui->blueLivesBackgroundObject, true);
   }
   if (kv::Animator* panel = blueSpaceshipPanel.get()) panel->game_object().set_active(true);
   for (bool red : {true, false})
@@ -84,8 +80,8 @@ void VersusManager::InitVersus() {
   // Each ship is hit by the other's shots only.
   if (Player* red = Ship(true)) red->opponentTags = {"Projectile_Player_B"};
   if (Player* blue = Ship(false)) blue->opponentTags = {"Projectile_Player_R"};
-  Show(spaceshipSelection, true);
-  Show(weaponSelection, false);
+  kv::set_active(spaceshipSelection, true);
+  kv::set_active(weaponSelection, false);
   Play(redSpaceshipPanel, "Appear");
   Play(blueSpaceshipPanel, "Appear");
   if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) ui->ShowPlayers();
@@ -106,7 +102,7 @@ void VersusManager::SpaceshipSelectionDone() {
   Play(blueSpaceshipPanel, "Disappear");
   ShowShootButtons(true);
   start_routine(HideAfter(spaceshipSelection));
-  Show(weaponSelection, true);
+  kv::set_active(weaponSelection, true);
   Play(redWeaponPanel, "Appear");
   Play(blueWeaponPanel, "Appear");
 }
@@ -126,7 +122,7 @@ void VersusManager::ShowShootButtons(bool shown) {
 
 kv::Routine VersusManager::HideAfter(kv::Ref<kv::GameObject> object) {
   co_await kv::wait(1.0f);
-  Show(object, false);
+  kv::set_active(object, false);
 }
 
 // ---------------------------------------------------------------- the match
@@ -165,7 +161,7 @@ void VersusManager::RecordStart() {
 }
 
 kv::Routine VersusManager::StartRoutine() {
-  Show(fightTexts, true);
+  kv::set_active(fightTexts, true);
   co_await kv::wait(1.5f);
   levelStarted = true;
   for (bool red : {true, false}) {
@@ -173,7 +169,7 @@ kv::Routine VersusManager::StartRoutine() {
     if (WeaponManager* weapons = Weapons(Ship(red))) weapons->AllowShoot();
   }
   co_await kv::wait(0.5f);
-  Show(fightTexts, false);
+  kv::set_active(fightTexts, false);
 }
 
 void VersusManager::VersusShoot_Red(bool isLeft) {
