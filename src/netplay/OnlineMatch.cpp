@@ -43,6 +43,14 @@ void OnlineMatch::StartOnlineMode(RoomType type, bool host) {
     turned->transform().set_local_angle(isFlipped ? 180.0f : 0.0f);
     if (auto* shake = turned->get_component<EarthShake>()) shake->restAngle = isFlipped ? 180.0f : 0.0f;
   }
+  // The start runs once per scene, so these are turned at most once.
+  if (isFlipped)
+    for (const kv::Ref<kv::GameObject>& ref : turnedDisplays)
+      if (kv::GameObject* display = ref.get()) {
+        const glm::vec3 p = display->transform().local_position();
+        display->transform().set_local_position({-p.x, -p.y, p.z});
+        display->transform().set_local_angle(display->transform().local_euler().z + 180.0f);
+      }
 
   GameMode* mode = nullptr;
   if (type == RoomType::Versus) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/OnlineArena.h"
 #include "core/OnlineModes.h"
@@ -25,6 +26,9 @@ class OnlineMatch : public kv::SceneSingleton<OnlineMatch>, public OnlineModes, 
   kv::Ref<kv::GameObject> gameParent;
   // Turned half a turn on the joiner's device.
   kv::Ref<kv::GameObject> playground;
+  // Displays over the playground that turn half a turn with it on the
+  // joiner's device (the ships' life rows).
+  std::vector<kv::Ref<kv::GameObject>> turnedDisplays;
   kv::Ref<BossFightManager_Online> bossFight;
   kv::Ref<VersusManager_Online> versus;
   RoomType roomType = RoomType::BossFight;

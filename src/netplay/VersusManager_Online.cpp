@@ -61,6 +61,8 @@ void VersusManager_Online::InitVersus() {
   world().time().time_scale = 1.0f;
   if (ColliderManager* colliders = ColliderManager::Instance()) colliders->wallWidth = kSelectionWallWidth;
   Show(weaponSelection, true);
+  // Both rows show the three lives before the ships arrive and fade them in.
+  if (LifeManager* lives = LifeManager::Instance()) lives->SetLives(redLives, false);
 }
 
 void VersusManager_Online::SetRed(Player_Online* ship) { SetShip(ship, true); }

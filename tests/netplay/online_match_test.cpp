@@ -34,6 +34,10 @@
 #include "core/Prefs.h"
 #include "engine/input.h"
 #include "players/Boundaries.h"
+#include "players/LifeManager.h"
+#include "weapons/Weapon_VS.h"
+#include "engine/image.h"
+#include "engine/text.h"
 #include "online_pair.h"
 
 namespace {
@@ -364,6 +368,113 @@ TEST(OnlineVersus, AMatchOfDefaultWeaponsEndsAlikeOnBothDevices) {
   EXPECT_TRUE(Versus(pair.host).redWon());
   EXPECT_EQ(Versus(pair.host).redLives, 3);
   EXPECT_EQ(Stored(pair.host, "versus_Plays"), 0) << "the local versus counts are not touched";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace online_pair;
+
+glm::vec2 ScreenAt(Device& d, const std::string& name) {
+  return d.In([&] {
+    kv::GameObject* object = d.world.find(name);
+    EXPECT_NE(object, nullptr) << name;
+    return object != nullptr ? glm::vec2(object->transform().position()) : glm::vec2(0.0f);
+  });
+}
+
+// Each device shows its own ship at the bottom with its movement buttons
+// under it; the right-hand button moves the ship to the right of the screen
+// it is seen on, also on the joiner's turned arena.
+TEST(OnlineBossFight, TheMovementButtonsMoveTheLocalShipAlongTheScreen) {
+  BossFightPair pair;
+  pair.Begin();
+  pair.ClearMenus();
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    const bool isHost = d == &pair.host;
+    SCOPED_TRACE(isHost ? "host" : "joiner");
+    BossFightManager_Online& fight = Fight(*d);
+    Player_Online& ship = isHost ? *fight.playerRed : *fight.playerBlue;
+    const std::string side = isHost ? "Online Red" : "Online Blue";
+    EXPECT_EQ(d->In([&] { return d->world.find(isHost ? "Online Blue Right" : "Online Red Right"); }), nullptr)
+        << "the other colour's buttons stay hidden";
+    const glm::vec2 right = ScreenAt(*d, side + " Right");
+    const glm::vec2 left = ScreenAt(*d, side + " Left");
+    EXPECT_GT(right.x, 0.0f);
+    EXPECT_LT(left.x, 0.0f);
+    EXPECT_LT(right.y, 0.0f) << "at the bottom of the screen";
+    EXPECT_LT(ship.transform().position().y, 0.0f) << "the own ship is at the bottom";
+
+    kv::Input* input = d->world.service<kv::Input>();
+    for (const auto& [at, sign] : {std::pair{right, 1.0f}, std::pair{left, -1.0f}}) {
+      const float before = ship.transform().position().x;
+      input->queue_touch_down(0, at);
+      pair.Step(40);
+      input->queue_touch_up(0, at);
+      pair.Step(120);  // the ship glides to a stop
+      EXPECT_GT((ship.transform().position().x - before) * sign, 50.0f);
+    }
+  }
+}
+
+// The local player's shoot buttons fire its own versus hands and show their
+// cooldown; the life rows, each by its ship, follow the hits on both devices.
+TEST(OnlineVersus, TheShootButtonsFireTheLocalHandsAndTheLifeRowsFollowTheHits) {
+  Pair pair;
+  pair.Meet("versus");
+  pair.Start(RoomType::Versus);
+  pair.ClearMenus();
+  pair.ReadyBoth();
+  ASSERT_TRUE(pair.StepUntil([&] { return Versus(pair.host).levelStarted && Versus(pair.joiner).levelStarted; }, 5.0f));
+
+  auto livesOf = [](Device& d, bool isRed) { return d.In([&] { return LifeManager::Instance()->GetLives(isRed); }); };
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    const bool isHost = d == &pair.host;
+    SCOPED_TRACE(isHost ? "host" : "joiner");
+    EXPECT_EQ(livesOf(*d, true), 3);
+    EXPECT_EQ(livesOf(*d, false), 3);
+    const float ownRow = ScreenAt(*d, isHost ? "Red Lives" : "Blue Lives").y;
+    const float otherRow = ScreenAt(*d, isHost ? "Blue Lives" : "Red Lives").y;
+    EXPECT_LT(ownRow, 0.0f);
+    EXPECT_GT(otherRow, 0.0f);
+    EXPECT_EQ(d->In([&] { return d->world.find(isHost ? "Blue Shoot Left" : "Red Shoot Left"); }), nullptr)
+        << "only the local colour's shoot buttons are shown";
+  }
+
+  // The joiner's left button fires Blue's left hand and starts its cooldown.
+  VersusManager_Online& joinerVersus = Versus(pair.joiner);
+  Weapon_VS& blueLeft = *joinerVersus.playerBlue->weaponManager->selectedVSWeapon_L;
+  const VersusManager_Online::Cooldown& display = joinerVersus.cooldowns[2];
+  ASSERT_TRUE(pair.StepUntil([&] { return display.ready->text == "Shoot!"; }, 5.0f)) << "the hand reloads";
+  EXPECT_TRUE(display.text->text.empty());
+  const glm::vec2 blueButton = ScreenAt(pair.joiner, "Blue Shoot Left");
+  EXPECT_LT(blueButton.y, 0.0f);
+  EXPECT_LT(blueButton.x, 0.0f);
+  pair.joiner.In([&] { pair.joiner.world.service<kv::Input>()->tap(blueButton); });
+  pair.Step(5);
+  EXPECT_LT(blueLeft.reloadCounter, 0.2f) << "the hand fired";
+  EXPECT_FALSE(display.text->text.empty()) << "the seconds left are shown";
+  EXPECT_GT(display.image->fill_amount, 0.5f);
+  EXPECT_EQ(display.ready->text, "");
+
+  // Red, on the host, taps its left button whenever it is ready until Blue
+  // is hit; the joiner decides the hit and the host hears of it.
+  const glm::vec2 redButton = ScreenAt(pair.host, "Red Shoot Left");
+  const bool hit = pair.StepUntil(
+      [&] {
+        pair.host.In([&] { pair.host.world.service<kv::Input>()->tap(redButton); });
+        pair.Step();
+        return livesOf(pair.host, false) < 3 && livesOf(pair.joiner, false) < 3;
+      },
+      30.0f);
+  ASSERT_TRUE(hit);
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    // Blue's earlier shot may have caught Red as well: each row shows its
+    // colour's count.
+    EXPECT_EQ(livesOf(*d, false), Versus(*d).blueLives);
+    EXPECT_EQ(livesOf(*d, true), Versus(*d).redLives);
+  }
 }
 
 }  // namespace

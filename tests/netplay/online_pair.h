@@ -16,6 +16,7 @@
 #include "core/OnlineModes.h"
 #include "engine/drawing_setup.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/loopback_room_client.h"
 #include "engine/world.h"
 #include "netplay/BossFightManager_Online.h"
@@ -153,6 +154,17 @@ struct Pair {
       else n = (fight->playerRed ? 1 : 0) + (fight->playerBlue ? 1 : 0);
       return n;
     });
+  }
+
+  // What the lobby's screens do before a match, for the taps on the match's
+  // buttons: the backend's notice dismissed, the menu hidden.
+  void ClearMenus() {
+    for (Device* d : {&host, &joiner})
+      d->In([&] {
+        d->world.service<kv::Input>()->press_button("Update OK");
+        if (kv::GameObject* menu = d->world.find("Boss Fight Menu")) menu->set_active(false);
+      });
+    Step(2);
   }
 
   void ReadyBoth() {

@@ -18,6 +18,13 @@ class VersusManager;
 class OnlineMatch;
 class BossManager;
 class WeaponManager;
+class GameModeManager;
+namespace kv {
+class Animator;
+class Button;
+class Image;
+class Text;
+}  // namespace kv
 struct VersusWeaponContent;
 
 // The builders of the main scene, called in this order by BuildMain.
@@ -107,6 +114,22 @@ void BuildPause(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
 
 // The victory and defeat screens.
 void BuildEndScreens(const ui::Kit& ui, kv::GameObject* windows, MainScene& scene);
+
+// One versus shoot button with its cooldown display: the bar empties as the
+// weapon reloads, the seconds left above it, "Shoot!" once ready, and the
+// place of the hand's weapon icon. A press fires that colour's hand through
+// the current mode. The button starts hidden.
+struct ShootButtonParts {
+  kv::Animator* animator = nullptr;
+  kv::Button* button = nullptr;
+  kv::GameObject* cooldown = nullptr;
+  kv::Text* timer = nullptr;
+  kv::Image* bar = nullptr;
+  kv::Text* ready = nullptr;
+  kv::GameObject* icon = nullptr;
+};
+ShootButtonParts BuildShootButtonParts(const ui::Kit& ui, kv::GameObject* parent, bool isRed, bool isLeft, bool atTop,
+                                       GameModeManager* modes);
 
 // The versus mode: its weapons on both ships, the two selection steps, the
 // four shoot buttons with their cooldowns, the speed dots and a victory

@@ -8,6 +8,8 @@
 #include "core/GameModeManager.h"
 #include "engine/box_collider.h"
 #include "engine/button.h"
+#include "engine/image.h"
+#include "engine/text.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
 #include "core/Explosion.h"
@@ -25,6 +27,7 @@
 #include "netplay/Player_Online.h"
 #include "netplay/RoomView.h"
 #include "netplay/VersusManager_Online.h"
+#include "players/LifeManager.h"
 #include "players/PlayerEffects.h"
 #include "scenes/main/main_parts.h"
 #include "scenes/match/match_parts.h"
@@ -179,19 +182,52 @@ OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainSc
   online->versus = versus;
 
   // The movement relays and the ready buttons, hidden until the mode gives
-  // the local colour its own.
+  // the local colour its own. Each device shows its own ship at the bottom
+  // and the screen itself is never turned, so every relay's buttons lie at
+  // the bottom: on the joiner's turned arena Blue's right is the screen's
+  // right too.
   const ui::Kit buttons = ui.On(kSelectionLayer + 4);
   kv::GameObject* relays = buttons.Node(windows, "Online Controls");
   std::array<Controls_Online*, 4> controls{};
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    kv::GameObject* relay = buttons.Node(relays, "Online Relay " + std::to_string(i));
+    const bool isRed = i < 2;
+    const bool right = i % 2 == 0;
+    const std::string name = std::string(isRed ? "Red" : "Blue") + (right ? " Right" : " Left");
+    kv::GameObject* relay = buttons.Node(relays, "Online Relay " + name);
     relay->set_active(false);
-    controls[i] = relay->add_component<Controls_Online>();
+    Controls_Online* control = controls[i] = relay->add_component<Controls_Online>();
+    kv::Ref<Controls_Online> target = control;
+    const glm::vec2 at{right ? match::kMoveButtonsAt.x : -match::kMoveButtonsAt.x, match::kMoveButtonsAt.y};
+    match::BuildMoveButton(buttons, relay, "Online " + name, at, 0.0f, right, [target, right](bool held) {
+      if (Controls_Online* c = target.get()) right ? c->MoveRight(held) : c->MoveLeft(held);
+    });
   }
   fight->redControlsRight = versus->redControlsRight = controls[0];
   fight->redControlsLeft = versus->redControlsLeft = controls[1];
   fight->blueControlsRight = versus->blueControlsRight = controls[2];
   fight->blueControlsLeft = versus->blueControlsLeft = controls[3];
+
+  // The versus shoot buttons: only the local colour's are shown, at the
+  // bottom; the mode wires their cooldowns to its ships' hands.
+  kv::GameObject* shootButtons = buttons.Node(windows, "Online Shoot Buttons");
+  for (std::size_t i = 0; i < versus->cooldowns.size(); ++i) {
+    const bool isRed = i < 2;
+    const bool isLeft = i % 2 == 0;
+    const ShootButtonParts parts = BuildShootButtonParts(buttons, shootButtons, isRed, isLeft, false, match.modes);
+    versus->cooldowns[i] = {parts.cooldown, parts.timer, parts.bar, parts.ready};
+    (isRed ? (isLeft ? versus->redShootLeft : versus->redShootRight)
+           : (isLeft ? versus->blueShootLeft : versus->blueShootRight)) = parts.animator;
+    (isRed ? (isLeft ? versus->redLeftShootIcon : versus->redRightShootIcon)
+           : (isLeft ? versus->blueLeftShootIcon : versus->blueRightShootIcon)) = parts.icon;
+  }
+
+  // The life rows stand over the arena's edges: on the joiner they turn
+  // with it, so that each ship's row lies by its ship.
+  if (LifeManager* lives = match.lives)
+    for (const kv::Ref<kv::GameObject>* row :
+         {&lives->redLives, &lives->redLivesBackground, &lives->blueLives, &lives->blueLivesBackground})
+      online->turnedDisplays.push_back(*row);
+
   // Each device shows only its own player's button, over a playground that
   // puts that player's ship at the bottom: both stand upright at the bottom.
   for (bool isRed : {true, false}) {

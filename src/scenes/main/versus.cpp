@@ -45,45 +45,18 @@ void NextGun(WeaponManager* weapons, bool isLeft, kv::Text* label) {
   weapons->SelectWeapon_VS(chosen->id, isLeft, &label->game_object());
 }
 
-// One of the four shoot buttons with its cooldown display: the bar empties
-// as the weapon reloads, the seconds left above it, "Shoot!" once ready.
+// A local shoot button: the display's parts wired to its weapon manager and
+// its key.
 kv::Animator* BuildShootButton(const ui::Kit& ui, kv::GameObject* parent, WeaponManager* weapons, bool isRed,
                                bool isLeft, GameModeManager* modes) {
-  const std::string name = std::string(isRed ? "Red" : "Blue") + (isLeft ? " Shoot Left" : " Shoot Right");
   // Blue faces down the screen: its left hand is on the screen's right.
-  const float x = (isLeft == isRed ? -kShootX : kShootX);
-  const float y = isRed ? -kShootY : kShootY;
-  kv::GameObject* holder = ui.Node(parent, name + " Holder", {x, y}, isRed ? 0.0f : 180.0f);
-  holder->add_component<kv::CanvasGroup>();
-  auto* animator = holder->add_component<kv::Animator>();
-  Window::AddWindowStates(*animator);
-  const kv::Color color = isRed ? ui::kRed : ui::kBlue;
-  kv::Ref<GameModeManager> modesRef = modes;
-  std::function<void()> shoot = [modesRef, isRed, isLeft] {
-    GameModeManager* m = modesRef.get();
-    if (m == nullptr) return;
-    if (isRed) m->VersusShoot_Red(isLeft);
-    else m->VersusShoot_Blue(isLeft);
-  };
-  kv::Button* button = ui.PanelButton(name, holder, {0.0f, 0.0f}, kShootSize, "", color.with_alpha(0.55f), shoot);
+  const ShootButtonParts parts = BuildShootButtonParts(ui, parent, isRed, isLeft, !isRed, modes);
   for (const keys::ShootBinding& key : keys::kVersusShoot)
     if (key.isRed == isRed && key.isLeft == isLeft)
-      button->game_object().add_component<KeyInvokeButton>()->keyCode = key.key;
-  const ui::Kit top = ui.On(ui.layer() + 1);
-  kv::GameObject* cooldown = top.Node(holder, "Cooldown");
-  kv::Image* bar = top.Box("Cooldown Bar", cooldown, {0.0f, 0.0f}, kShootSize, ui::kNavy.with_alpha(0.7f));
-  bar->fill_method = kv::FillMethod::Vertical;
-  bar->fill_origin = kv::FillOrigin::Bottom;
-  bar->fill_amount = 1.0f;
-  kv::Text* timer = ui.On(ui.layer() + 2).Caption(cooldown, "", 54.0f, ui::kWhite, {0.0f, 0.0f});
-  kv::Text* ready = ui.On(ui.layer() + 2).Caption(cooldown, "", 44.0f, ui::kGold, {0.0f, 0.0f});
-  top.Caption(holder, isLeft ? "LEFT" : "RIGHT", 24.0f, ui::kWhite, {0.0f, -kShootSize.y * 0.5f - 22.0f});
-  weapons->SetVSCooldowns(isLeft, cooldown, timer, bar, ready);
-  // The icon of the hand's weapon, placed by the weapon choice.
-  kv::GameObject* icon = top.Node(holder, "Icon", {0.0f, kShootSize.y * 0.5f + 40.0f});
-  (isLeft ? weapons->versusIconLeft : weapons->versusIconRight) = icon;
-  holder->set_active(false);
-  return animator;
+      parts.button->game_object().add_component<KeyInvokeButton>()->keyCode = key.key;
+  weapons->SetVSCooldowns(isLeft, parts.cooldown, parts.timer, parts.bar, parts.ready);
+  (isLeft ? weapons->versusIconLeft : weapons->versusIconRight) = parts.icon;
+  return parts.animator;
 }
 
 // A selection panel of one player in the look of the boss fight's: the
@@ -156,6 +129,42 @@ void BuildSpeedDots(const ui::Kit& ui, kv::GameObject* windows, VersusSpeedManag
 }
 
 }  // namespace
+
+ShootButtonParts BuildShootButtonParts(const ui::Kit& ui, kv::GameObject* parent, bool isRed, bool isLeft, bool atTop,
+                                       GameModeManager* modes) {
+  const std::string name = std::string(isRed ? "Red" : "Blue") + (isLeft ? " Shoot Left" : " Shoot Right");
+  // A button at the top is turned to face its player: its left hand lies on
+  // the screen's right.
+  const float x = isLeft != atTop ? -kShootX : kShootX;
+  const float y = atTop ? kShootY : -kShootY;
+  ShootButtonParts parts;
+  kv::GameObject* holder = ui.Node(parent, name + " Holder", {x, y}, atTop ? 180.0f : 0.0f);
+  holder->add_component<kv::CanvasGroup>();
+  parts.animator = holder->add_component<kv::Animator>();
+  Window::AddWindowStates(*parts.animator);
+  const kv::Color color = isRed ? ui::kRed : ui::kBlue;
+  kv::Ref<GameModeManager> modesRef = modes;
+  std::function<void()> shoot = [modesRef, isRed, isLeft] {
+    GameModeManager* m = modesRef.get();
+    if (m == nullptr) return;
+    if (isRed) m->VersusShoot_Red(isLeft);
+    else m->VersusShoot_Blue(isLeft);
+  };
+  parts.button = ui.PanelButton(name, holder, {0.0f, 0.0f}, kShootSize, "", color.with_alpha(0.55f), shoot);
+  const ui::Kit top = ui.On(ui.layer() + 1);
+  parts.cooldown = top.Node(holder, "Cooldown");
+  parts.bar = top.Box("Cooldown Bar", parts.cooldown, {0.0f, 0.0f}, kShootSize, ui::kNavy.with_alpha(0.7f));
+  parts.bar->fill_method = kv::FillMethod::Vertical;
+  parts.bar->fill_origin = kv::FillOrigin::Bottom;
+  parts.bar->fill_amount = 1.0f;
+  parts.timer = ui.On(ui.layer() + 2).Caption(parts.cooldown, "", 54.0f, ui::kWhite, {0.0f, 0.0f});
+  parts.ready = ui.On(ui.layer() + 2).Caption(parts.cooldown, "", 44.0f, ui::kGold, {0.0f, 0.0f});
+  top.Caption(holder, isLeft ? "LEFT" : "RIGHT", 24.0f, ui::kWhite, {0.0f, -kShootSize.y * 0.5f - 22.0f});
+  // The icon of the hand's weapon, placed by the weapon choice.
+  parts.icon = top.Node(holder, "Icon", {0.0f, kShootSize.y * 0.5f + 40.0f});
+  holder->set_active(false);
+  return parts;
+}
 
 // A hand's weapons: a container under the ship whose children carry them,
 // the default first, as data/versus_weapons.json lists them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/ref.h"
@@ -106,6 +108,12 @@ struct InterfaceParts {
   kv::Text* switchRed = nullptr;
   kv::Text* switchBlue = nullptr;
 };
+
+// One movement button: pressing holds the move (`move(true)`), lifting lets
+// go (`move(false)`). The local ships' and the online relays' buttons.
+kv::Image* BuildMoveButton(const ui::Kit& ui, kv::GameObject* parent, const std::string& name, glm::vec2 at,
+                           float angle, bool pointsRight, std::function<void(bool held)> move);
+inline constexpr glm::vec2 kMoveButtonsAt{400.0f, -860.0f};
 
 // The object templates of the life rows; before the scope of the build.
 void RegisterLifeTemplates(kv::World& world);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "bosses/BossHealthBar.h"
@@ -46,21 +47,12 @@ const kv::AnimationClip& BannerClip(kv::World& world) {
   return library.add(std::move(clip));
 }
 
-// One movement button: pressing holds the move, lifting lets go.
-kv::Image* BuildMoveButton(const ui::Kit& ui, kv::GameObject* parent, const char* name, glm::vec2 at, float angle,
-                           bool pointsRight, Player* ship, bool moveRight) {
-  kv::GameObject* object = ui.Node(parent, name, at, angle);
-  kv::Image* image = ui.Panel(object, {220.0f, 140.0f}, kv::Color::white(), pointsRight ? "button_right" : "button_left");
-  image->raycast_target = true;
-  auto* button = object->add_component<kv::Button>();
+kv::Image* BuildShipMoveButton(const ui::Kit& ui, kv::GameObject* parent, const char* name, glm::vec2 at, float angle,
+                               bool pointsRight, Player* ship, bool moveRight) {
   kv::Ref<Player> target = ship;
-  button->on_press.add_listener([target, moveRight] {
-    if (Player* p = target.get()) moveRight ? p->MoveRight(true) : p->MoveLeft(true);
+  return BuildMoveButton(ui, parent, name, at, angle, pointsRight, [target, moveRight](bool held) {
+    if (Player* p = target.get()) moveRight ? p->MoveRight(held) : p->MoveLeft(held);
   });
-  button->on_release.add_listener([target, moveRight] {
-    if (Player* p = target.get()) moveRight ? p->MoveRight(false) : p->MoveLeft(false);
-  });
-  return image;
 }
 
 kv::GameObject* BuildRow(const ui::Kit& ui, kv::GameObject* parent, const char* name, glm::vec2 at, float angle) {
@@ -106,6 +98,17 @@ kv::GameObject* LifeImage(kv::World& w, kv::GameObject* parent, const char* name
 
 }  // namespace
 
+kv::Image* BuildMoveButton(const ui::Kit& ui, kv::GameObject* parent, const std::string& name, glm::vec2 at,
+                           float angle, bool pointsRight, std::function<void(bool held)> move) {
+  kv::GameObject* object = ui.Node(parent, name, at, angle);
+  kv::Image* image = ui.Panel(object, {220.0f, 140.0f}, kv::Color::white(), pointsRight ? "button_right" : "button_left");
+  image->raycast_target = true;
+  auto* button = object->add_component<kv::Button>();
+  button->on_press.add_listener([move] { move(true); });
+  button->on_release.add_listener([move] { move(false); });
+  return image;
+}
+
 void RegisterLifeTemplates(kv::World& world) {
   world.register_template(kLifeTemplate, [](kv::World& w, kv::GameObject* parent) {
     const ui::Kit ui(w, kInterface);
@@ -133,10 +136,10 @@ InterfaceParts BuildPlayerInterface(kv::World& world, MatchScene& scene) {
   p.redControls = world.create_object("Red Controls", scene.interface);
   p.blueControls = world.create_object("Blue Controls", scene.interface);
   // Blue sits at the top, facing down: its right is the screen's left.
-  p.redLeft = BuildMoveButton(ui, p.redControls, "Red Left", {-400.0f, -860.0f}, 0.0f, false, scene.red, false);
-  p.redRight = BuildMoveButton(ui, p.redControls, "Red Right", {400.0f, -860.0f}, 0.0f, true, scene.red, true);
-  p.blueLeft = BuildMoveButton(ui, p.blueControls, "Blue Left", {400.0f, 860.0f}, 180.0f, false, scene.blue, false);
-  p.blueRight = BuildMoveButton(ui, p.blueControls, "Blue Right", {-400.0f, 860.0f}, 180.0f, true, scene.blue, true);
+  p.redLeft = BuildShipMoveButton(ui, p.redControls, "Red Left", {-400.0f, -860.0f}, 0.0f, false, scene.red, false);
+  p.redRight = BuildShipMoveButton(ui, p.redControls, "Red Right", {400.0f, -860.0f}, 0.0f, true, scene.red, true);
+  p.blueLeft = BuildShipMoveButton(ui, p.blueControls, "Blue Left", {400.0f, 860.0f}, 180.0f, false, scene.blue, false);
+  p.blueRight = BuildShipMoveButton(ui, p.blueControls, "Blue Right", {-400.0f, 860.0f}, 180.0f, true, scene.blue, true);
 
   p.redSlots = BuildRow(ui, scene.interface, "Red Lives Background", {0.0f, -860.0f}, 0.0f);
   p.redIcons = BuildRow(ui, scene.interface, "Red Lives", {0.0f, -860.0f}, 0.0f);
