@@ -110,6 +110,14 @@ bool Play(const std::filesystem::path& out, RoomType type) {
     }
     Step(host, joiner, 1);
   }
+  // Each player fires its right hand just before the pictures, so that its
+  // button shows the cooldown.
+  if (type == RoomType::Versus)
+    for (Device* d : {&host, &joiner}) {
+      kv::World::Scope scope(d->world);
+      if (d == &host) GameModeManager::Instance()->VersusShoot_Red(false);
+      else GameModeManager::Instance()->VersusShoot_Blue(false);
+    }
   // The transforms go out at the room client's rate in real time, which
   // these frames outrun: let that much real time pass before the pictures.
   for (int i = 0; i < 12; ++i) {
