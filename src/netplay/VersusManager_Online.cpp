@@ -91,6 +91,7 @@ void VersusManager_Online::SetShip(Player_Online* ship, bool isRed) {
     if (OnlineMatch* match = OnlineMatch::Instance()) match->OpenGameScreen();
     if (isRed) Controls_Online::Assign({redControlsRight.get(), redControlsLeft.get()}, ship);
     else Controls_Online::Assign({blueControlsRight.get(), blueControlsLeft.get()}, ship);
+    Show(isRed ? redReadyButton : blueReadyButton, true);
     if (kv::Animator* panel = (isRed ? redWeaponPanel : blueWeaponPanel).get()) panel->game_object().set_active(true);
     if (kv::Animator* panel = (isRed ? blueWeaponPanel : redWeaponPanel).get()) panel->game_object().set_active(false);
     if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) {
@@ -175,6 +176,7 @@ void VersusManager_Online::PlayerReady(bool isRed) {
   if (!IsCurrent() || !inSelection || matchStarted) return;
   if (Player_Online* ship = (isRed ? playerRed : playerBlue).get()) ship->Ready();
   Show(isRed ? redSelectWeapon : blueSelectWeapon, false);
+  Show(isRed ? redReadyButton : blueReadyButton, false);
   (isRed ? redReady : blueReady) = true;
   if (!(isRed ? blueReady : redReady)) Show(isRed ? waitingForBlue : waitingForRed, true);
   BothReady();

@@ -418,15 +418,28 @@ TEST(OnlineBossFight, TheMovementButtonsMoveTheLocalShipAlongTheScreen) {
   }
 }
 
-// The local player's shoot buttons fire its own versus hands and show their
-// cooldown; the life rows, each by its ship, follow the hits on both devices.
-TEST(OnlineVersus, TheShootButtonsFireTheLocalHandsAndTheLifeRowsFollowTheHits) {
+// Each player readies with its own button; the local player's shoot buttons
+// fire its own versus hands and show their cooldown; the life rows, each by its ship, follow the hits on both devices.
+TEST(OnlineVersus, TheLocalButtonsReadyAndFireAndTheLifeRowsFollowTheHits) {
   Pair pair;
   pair.Meet("versus");
   pair.Start(RoomType::Versus);
   pair.ClearMenus();
-  pair.ReadyBoth();
+  // Each player readies with its own button, upright at the bottom; the host
+  // waits for Blue until the joiner is ready too.
+  const glm::vec2 hostReady = ScreenAt(pair.host, "Online Ready Red");
+  const glm::vec2 joinerReady = ScreenAt(pair.joiner, "Online Ready Blue");
+  for (const glm::vec2& at : {hostReady, joinerReady}) EXPECT_LT(at.y, 0.0f);
+  EXPECT_FLOAT_EQ(Versus(pair.joiner).blueReadyButton->transform().euler().z, 0.0f);
+  pair.host.In([&] { pair.host.world.service<kv::Input>()->tap(hostReady); });
+  pair.Step(10);
+  EXPECT_TRUE(Versus(pair.host).redReady);
+  EXPECT_FALSE(Versus(pair.host).redReadyButton->active_self());
+  EXPECT_TRUE(Versus(pair.host).waitingForBlue->active_self());
+  EXPECT_LT(ScreenAt(pair.host, "Waiting For Blue").y, 0.0f);
+  pair.joiner.In([&] { pair.joiner.world.service<kv::Input>()->tap(joinerReady); });
   ASSERT_TRUE(pair.StepUntil([&] { return Versus(pair.host).levelStarted && Versus(pair.joiner).levelStarted; }, 5.0f));
+  EXPECT_FALSE(Versus(pair.host).waitingForBlue->active_self());
 
   auto livesOf = [](Device& d, bool isRed) { return d.In([&] { return LifeManager::Instance()->GetLives(isRed); }); };
   for (Device* d : {&pair.host, &pair.joiner}) {

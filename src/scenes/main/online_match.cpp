@@ -228,8 +228,8 @@ OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainSc
          {&lives->redLives, &lives->redLivesBackground, &lives->blueLives, &lives->blueLivesBackground})
       online->turnedDisplays.push_back(*row);
 
-  // Each device shows only its own player's button, over a playground that
-  // puts that player's ship at the bottom: both stand upright at the bottom.
+  // The ready buttons and the hints that the other player is not ready yet:
+  // only the local colour's are shown, upright at the bottom.
   for (bool isRed : {true, false}) {
     kv::Button* ready = buttons.Button(windows, isRed ? "Online Ready Red" : "Online Ready Blue", {0.0f, kReadyY},
                                        {360.0f, 120.0f}, "READY", isRed ? ui::kRed : ui::kBlue, [isRed] {
@@ -238,6 +238,12 @@ OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainSc
     ready->game_object().set_active(false);
     (isRed ? fight->redReadyButton : fight->blueReadyButton) = &ready->game_object();
     (isRed ? versus->redReadyButton : versus->blueReadyButton) = &ready->game_object();
+    // Red waits for Blue and the other way round.
+    kv::GameObject* waiting = buttons.Node(windows, isRed ? "Waiting For Blue" : "Waiting For Red", {0.0f, kReadyY});
+    buttons.Caption(waiting, isRed ? "WAITING FOR BLUE..." : "WAITING FOR RED...", 48.0f, ui::kWhite);
+    waiting->set_active(false);
+    (isRed ? fight->waitingForBlue : fight->waitingForRed) = waiting;
+    (isRed ? versus->waitingForBlue : versus->waitingForRed) = waiting;
   }
   RegisterOnlineTemplates(world, match, *scene.roster);
   return online;
