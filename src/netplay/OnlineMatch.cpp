@@ -4,6 +4,7 @@
 #include "core/ColliderManager.h"
 #include "core/EarthShake.h"
 #include "players/Boundaries.h"
+#include "players/LifeManager.h"
 #include "core/GameModeManager.h"
 #include "core/OnlineScreens.h"
 #include "engine/game_object.h"
@@ -77,8 +78,12 @@ void OnlineMatch::StartOnlineMode(RoomType type, bool host) {
     if (manager == nullptr) kv::log_warn("The room refused the player manager");
     else if (auto* players = manager->get_component<PlayerManager_Online>()) players->isHost = host;
   }
-  if (type == RoomType::Versus)
+  if (type == RoomType::Versus) {
     if (VersusManager_Online* v = versus.get()) v->InitVersus();
+  } else if (BossFightManager_Online* b = bossFight.get()) {
+    // Both rows show the ships' lives before the ships arrive and fade them in.
+    if (LifeManager* lives = LifeManager::Instance()) lives->SetLives(b->redLives, false);
+  }
 }
 
 bool OnlineMatch::PlaysOnAlone(bool host) const {

@@ -384,8 +384,8 @@ glm::vec2 ScreenAt(Device& d, const std::string& name) {
   });
 }
 
-// Each device shows its own ship at the bottom with its movement buttons
-// under it; the right-hand button moves the ship to the right of the screen
+// Each device shows its own ship at the bottom with its life row and its
+// movement buttons under it; the right-hand button moves the ship to the right of the screen
 // it is seen on, also on the joiner's turned arena.
 TEST(OnlineBossFight, TheMovementButtonsMoveTheLocalShipAlongTheScreen) {
   BossFightPair pair;
@@ -405,6 +405,9 @@ TEST(OnlineBossFight, TheMovementButtonsMoveTheLocalShipAlongTheScreen) {
     EXPECT_LT(left.x, 0.0f);
     EXPECT_LT(right.y, 0.0f) << "at the bottom of the screen";
     EXPECT_LT(ship.transform().position().y, 0.0f) << "the own ship is at the bottom";
+    EXPECT_LT(ScreenAt(*d, isHost ? "Red Lives" : "Blue Lives").y, 0.0f) << "and its life row by it";
+    for (bool isRed : {true, false})
+      EXPECT_EQ(d->In([&] { return LifeManager::Instance()->GetLives(isRed); }), isRed ? fight.redLives : fight.blueLives);
 
     kv::Input* input = d->world.service<kv::Input>();
     for (const auto& [at, sign] : {std::pair{right, 1.0f}, std::pair{left, -1.0f}}) {
