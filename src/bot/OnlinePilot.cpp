@@ -220,8 +220,8 @@ void OnlinePilot::FlyVersus(float dt) {
     PressReady(true);
   } else if (ship != nullptr && mode->inSelection && !(host_ ? mode->redReady : mode->blueReady) &&
              readyCooldown_ <= 0.0f) {
-    // NOTE: the online versus shows no ready button yet; the bot does what
-    // that button would.
+    // NOTE: a scene without the ready button: the bot does what that button
+    // would.
     readyCooldown_ = 0.6f;
     mode->PlayerReady(host_);
   }
@@ -242,8 +242,8 @@ void OnlinePilot::FlyVersus(float dt) {
   for (bool left : {true, false}) {
     Weapon_VS* gun = (left ? weapons->selectedVSWeapon_L : weapons->selectedVSWeapon_R).get();
     if (gun == nullptr || !gun->CanShoot()) continue;
-    // NOTE: while the online versus shows no shoot button of its own, the
-    // bot does what that button does.
+    // NOTE: a scene without the shoot buttons: the bot does what that
+    // button does.
     if (!input.press_button(side + (left ? " Shoot Left" : " Shoot Right")))
       if (GameModeManager* modes = GameModeManager::Instance()) {
         if (host_) modes->VersusShoot_Red(left);
