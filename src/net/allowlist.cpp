@@ -22,7 +22,7 @@ constexpr std::array kFloatBool{T::Float, T::Bool};
 constexpr std::array kIntIntInt{T::Int, T::Int, T::Int};
 
 // The game's complete table of remote calls.
-constexpr std::array<Method, 14> kMethods{{
+constexpr std::array<Method, 15> kMethods{{
     {"StartGame_Other", kInt},
     {"Ready_Other", kNone},
     {"StartGame_All", kNone},
@@ -37,6 +37,9 @@ constexpr std::array<Method, 14> kMethods{{
     {"SetBoss_Other", kIntIntInt},
     {"Shoot_Other", kInt},
     {"StopShoot_Other", kNone},
+    // The host's word on how an online versus match ended (a double knock-out
+    // would otherwise end differently on the two devices).
+    {"VersusOver_Other", kBool},
 }};
 
 constexpr std::array<std::string_view, 13> kTemplates{

@@ -245,9 +245,21 @@ void VersusManager_Online::PlayerHit(bool isRed) {
   if (over_) return;
   int& lives = isRed ? redLives : blueLives;
   lives -= 1;
-  if (lives <= 0) {
+  if (lives < 0) {
+    lives = 0;
+    return;
+  }
+  if (lives == 0) {
     if (Player_Online* ship = (isRed ? playerRed : playerBlue).get()) ship->Explode();
-    VersusOver(!isRed);
+    // NOTE: each device counts its own ship's hits at once and the other's
+    // through the report, so when both ships take their last hit together
+    // each would name the other the winner. The host's count decides, and
+    // the other device ends on the host's word.
+    if (isHost) {
+      VersusOver(!isRed);
+      const kv::RpcArg args[] = {!isRed};
+      if (RoomView* view = PV.get()) view->RPC("VersusOver_Other", kv::RpcTarget::Others, args);
+    }
   }
   if (LifeManager* display = LifeManager::Instance()) display->LoseLife(isRed);
 }
@@ -296,7 +308,21 @@ void VersusManager_Online::Lose_Finalised() {
 }
 
 bool VersusManager_Online::ReceiveCall(const kv::RemoteCall& call) {
-  if (call.method != "StartGame_All_VS") return false;
-  StartGame_All_VS();
-  return true;
+  if (call.method == "StartGame_All_VS") {
+    StartGame_All_VS();
+    return true;
+  }
+  if (call.method == "VersusOver_Other") {
+    if (const auto redWin = Arg<bool>(call, 0); redWin && !isHost) {
+      // The host's verdict may name a loser this device has not yet seen fall.
+      int& lives = *redWin ? blueLives : redLives;
+      if (lives > 0) {
+        lives = 0;
+        if (Player_Online* ship = (*redWin ? playerBlue : playerRed).get()) ship->Explode();
+      }
+      VersusOver(*redWin);
+    }
+    return true;
+  }
+  return false;
 }

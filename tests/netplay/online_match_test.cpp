@@ -387,6 +387,23 @@ glm::vec2 ScreenAt(Device& d, const std::string& name) {
 // Each device shows its own ship at the bottom with its life row and its
 // movement buttons under it; the right-hand button moves the ship to the right of the screen
 // it is seen on, also on the joiner's turned arena.
+// Both ships take their last hit in the same moment, each on its own
+// device: the host's count decides, so both devices name one winner.
+TEST(OnlineVersus, ADoubleKnockOutEndsAlikeOnBothDevices) {
+  Pair pair;
+  pair.Meet("versus");
+  pair.Start(RoomType::Versus);
+  pair.ReadyBoth();
+  ASSERT_TRUE(pair.StepUntil([&] { return Versus(pair.host).levelStarted && Versus(pair.joiner).levelStarted; }, 5.0f));
+  for (Device* d : {&pair.host, &pair.joiner}) Versus(*d).redLives = Versus(*d).blueLives = 1;
+  pair.host.In([&] { Versus(pair.host).playerRed->GetHit(static_cast<BossSpecialAttack*>(nullptr)); });
+  pair.joiner.In([&] { Versus(pair.joiner).playerBlue->GetHit(static_cast<BossSpecialAttack*>(nullptr)); });
+  ASSERT_TRUE(pair.StepUntil([&] { return Versus(pair.host).over() && Versus(pair.joiner).over(); }, 5.0f));
+  EXPECT_FALSE(Versus(pair.host).redWon()) << "the host saw Red fall first";
+  EXPECT_EQ(Versus(pair.joiner).redWon(), Versus(pair.host).redWon());
+  EXPECT_EQ(Versus(pair.joiner).redLives, 0);
+}
+
 TEST(OnlineBossFight, TheMovementButtonsMoveTheLocalShipAlongTheScreen) {
   BossFightPair pair;
   pair.Begin();

@@ -267,7 +267,8 @@ TEST(RoomAllowlist, HoldsTheGamesCallsWithTheirArguments) {
   EXPECT_FALSE(matches_signature("Ready_Other", std::vector<RpcArg>{true}));
   EXPECT_FALSE(method_signature("Quit_All"));
   EXPECT_FALSE(method_signature("ready_other"));
-  EXPECT_EQ(allowed_methods().size(), 14u);
+  EXPECT_TRUE(matches_signature("VersusOver_Other", std::vector<RpcArg>{true}));
+  EXPECT_EQ(allowed_methods().size(), 15u);
 
   EXPECT_TRUE(is_allowed_template("PlayerManager"));
   EXPECT_TRUE(is_allowed_template("Player Blue Online"));
