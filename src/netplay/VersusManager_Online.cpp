@@ -295,6 +295,10 @@ kv::Routine VersusManager_Online::VictoryRoutine(bool redWin) {
   if (SoundPlayer* sound = SoundPlayer::In(world())) sound->EndMusic();
   co_await kv::wait(1.0f);
   if (VictoryManager* victory = (redWin ? redVictoryManager : blueVictoryManager).get()) {
+    // The screens lie over the unturned window, and each device has one
+    // player: the winner's screen faces this device's player, not the
+    // winner's edge as on a shared device.
+    victory->game_object().transform().set_local_angle(0.0f);
     victory->game_object().set_active(true);
     victory->Open(false);
   }

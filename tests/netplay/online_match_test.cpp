@@ -22,6 +22,7 @@
 #include "netplay/BossFightManager_Online.h"
 #include "netplay/BossManager_Online.h"
 #include "netplay/NetSession.h"
+#include "modes/VictoryManager.h"
 #include "netplay/OnlineMatch.h"
 #include "netplay/Player_Online.h"
 #include "netplay/VersusManager_Online.h"
@@ -402,6 +403,13 @@ TEST(OnlineVersus, ADoubleKnockOutEndsAlikeOnBothDevices) {
   EXPECT_FALSE(Versus(pair.host).redWon()) << "the host saw Red fall first";
   EXPECT_EQ(Versus(pair.joiner).redWon(), Versus(pair.host).redWon());
   EXPECT_EQ(Versus(pair.joiner).redLives, 0);
+  // Each device has one player, whom the winner's screen faces.
+  auto shown = [](Device& d) { return Versus(d).blueVictoryManager->game_object().active_in_hierarchy(); };
+  EXPECT_TRUE(pair.StepUntil([&] { return shown(pair.host) && shown(pair.joiner); }, 5.0f));
+  for (Device* d : {&pair.host, &pair.joiner}) {
+    const kv::GameObject& screen = Versus(*d).blueVictoryManager->game_object();
+    EXPECT_NEAR(screen.transform().local_euler().z, 0.0f, 1e-3f);
+  }
 }
 
 TEST(OnlineBossFight, TheMovementButtonsMoveTheLocalShipAlongTheScreen) {
