@@ -156,6 +156,25 @@ void VersusManager_Online::Blue_SelectWeapon(WeaponSelectable& entry, bool isLef
   SelectWeapon(false, entry.id, isLeft, entry.weapon.get(), true);
 }
 
+int VersusManager_Online::NextWeapon(bool isRed, bool isLeft) const {
+  if (!inSelection || isRed != isHost || (isRed ? redReady : blueReady)) return 0;
+  const WeaponManager* weapons = Weapons(isRed ? playerRed : playerBlue);
+  if (weapons == nullptr) return 0;
+  const auto& hand = isLeft ? weapons->weapons_versus_L : weapons->weapons_versus_R;
+  const Weapon_VS* current = (isLeft ? weapons->selectedVSWeapon_L : weapons->selectedVSWeapon_R).get();
+  if (hand.empty()) return 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < hand.size(); ++i)
+    if (hand[i].get() == current) next = (i + 1) % hand.size();
+  const Weapon_VS* chosen = hand[next].get();
+  return chosen != nullptr ? chosen->id : 0;
+}
+
+void VersusManager_Online::ChooseWeapon(bool isRed, int weapon, bool isLeft, kv::GameObject* icon) {
+  if (!inSelection || isRed != isHost || (isRed ? redReady : blueReady)) return;
+  SelectWeapon(isRed, weapon, isLeft, icon, true);
+}
+
 void VersusManager_Online::Red_SelectWeapon_Other(int weapon, bool isLeft) {
   bool found = false;
   kv::GameObject* icon = ChoiceIcon(true, isLeft, weapon, &found);

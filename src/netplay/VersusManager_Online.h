@@ -78,6 +78,11 @@ class VersusManager_Online : public kv::SceneSingleton<VersusManager_Online, Gam
   void SetBlue(Player_Online* ship) override;
   void Red_SelectWeapon(WeaponSelectable& entry, bool isLeft) override;
   void Blue_SelectWeapon(WeaponSelectable& entry, bool isLeft) override;
+  // The local weapon panel: the weapon after the chosen one in a hand, or 0
+  // while the hand cannot change (not the local colour, no ship yet, ready
+  // pressed, the match running); choosing tells the other device too.
+  int NextWeapon(bool isRed, bool isLeft) const;
+  void ChooseWeapon(bool isRed, int weapon, bool isLeft, kv::GameObject* icon);
   void Red_SelectWeapon_Other(int weapon, bool isLeft);
   void Blue_SelectWeapon_Other(int weapon, bool isLeft);
   void PlayerReady(bool isRed) override;

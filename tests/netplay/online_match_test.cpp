@@ -455,6 +455,19 @@ TEST(OnlineVersus, TheLocalButtonsReadyAndFireAndTheLifeRowsFollowTheHits) {
   pair.ClearMenus();
   // Each player readies with its own button, upright at the bottom; the host
   // waits for Blue until the joiner is ready too.
+  // Each chooses its own weapons first: a tap on the joiner's left hand
+  // moves Blue's left weapon on, on both devices; Blue's right keeps weapon 1.
+  const glm::vec2 blueLeftHand = ScreenAt(pair.joiner, "Blue Online Versus Left");
+  EXPECT_LT(blueLeftHand.y, 100.0f) << "above the ready button, upright";
+  pair.joiner.In([&] { pair.joiner.world.service<kv::Input>()->tap(blueLeftHand); });
+  pair.Step(10);
+  const int chosen = Versus(pair.joiner).playerBlue->weaponManager->selectedVSWeapon_L->id;
+  EXPECT_NE(chosen, 1);
+  EXPECT_EQ(Versus(pair.host).playerBlue->weaponManager->selectedVSWeapon_L->id, chosen);
+  EXPECT_EQ(Versus(pair.host).playerBlue->weaponManager->selectedVSWeapon_R->id, 1);
+  EXPECT_FALSE(Versus(pair.host).blueWeaponPanel->game_object().active_in_hierarchy()) << "the host shows only Red's panel";
+  EXPECT_TRUE(Versus(pair.host).redWeaponPanel->game_object().active_in_hierarchy());
+
   const glm::vec2 hostReady = ScreenAt(pair.host, "Online Ready Red");
   const glm::vec2 joinerReady = ScreenAt(pair.joiner, "Online Ready Blue");
   for (const glm::vec2& at : {hostReady, joinerReady}) EXPECT_LT(at.y, 0.0f);

@@ -267,7 +267,7 @@ Launcher_Online* BuildOnline(const ui::Kit& ui, MainScene& scene) {
              entries);
   kv::GameObject* arena = scene.screens[static_cast<std::size_t>(MenuState::ArenaState)];
   if (arena != nullptr)
-    BuildEntry(ui, arena, buttons::kOnlineArena, {0.0f, -680.0f}, {520.0f, 120.0f}, launcher, screens, false,
+    BuildEntry(ui, arena, buttons::kOnlineArena, {0.0f, -170.0f}, {520.0f, 110.0f}, launcher, screens, false,
                entries);
   for (BossFightLobby_Online* entry : entries) close->emplace_back(entry);
   if (scene.redeemCode != nullptr) scene.redeemCode->onlinePlayerCount = &launcher->playerCountText->game_object();

@@ -6,8 +6,11 @@
 #include "bosses/BossManager.h"
 #include "bosses/BossMovement.h"
 #include "core/GameModeManager.h"
+#include "core/Window.h"
+#include "engine/animator.h"
 #include "engine/box_collider.h"
 #include "engine/button.h"
+#include "engine/canvas_group.h"
 #include "engine/image.h"
 #include "engine/text.h"
 #include "engine/sprite_renderer.h"
@@ -244,6 +247,43 @@ OnlineMatch* BuildOnlineMatch(const ui::Kit& ui, kv::GameObject* windows, MainSc
     waiting->set_active(false);
     (isRed ? fight->waitingForBlue : fight->waitingForRed) = waiting;
     (isRed ? versus->waitingForBlue : versus->waitingForRed) = waiting;
+  }
+  // The local player's weapon choice before the match: a tap on a hand moves
+  // it to its next weapon, on both devices. Only the local colour's panel
+  // is shown, upright above the ready button.
+  kv::GameObject* selection = buttons.Node(windows, "Online Weapon Selection");
+  selection->set_active(false);
+  versus->weaponSelection = selection;
+  kv::Ref<VersusManager_Online> versusRef = versus;
+  for (bool isRed : {true, false}) {
+    const std::string side = isRed ? "Red" : "Blue";
+    const kv::Color color = isRed ? ui::kRed : ui::kBlue;
+    kv::GameObject* panel = buttons.Node(selection, side + " Online Weapons", {0.0f, -20.0f});
+    panel->add_component<kv::CanvasGroup>();
+    auto* animator = panel->add_component<kv::Animator>();
+    Window::AddWindowStates(*animator);
+    buttons.Panel(panel, {620.0f, 340.0f}, ui::kPanel.with_alpha(0.92f));
+    const ui::Kit entries = buttons.On(buttons.layer() + 1);
+    for (bool left : {true, false}) {
+      const float x = left ? -150.0f : 150.0f;
+      entries.Caption(panel, left ? "LEFT GUN" : "RIGHT GUN", 36.0f, color, {x, 120.0f});
+      kv::Button* entry = entries.PanelButton(side + (left ? " Online Versus Left" : " Online Versus Right"), panel,
+                                              {x, 0.0f}, {200.0f, 160.0f}, "", color.with_alpha(0.35f), nullptr);
+      kv::Text* label = entries.On(entries.layer() + 1).Caption(&entry->game_object(), "GUN 1", 44.0f, ui::kWhite);
+      kv::Ref<kv::Text> labelRef = label;
+      entry->on_click.add_listener([versusRef, isRed, left, labelRef] {
+        VersusManager_Online* mode = versusRef.get();
+        kv::Text* l = labelRef.get();
+        if (mode == nullptr || l == nullptr) return;
+        const int id = mode->NextWeapon(isRed, left);
+        if (id == 0) return;
+        // The shoot button's icon is a copy of the label, so the label first.
+        l->set_text("GUN " + std::to_string(id));
+        mode->ChooseWeapon(isRed, id, left, &l->game_object());
+      });
+      entries.Caption(panel, "tap to change", 22.0f, ui::kDim, {x, -120.0f});
+    }
+    (isRed ? versus->redWeaponPanel : versus->blueWeaponPanel) = animator;
   }
   RegisterOnlineTemplates(world, match, *scene.roster);
   return online;
