@@ -4,6 +4,7 @@
 #include "core/ColliderManager.h"
 #include "core/EarthShake.h"
 #include "players/Boundaries.h"
+#include "players/PlayerInterfaceManager.h"
 #include "players/LifeManager.h"
 #include "core/GameModeManager.h"
 #include "core/OnlineScreens.h"
@@ -71,6 +72,11 @@ void OnlineMatch::StartOnlineMode(RoomType type, bool host) {
   if (BossManager_Online* roster = BossManager_Online::Instance()) roster->AnswerAsRoster();
   // The walls' glow follows the online ships.
   if (Boundaries* walls = Boundaries::Instance()) walls->isOnline = true;
+  // Both players fly, whatever the menu's player count last hid.
+  if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) {
+    kv::set_active(ui->blueLivesObject, true);
+    kv::set_active(ui->blueLivesBackgroundObject, true);
+  }
 
   if (NetSession* session = NetSession::Instance()) {
     kv::GameObject* manager =

@@ -36,6 +36,7 @@
 #include "engine/input.h"
 #include "players/Boundaries.h"
 #include "players/LifeManager.h"
+#include "players/PlayerInterfaceManager.h"
 #include "weapons/Weapon_VS.h"
 #include "engine/image.h"
 #include "engine/text.h"
@@ -48,11 +49,15 @@ using namespace online_pair;
 TEST(OnlineBossFight, TheStartOnBothDevicesPlacesEachShipWithItsOwner) {
   BossFightPair pair;
   pair.Meet("bossfight");
+  // The menu's one-player choice hid Blue's life row on both devices.
+  auto blueRow = [](Device& d) { return d.In([] { return PlayerInterfaceManager::Instance()->blueLivesObject.get(); }); };
+  for (Device* d : {&pair.host, &pair.joiner}) blueRow(*d)->set_active(false);
   pair.Start(RoomType::BossFight);
   for (Device* d : {&pair.host, &pair.joiner}) {
     const bool isHost = d == &pair.host;
     BossFightManager_Online& fight = Fight(*d);
     SCOPED_TRACE(isHost ? "host" : "joiner");
+    EXPECT_TRUE(blueRow(*d)->active_self()) << "both players fly";
     EXPECT_EQ(d->In([] { return GameModeManager::Current(); }), &fight);
     EXPECT_EQ(fight.isHost, isHost);
     ASSERT_TRUE(fight.playerRed && fight.playerBlue);
