@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "net/fault_injector.h"
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -75,6 +77,9 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   cli.add_option("--settings", o.settings_file, "Settings file (JSON)")->check(CLI::ExistingFile);
   cli.add_option("--backend", o.backend_url, "Base address of the game's backend");
   cli.add_option("--rooms", o.rooms_address, "HOST:PORT of the room service");
+  auto* faults_opt = cli.add_option(
+      "--rooms-faults", o.rooms_faults,
+      "Spoil what the room service sends, for testing: loss=0..1,reorder=0..1,delay=MS,jitter=MS,seed=N");
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
   cli.add_flag("--dump-store", o.dump_store,
                "Print every stored key and exit; with --headless --frames N, play N frames first and print the whole key table");
@@ -160,6 +165,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     const auto n = whole_number<int>(players);
     if (!n || (*n != 1 && *n != 2)) return fail("--players: expected 1 or 2, got " + quoted(players));
     o.players = *n;
+  }
+  if (faults_opt->count() > 0) {
+    std::string why;
+    if (!net::FaultInjector::parse(o.rooms_faults, why)) return fail("--rooms-faults: " + why);
   }
   if (!o.screenshot.empty() &&
       (o.screenshot.size() < 5 || o.screenshot.substr(o.screenshot.size() - 4) != ".png")) {

@@ -17,6 +17,7 @@ struct AppOptions {
   std::string settings_file;         // empty: built-in defaults
   std::string backend_url;           // overrides the settings' backend address
   std::string rooms_address;         // overrides the settings' room service address
+  std::string rooms_faults;          // a bad network under the room service link, for testing
   std::string screenshot;            // PNG written at the last frame
   bool dump_store = false;
   bool sandbox = false;

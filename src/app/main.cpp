@@ -148,7 +148,12 @@ int main(int argc, char** argv) {
     auto speaker = std::make_shared<kv::sdl::AudioDevice>(audio.mixer());
     audio.set_output(speaker, [out = speaker.get()](double seconds) { out->update(seconds); });
   }
-  RoomConnection::Install(world, std::make_unique<kv::EnetRoomClient>());
+  auto rooms_client = std::make_unique<kv::EnetRoomClient>();
+  if (!options.rooms_faults.empty()) {
+    std::string why;
+    rooms_client->set_faults(kv::net::FaultInjector::parse(options.rooms_faults, why));
+  }
+  RoomConnection::Install(world, std::move(rooms_client));
   // Notifications that fall due while a window runs go to the desktop;
   // a headless run only logs them.
   if (!options.headless)

@@ -17,7 +17,9 @@ constexpr auto kGoodbyeGrace = std::chrono::milliseconds(500);
 
 class EnetTransport final : public EnetRoomClient::Transport {
  public:
+  explicit EnetTransport(std::optional<net::FaultInjector::Settings> faults) : fault_settings_(std::move(faults)) {}
   ~EnetTransport() override {
+    faults_.reset();
     // Dropped without a goodbye round trip: tell the server at once, unreliably,
     // rather than leave it to time the peer out.
     if (peer_ && peer_->state != ENET_PEER_STATE_DISCONNECTED) {
@@ -42,6 +44,7 @@ class EnetTransport final : public EnetRoomClient::Transport {
       return false;
     }
     host_->maximumPacketSize = net::kMaxServerPacket;
+    if (fault_settings_) faults_ = std::make_unique<net::FaultInjector>(host_, *fault_settings_);
     peer_ = enet_host_connect(host_, &address, net::kChannelCount, 0);
     if (!peer_) {
       error = "cannot start a connection";
@@ -116,6 +119,8 @@ class EnetTransport final : public EnetRoomClient::Transport {
 
  private:
   net::EnetLibrary library_;
+  std::optional<net::FaultInjector::Settings> fault_settings_;
+  std::unique_ptr<net::FaultInjector> faults_;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   std::optional<Clock::time_point> goodbye_deadline_;
@@ -134,7 +139,7 @@ std::optional<RoomClientSettings> RoomClientSettings::parse(std::string_view hos
 }
 
 EnetRoomClient::EnetRoomClient()
-    : EnetRoomClient([] { return std::make_unique<EnetTransport>(); }) {}
+    : EnetRoomClient([this] { return std::make_unique<EnetTransport>(faults_); }) {}
 
 EnetRoomClient::EnetRoomClient(TransportFactory factory) : factory_(std::move(factory)) {}
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/room_client.h"
+#include "net/fault_injector.h"
 #include "net/protocol.h"
 
 struct _ENetHost;
@@ -92,6 +93,10 @@ class EnetRoomClient : public RoomClient {
   };
   const Counters& counters() const { return counters_; }
 
+  // A bad network under every link opened from now on (a developer setting:
+  // only the datagrams this game receives are spoilt).
+  void set_faults(std::optional<net::FaultInjector::Settings> faults) { faults_ = std::move(faults); }
+
   // The ENet host while connecting or connected, for fault-injection tests.
   _ENetHost* native_host() { return transport_ ? transport_->native_host() : nullptr; }
 
@@ -140,6 +145,7 @@ class EnetRoomClient : public RoomClient {
     if (listener_) f(*listener_);
   }
 
+  std::optional<net::FaultInjector::Settings> faults_;
   TransportFactory factory_;
   std::unique_ptr<Transport> transport_;
   std::uint64_t links_opened_ = 0;  // tells a batch of the old link from the new one

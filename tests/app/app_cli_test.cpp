@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "net/fault_injector.h"
 #include "app/content_files.h"
 #include "engine/store.h"
 
@@ -276,6 +277,16 @@ TEST(AppOptions, BadValuesAreRefusedWithOneLineNamingTheFlag) {
       {{"--autoplay", "bossfight", "--creation", "58,0|59,0|67,0|68,0"}, "--creation"},
       {{"--backend", ""}, "--backend"},
       {{"--rooms", ""}, "--rooms"},
+      {{"--rooms-faults", "loss=1.5"}, "--rooms-faults"},
+      {{"--rooms-faults", "loss=nan"}, "--rooms-faults"},
+      {{"--rooms-faults", "delay=50ms"}, "--rooms-faults"},
+      {{"--rooms-faults", "delay=10001"}, "--rooms-faults"},
+      {{"--rooms-faults", "jitter=-1"}, "--rooms-faults"},
+      {{"--rooms-faults", "delay=50,delay=60"}, "--rooms-faults"},
+      {{"--rooms-faults", "loss=0.05,"}, "--rooms-faults"},
+      {{"--rooms-faults", "latency=50"}, "--rooms-faults"},
+      {{"--rooms-faults", "delay"}, "--rooms-faults"},
+      {{"--rooms-faults", "seed=+1"}, "--rooms-faults"},
       {{"--data-dir", ""}, "--data-dir"},
       {{"--boss-preview", ""}, "--boss-preview"},
       {{"--summary", ""}, "--summary"},
@@ -371,6 +382,16 @@ TEST(AppOptions, ParsesTheValuesItWasGiven) {
   EXPECT_EQ(bot.options.autoplay_skill, "novice");
   EXPECT_EQ(bot.options.players, 2);
   EXPECT_EQ(kv::app::parse_command_line({"--sandbox", "--boss-preview", "3"}).exit_code, 2);
+  auto faults = kv::app::parse_command_line({"--rooms-faults", "loss=0.05,delay=50,jitter=10,reorder=1,seed=3"});
+  ASSERT_LT(faults.exit_code, 0) << faults.message;
+  std::string why;
+  const auto bad = kv::net::FaultInjector::parse(faults.options.rooms_faults, why);
+  ASSERT_TRUE(bad) << why;
+  EXPECT_DOUBLE_EQ(bad->loss, 0.05);
+  EXPECT_DOUBLE_EQ(bad->reorder, 1.0);
+  EXPECT_EQ(bad->delay, std::chrono::milliseconds(50));
+  EXPECT_EQ(bad->jitter, std::chrono::milliseconds(10));
+  EXPECT_EQ(bad->seed, 3u);
 }
 
 }  // namespace
