@@ -29,6 +29,11 @@ namespace {
 
 using Screen = Launcher_Online::OnlineScreen;
 
+bool ServiceLost() {
+  const Launcher_Online* launcher = Launcher_Online::Instance();
+  return launcher != nullptr && launcher->ServiceLost();
+}
+
 bool OnScreen(Screen screen) {
   const Launcher_Online* launcher = Launcher_Online::Instance();
   return launcher != nullptr && launcher->CurrentScreen() == screen;
@@ -73,62 +78,80 @@ kv::Routine OnlinePilot::Run() {
       co_return;
     }
     co_await kv::wait_until(menu_steps::ArenaSettled);
-    input.press_button("Online Arena");
-  } else {
-    input.press_button("Online Boss Fight");
   }
-  const double opened = world().time().unscaled_time;
-  co_await kv::wait_until([this, opened] {
-    return OnScreen(Screen::Lobby) || world().time().unscaled_time - opened > connectLimit;
-  });
-  if (!OnScreen(Screen::Lobby)) {
-    Finish("unavailable");
-    co_return;
-  }
-  co_await kv::wait_realtime(0.5f);
-  input.press_button("Online Warning OK");
-  co_await kv::wait_realtime(0.5f);
-  LobbyManager_Online* lobby = LobbyManager_Online::Instance();
-  if (lobby == nullptr) {
-    Finish("unavailable");
-    co_return;
-  }
-  const double inLobby = world().time().unscaled_time;
-  if (host) {
-    input.press_button(versus ? "Create Versus Room" : "Create Boss Fight Room");
-    co_await kv::wait_realtime(0.5f);
-    // Refused (the versus lock) unless the room came, or even its partner already.
-    const RoomManager_Online* started = RoomManager_Online::Instance();
-    if (!OnScreen(Screen::Loading) && !OnScreen(Screen::Room) && (started == nullptr || !started->Started())) {
-      Finish(versus ? "locked" : "unavailable");
+  // Each pass goes online from the menu; a pass that loses the service goes
+  // back through BACK and tries again, as a player would.
+  double lostAt = -1.0;
+  while (true) {
+    if (lostAt >= 0.0) {
+      co_await kv::wait_realtime(1.0f);
+      input.press_button("Online Back");
+      co_await kv::wait_realtime(1.0f);
+    }
+    input.press_button(versus ? "Online Arena" : "Online Boss Fight");
+    const double opened = world().time().unscaled_time;
+    co_await kv::wait_until([this, opened] {
+      return OnScreen(Screen::Lobby) || ServiceLost() || world().time().unscaled_time - opened > connectLimit;
+    });
+    const bool retrying = lostAt >= 0.0 && world().time().unscaled_time - lostAt < roomLimit;
+    if (!OnScreen(Screen::Lobby)) {
+      if (retrying && ServiceLost()) continue;
+      Finish("unavailable");
       co_return;
     }
-  } else {
-    // Only the chosen kind listed: the first entry is the room to join.
-    if (lobby->showBossFight && lobby->showVersus) {
-      input.press_button(versus ? "Filter Boss Fight" : "Filter Versus");
-      co_await kv::wait_realtime(0.3f);
+    co_await kv::wait_realtime(0.5f);
+    input.press_button("Online Warning OK");
+    co_await kv::wait_realtime(0.5f);
+    LobbyManager_Online* lobby = LobbyManager_Online::Instance();
+    if (lobby == nullptr) {
+      Finish("unavailable");
+      co_return;
     }
-    bool pressed = false;
-    while (!pressed) {
-      co_await kv::wait_until([this, inLobby] {
-        const Launcher_Online* l = Launcher_Online::Instance();
-        const LobbyManager_Online* m = LobbyManager_Online::Instance();
-        if (l == nullptr || m == nullptr || world().time().unscaled_time - inLobby > roomLimit) return true;
-        const RoomListManager_Online* list = (m->showVersus ? m->versusList : m->bossFightList).get();
-        return l->CurrentScreen() == Screen::Lobby && list != nullptr && !list->RoomInfos().empty();
-      });
-      if (world().time().unscaled_time - inLobby > roomLimit) break;
-      pressed = input.press_button("Room Entry(Clone)");
+    const double inLobby = world().time().unscaled_time;
+    if (host) {
+      input.press_button(versus ? "Create Versus Room" : "Create Boss Fight Room");
       co_await kv::wait_realtime(0.5f);
-      // A room gone meanwhile sends the bot back to the lobby, to try the next one.
-      if (pressed && OnScreen(Screen::Lobby)) pressed = false;
+      // Refused (the versus lock) unless the room came, or even its partner already.
+      const RoomManager_Online* started = RoomManager_Online::Instance();
+      if (!ServiceLost() && !OnScreen(Screen::Loading) && !OnScreen(Screen::Room) &&
+          (started == nullptr || !started->Started())) {
+        Finish(versus ? "locked" : "unavailable");
+        co_return;
+      }
+    } else {
+      // Only the chosen kind listed: the first entry is the room to join.
+      if (lobby->showBossFight && lobby->showVersus) {
+        input.press_button(versus ? "Filter Boss Fight" : "Filter Versus");
+        co_await kv::wait_realtime(0.3f);
+      }
+      bool pressed = false;
+      while (!pressed && !ServiceLost()) {
+        co_await kv::wait_until([this, inLobby] {
+          const Launcher_Online* l = Launcher_Online::Instance();
+          const LobbyManager_Online* m = LobbyManager_Online::Instance();
+          if (l == nullptr || m == nullptr || ServiceLost() || world().time().unscaled_time - inLobby > roomLimit)
+            return true;
+          const RoomListManager_Online* list = (m->showVersus ? m->versusList : m->bossFightList).get();
+          return l->CurrentScreen() == Screen::Lobby && list != nullptr && !list->RoomInfos().empty();
+        });
+        if (ServiceLost() || world().time().unscaled_time - inLobby > roomLimit) break;
+        pressed = input.press_button("Room Entry(Clone)");
+        co_await kv::wait_realtime(0.5f);
+        // A room gone meanwhile sends the bot back to the lobby, to try the next one.
+        if (pressed && OnScreen(Screen::Lobby)) pressed = false;
+      }
     }
+    co_await kv::wait_until([this, inLobby] {
+      const RoomManager_Online* rooms = RoomManager_Online::Instance();
+      return (rooms != nullptr && rooms->Started()) || ServiceLost() ||
+             world().time().unscaled_time - inLobby > roomLimit;
+    });
+    if (ServiceLost()) {
+      lostAt = world().time().unscaled_time;
+      continue;
+    }
+    break;
   }
-  co_await kv::wait_until([this, inLobby] {
-    const RoomManager_Online* rooms = RoomManager_Online::Instance();
-    return (rooms != nullptr && rooms->Started()) || world().time().unscaled_time - inLobby > roomLimit;
-  });
   const RoomManager_Online* rooms = RoomManager_Online::Instance();
   if (rooms == nullptr || !rooms->Started()) {
     Finish("timeout");

@@ -9,7 +9,8 @@ class Autoplay;
 // screen (or the arena for versus), then, as host, creates a room of the
 // chosen kind named after its player, or, as the other player, joins the
 // first room of that kind in the lobby's list, all through the real
-// buttons. It ends the run when the match has started, with "started",
+// buttons. When the room service goes away before the match, it goes back
+// through BACK and online again until the service answers (for roomLimit). It ends the run when the match has started, with "started",
 // while no online mode answers the start; "locked" when the room kind is
 // still locked, "unavailable" when the room service never answers.
 // Then it presses its colour's ready button and flies its own ship: under

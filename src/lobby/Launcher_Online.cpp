@@ -47,6 +47,18 @@ RoomType TypeOf(const kv::RoomProperties& properties) {
   return Property(properties, "roomtype") == "bossfight" ? RoomType::BossFight : RoomType::Versus;
 }
 
+// What the player reads when the service is gone, by its cause.
+const char* LostMessage(kv::DisconnectCause cause) {
+  switch (cause) {
+    case kv::DisconnectCause::ConnectFailed:
+    case kv::DisconnectCause::HelloTimeout: return "The server does not answer.";
+    case kv::DisconnectCause::ProtocolVersion: return "Server version differs.";
+    case kv::DisconnectCause::ServerFull:
+    case kv::DisconnectCause::TooManyFromAddress: return "The server is full.";
+    default: return "Server connection lost.";
+  }
+}
+
 const char* OnlineModeKey(RoomType type) { return type == RoomType::BossFight ? "bossfight" : "versus"; }
 
 }  // namespace
@@ -77,6 +89,7 @@ void Launcher_Online::OpenOnline(bool isBossfight) {
   }
   online_ = true;
   leaving_ = false;
+  serviceLost_ = false;
   Show(screens, true);
   Show(onScreen, true);
   OpenScreen(OnlineScreen::Loading);
@@ -150,6 +163,7 @@ void Launcher_Online::OpenScreen(OnlineScreen screen) {
   timeoutCounter = 0.0f;
   SetStatus(kConnecting);
   Show(longLoading, false);
+  Show(lostHint, false);
   Show(longWaiting, false);
   Show(waitingText, true);
 }
@@ -359,13 +373,20 @@ void Launcher_Online::on_disconnected(kv::DisconnectCause cause, const std::stri
     start_routine(LeaveAfterOtherLeft(modes != nullptr && modes->PlaysOnAlone(isHost)));
     return;
   }
-  // Out of a match the player is told, and goes back to the lobby by opening online play again.
+  // Out of a match the player is told, and goes back to the lobby by opening
+  // online play again; the game never reconnects by itself.
   isWaiting = false;
   isHost = false;
   creatingRoom = false;
+  pingPending_ = false;
+  if (LobbyManager_Online* lobby = LobbyManager_Online::InstanceIn(world())) lobby->isWaiting = false;
+  for (const kv::Ref<RoomListManager_Online>& list : {bossFightList, versusList, bothList})
+    if (RoomListManager_Online* l = list.get()) l->Clear();
   OpenScreen(OnlineScreen::Loading);
   isLoading = false;
-  SetStatus("Not connected: " + std::string(kv::to_string(cause)));
+  serviceLost_ = true;
+  SetStatus(LostMessage(cause));
+  Show(lostHint, true);
 }
 
 void Launcher_Online::on_error(const std::string& text) { kv::log_error("ERROR {}", text); }

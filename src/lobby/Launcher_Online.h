@@ -35,6 +35,8 @@ class Launcher_Online : public kv::SceneSingleton<Launcher_Online>, public Onlin
   kv::Ref<kv::GameObject> gameScreen;
   kv::Ref<kv::Text> loadingStatusText;
   kv::Ref<kv::GameObject> longLoading;
+  // Shown under the status once the service is gone: how to go on.
+  kv::Ref<kv::GameObject> lostHint;
   bool isLoading = false;
   float timeoutCounter = 0.0f;
   kv::Ref<kv::Text> playerCountText;
@@ -81,6 +83,10 @@ class Launcher_Online : public kv::SceneSingleton<Launcher_Online>, public Onlin
   // The player count, the lists and the no-rooms wait.
   void RefreshLobby();
 
+  // The service went away outside a match: the loading screen says so, and
+  // BACK leads to the menu, from where online play opens again.
+  bool ServiceLost() const { return serviceLost_; }
+
   // The last round trip measured, in milliseconds, or a negative value.
   double RoundTripMs() const { return roundTripMs_; }
 
@@ -115,6 +121,7 @@ class Launcher_Online : public kv::SceneSingleton<Launcher_Online>, public Onlin
   OnlineScreen current_ = OnlineScreen::Loading;
   bool online_ = false;  // between OpenOnline and CloseOnline
   bool leaving_ = false;
+  bool serviceLost_ = false;
   // Round trips: a room property set by this device comes back from the service.
   std::uint32_t pingSent_ = 0;
   Clock::time_point pingAt_{};

@@ -155,6 +155,12 @@ int FaultInjector::on_datagram(ENetHost* host) {
 
 int FaultInjector::delay_stage(ENetHost* host) {
   std::lock_guard lock(delay_mutex_);
+  if (host_address_.port == 0) {
+    // A client's socket gets its port only at its first send, which came
+    // before anything could arrive.
+    ENetAddress bound{};
+    if (enet_socket_get_address(host->socket, &bound) == 0) host_address_.port = bound.port;
+  }
   const Clock::time_point at = now();
   if (same(host->receivedAddress, waker_address_)) {
     nudges_in_flight_ = std::max(0, nudges_in_flight_ - 1);
@@ -187,6 +193,7 @@ void FaultInjector::wake_loop() {
     const Clock::time_point at = now();
     int due = 0;
     for (auto it = line_.begin(); it != line_.end() && it->first <= at; ++it) ++due;
+    if (host_address_.port == 0) continue;
     int to_send = due - nudges_in_flight_;
     if (due > 0 && to_send <= 0 && Clock::now() - last_sent > kNudgeRetry) to_send = 1;
     for (int i = 0; i < to_send; ++i) {

@@ -363,10 +363,17 @@ TEST(LobbyConnecting, AServiceThatNeverAnswersShowsTheHintThenTheTimeOut) {
     world.step(kDt);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(scene.launcher->loadingStatusText->text.rfind("Not connected: ", 0), 0u)
+  EXPECT_EQ(scene.launcher->loadingStatusText->text, "The server does not answer.")
       << scene.launcher->loadingStatusText->text;
   EXPECT_FALSE(Active(scene.launcher->lobbyScreen));
   EXPECT_FALSE(scene.launcher->isLoading);
+  EXPECT_TRUE(scene.launcher->ServiceLost());
+  EXPECT_TRUE(Active(scene.launcher->lostHint));
+  // Going online again starts over: the old message goes.
+  scene.launcher->OpenOnline(true);
+  EXPECT_FALSE(scene.launcher->ServiceLost());
+  EXPECT_FALSE(Active(scene.launcher->lostHint));
+  EXPECT_EQ(scene.launcher->loadingStatusText->text, "Connecting to Server..");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,11 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// korvane-rooms on an ephemeral loopback port.
+// korvane-rooms on an ephemeral loopback port, or on the one given.
 class Rooms {
  public:
   // `peerTimeout`: how soon a silent player counts as gone.
-  explicit Rooms(const char* peerTimeout = "10000") {
+  explicit Rooms(const char* peerTimeout = "10000", const std::string& listen = "127.0.0.1:0") {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -40,7 +41,7 @@ class Rooms {
       dup2(out[1], 2);
       close(out[0]);
       close(out[1]);
-      execl(KORVANE_ROOMS_BIN, KORVANE_ROOMS_BIN, "--listen", "127.0.0.1:0", "--peer-timeout-ms", peerTimeout,
+      execl(KORVANE_ROOMS_BIN, KORVANE_ROOMS_BIN, "--listen", listen.c_str(), "--peer-timeout-ms", peerTimeout,
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -58,12 +59,16 @@ class Rooms {
       break;
     }
   }
-  ~Rooms() {
+  ~Rooms() { Stop(); }
+  // An orderly stop, as when the service is restarted.
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
     if (log_ != nullptr) std::fclose(log_);
+    log_ = nullptr;
   }
   const std::string& address() const { return address_; }
 
@@ -106,9 +111,10 @@ class Game {
   // The exit status, or -1 when the game is still running after `limit`.
   int Wait(std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (status_ < 0 && std::chrono::steady_clock::now() < until) {
+    while (status_ < 0) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      else if (std::chrono::steady_clock::now() >= until) break;
       else std::this_thread::sleep_for(50ms);
     }
     return status_;
@@ -155,15 +161,19 @@ struct Pair {
   fs::path hostDir, joinDir;
   std::unique_ptr<Game> host, join;
 
-  Pair(const std::string& mode, int frames, const char* peerTimeout = "10000")
+  // `extra`: further options of both games.
+  Pair(const std::string& mode, int frames, const char* peerTimeout = "10000",
+       const std::vector<std::string>& extra = {})
       : rooms(peerTimeout), hostDir(Fresh(mode + "_host")), joinDir(Fresh(mode + "_join")) {
     if (mode == "versus") {
       UnlockVersus(hostDir);
       UnlockVersus(joinDir);
     }
     auto args = [&](const char* bot) {
-      return std::vector<std::string>{"--autoplay", bot, "--rooms", rooms.address(), "--online-mode", mode,
-                                      "--frames", std::to_string(frames)};
+      std::vector<std::string> all{"--autoplay", bot, "--rooms", rooms.address(), "--online-mode", mode,
+                                   "--frames", std::to_string(frames)};
+      all.insert(all.end(), extra.begin(), extra.end());
+      return all;
     };
     host = std::make_unique<Game>(hostDir, args("online-host"));
     join = std::make_unique<Game>(joinDir, args("online-join"));
@@ -178,8 +188,35 @@ struct Pair {
 
 bool Says(const Game& game, const char* line) { return game.Output().find(line) != std::string::npos; }
 
-TEST(OnlineEndToEnd, AnOnlineBossFightEndsWithAgreeingSummaries) {
-  Pair pair("bossfight", 20000);
+int TimesSaid(const Game& game, const std::string& line) {
+  const std::string out = game.Output();
+  int n = 0;
+  for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + line.size())) ++n;
+  return n;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100ms);
+  return done();
+}
+
+// The same matches on a clean loopback and with both games receiving over a
+// bad network.
+struct Network {
+  const char* name;
+  std::vector<std::string> options;
+};
+
+class OnlineEndToEnd : public ::testing::TestWithParam<Network> {};
+
+INSTANTIATE_TEST_SUITE_P(Networks, OnlineEndToEnd,
+                         ::testing::Values(Network{"Clean", {}},
+                                           Network{"LossAndDelay", {"--rooms-faults", "loss=0.05,delay=50"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(OnlineEndToEnd, AnOnlineBossFightEndsWithAgreeingSummaries) {
+  Pair pair("bossfight", 20000, "10000", GetParam().options);
   ASSERT_FALSE(pair.rooms.address().empty());
   ASSERT_EQ(pair.host->Wait(400s), 0) << pair.host->Output();
   ASSERT_EQ(pair.join->Wait(30s), 0) << pair.join->Output();
@@ -192,8 +229,8 @@ TEST(OnlineEndToEnd, AnOnlineBossFightEndsWithAgreeingSummaries) {
   EXPECT_TRUE(Says(*pair.join, "I AM OTHER"));
 }
 
-TEST(OnlineEndToEnd, AnOnlineVersusMatchEndsWithTheSameWinnerOnBothGames) {
-  Pair pair("versus", 20000);
+TEST_P(OnlineEndToEnd, AnOnlineVersusMatchEndsWithTheSameWinnerOnBothGames) {
+  Pair pair("versus", 20000, "10000", GetParam().options);
   ASSERT_FALSE(pair.rooms.address().empty());
   ASSERT_EQ(pair.host->Wait(400s), 0) << pair.host->Output();
   ASSERT_EQ(pair.join->Wait(30s), 0) << pair.join->Output();
@@ -207,7 +244,7 @@ TEST(OnlineEndToEnd, AnOnlineVersusMatchEndsWithTheSameWinnerOnBothGames) {
 
 // The joiner dies mid-fight, after both were ready: the host is told, plays
 // on alone to the fight's own end, and its run ends normally.
-TEST(OnlineEndToEnd, TheJoinerKilledMidFightLeavesTheHostToPlayOnAlone) {
+TEST(OnlineEndToEndFaults, TheJoinerKilledMidFightLeavesTheHostToPlayOnAlone) {
   Pair pair("bossfight", 20000, "2000");
   ASSERT_FALSE(pair.rooms.address().empty());
   const auto until = std::chrono::steady_clock::now() + 60s;
@@ -219,6 +256,41 @@ TEST(OnlineEndToEnd, TheJoinerKilledMidFightLeavesTheHostToPlayOnAlone) {
   EXPECT_TRUE(Says(*pair.host, "Player left room"));
   const std::string result = pair.host->Summary().value("result", "");
   EXPECT_TRUE(result == "victory" || result == "defeat") << pair.host->Output();
+}
+
+// The service restarts while the host waits in its room and the other game
+// sits in the lobby (looking for versus rooms only, so the two never meet):
+// both are told, neither hangs, and both are back in the lobby of the
+// restarted service.
+TEST(OnlineEndToEndFaults, BothGamesGetBackToTheLobbyAfterTheServiceRestarts) {
+  auto rooms = std::make_unique<Rooms>();
+  const std::string address = rooms->address();
+  ASSERT_FALSE(address.empty());
+  const fs::path hostDir = Fresh("restart_host"), joinDir = Fresh("restart_join");
+  UnlockVersus(joinDir);
+  auto bot = [&](const char* which, const char* mode) {
+    return std::vector<std::string>{"--autoplay", which, "--rooms", address, "--online-mode", mode, "--frames", "200000"};
+  };
+  Game host(hostDir, bot("online-host", "bossfight"));
+  ASSERT_TRUE(WaitFor([&] { return Says(host, "Created Room"); }, 60s)) << host.Output();
+  Game join(joinDir, bot("online-join", "versus"));
+  ASSERT_TRUE(WaitFor([&] { return Says(join, "Joined Lobby"); }, 60s)) << join.Output();
+
+  rooms->Stop();
+  for (const Game* game : {&host, &join})
+    EXPECT_TRUE(WaitFor([&] { return Says(*game, "ERROR Not Connected To Master"); }, 20s)) << game->Output();
+  // Down a while: the games try again and are told the server does not answer.
+  std::this_thread::sleep_for(8s);
+  rooms = std::make_unique<Rooms>("10000", address);
+  ASSERT_EQ(rooms->address(), address);
+  EXPECT_TRUE(WaitFor([&] { return TimesSaid(host, "Created Room") >= 2; }, 90s)) << host.Output();
+  EXPECT_TRUE(WaitFor([&] { return TimesSaid(join, "Joined Lobby") >= 2; }, 90s)) << join.Output();
+  EXPECT_EQ(host.Wait(0s), -1) << host.Output();
+  EXPECT_EQ(join.Wait(0s), -1) << join.Output();
+  host.Kill();
+  join.Kill();
+  fs::remove_all(hostDir);
+  fs::remove_all(joinDir);
 }
 
 }  // namespace

@@ -102,6 +102,12 @@ void BuildLoading(const ui::Kit& ui, kv::GameObject* on, Launcher_Online* launch
       ->wrap = true;
   hint->set_active(false);
   launcher->longLoading = hint;
+  kv::GameObject* lost = ui.Node(screen, "Lost Hint", {0.0f, -40.0f});
+  text.Label("Hint", lost, {0.0f, 0.0f}, "Press BACK, then ONLINE to try again when the server is back.", 40.0f,
+             ui::kBlueLight, kv::HAlign::Center, {760.0f, 120.0f})
+      ->wrap = true;
+  lost->set_active(false);
+  launcher->lostHint = lost;
   ui.On(ui.layer() + 1).Button(screen, buttons::kOnlineBack, {0.0f, -520.0f}, {420.0f, 120.0f}, "BACK", ui::kBlue,
                                back);
   screen->set_active(false);
