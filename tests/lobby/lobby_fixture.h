@@ -105,6 +105,7 @@ inline Scene BuildScene(kv::World& world) {
   l.gameScreen = Hidden(world, "Game", screens);
   l.loadingStatusText = world.create_object("Status", l.loadingScreen.get())->add_component<kv::Text>();
   l.longLoading = Hidden(world, "Long Loading", l.loadingScreen.get());
+  l.lostHint = Hidden(world, "Lost Hint", l.loadingScreen.get());
   l.longWaiting = Hidden(world, "Long Waiting", l.roomScreen.get());
   l.roundTripText = world.create_object("Round Trip", l.roomScreen.get())->add_component<kv::Text>();
   l.playerCountText = world.create_object("Players", l.lobbyScreen.get())->add_component<kv::Text>();
