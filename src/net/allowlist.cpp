@@ -20,6 +20,7 @@ constexpr std::array kIntBool{T::Int, T::Bool};
 constexpr std::array kIntInt{T::Int, T::Int};
 constexpr std::array kFloatBool{T::Float, T::Bool};
 constexpr std::array kIntIntInt{T::Int, T::Int, T::Int};
+constexpr std::array kBoolIntInt{T::Bool, T::Int, T::Int};
 
 // The game's complete table of remote calls.
 constexpr std::array<Method, 15> kMethods{{
@@ -37,9 +38,10 @@ constexpr std::array<Method, 15> kMethods{{
     {"SetBoss_Other", kIntIntInt},
     {"Shoot_Other", kInt},
     {"StopShoot_Other", kNone},
-    // The host's word on how an online versus match ended (a double knock-out
-    // would otherwise end differently on the two devices).
-    {"VersusOver_Other", kBool},
+    // The host's word on how an online versus match ended, with both ships'
+    // lives: a double knock-out, or a hit counted on one device after the
+    // other had ended, would otherwise leave the two devices disagreeing.
+    {"VersusOver_Other", kBoolIntInt},
 }};
 
 constexpr std::array<std::string_view, 13> kTemplates{

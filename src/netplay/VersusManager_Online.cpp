@@ -1,7 +1,9 @@
 #include "netplay/VersusManager_Online.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "backend/DatabaseManager.h"
 #include "backend/EventManager.h"
@@ -268,17 +270,15 @@ void VersusManager_Online::PlayerHit(bool isRed) {
     lives = 0;
     return;
   }
-  if (lives == 0) {
+  // NOTE: each device counts its own ship's hits at once and the other's
+  // through the report, so when both ships take their last hit together
+  // each would name the other the winner. The host's count decides, and
+  // the other device ends (and its loser explodes) on the host's word.
+  if (lives == 0 && isHost) {
     if (Player_Online* ship = (isRed ? playerRed : playerBlue).get()) ship->Explode();
-    // NOTE: each device counts its own ship's hits at once and the other's
-    // through the report, so when both ships take their last hit together
-    // each would name the other the winner. The host's count decides, and
-    // the other device ends on the host's word.
-    if (isHost) {
-      VersusOver(!isRed);
-      const kv::RpcArg args[] = {!isRed};
-      if (RoomView* view = PV.get()) view->RPC("VersusOver_Other", kv::RpcTarget::Others, args);
-    }
+    VersusOver(!isRed);
+    const kv::RpcArg args[] = {!isRed, redLives, blueLives};
+    if (RoomView* view = PV.get()) view->RPC("VersusOver_Other", kv::RpcTarget::Others, args);
   }
   if (LifeManager* display = LifeManager::Instance()) display->LoseLife(isRed);
 }
@@ -336,12 +336,21 @@ bool VersusManager_Online::ReceiveCall(const kv::RemoteCall& call) {
     return true;
   }
   if (call.method == "VersusOver_Other") {
-    if (const auto redWin = Arg<bool>(call, 0); redWin && !isHost) {
-      // The host's verdict may name a loser this device has not yet seen fall.
-      int& lives = *redWin ? blueLives : redLives;
-      if (lives > 0) {
-        lives = 0;
-        if (Player_Online* ship = (*redWin ? playerBlue : playerRed).get()) ship->Explode();
+    const auto redWin = Arg<bool>(call, 0);
+    const auto red = Arg<std::int32_t>(call, 1);
+    const auto blue = Arg<std::int32_t>(call, 2);
+    if (redWin && red && blue && !isHost) {
+      // The host's count is the match's: it may name a loser this device has
+      // not yet seen fall, or leave out a hit this device counted after the
+      // host had ended.
+      if (Player_Online* loser = (*redWin ? playerBlue : playerRed).get()) loser->Explode();
+      for (const bool isRed : {true, false}) {
+        int& lives = isRed ? redLives : blueLives;
+        lives = std::max(0, isRed ? *red : *blue);
+        if (LifeManager* display = LifeManager::Instance()) {
+          while (display->GetLives(isRed) > lives) display->LoseLife(isRed);
+          while (display->GetLives(isRed) < lives) display->ReceiveLife(isRed);
+        }
       }
       VersusOver(*redWin);
     }

@@ -238,12 +238,8 @@ TEST_P(OnlineEndToEnd, AnOnlineVersusMatchEndsWithTheSameWinnerOnBothGames) {
   const std::string winner = host.value("result", "");
   EXPECT_TRUE(winner == "red" || winner == "blue") << pair.host->Output();
   EXPECT_EQ(join.value("result", ""), winner) << pair.join->Output();
-  // NOTE: over a delayed link the other device's own life count can be one
-  // off the host's at the end (the host's count decides the match), so only
-  // the clean run holds the two to the same count.
-  if (GetParam().options.empty()) {
-    EXPECT_EQ(join.value("lives_lost", -1), host.value("lives_lost", -2));
-  }
+  // The host's count decides and reaches the other device with the end.
+  EXPECT_EQ(join.value("lives_lost", -1), host.value("lives_lost", -2));
   EXPECT_TRUE(Says(*pair.host, "Versus Game Started Host")) << pair.host->Output();
 }
 

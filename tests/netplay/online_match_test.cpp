@@ -408,6 +408,7 @@ TEST(OnlineVersus, ADoubleKnockOutEndsAlikeOnBothDevices) {
   EXPECT_FALSE(Versus(pair.host).redWon()) << "the host saw Red fall first";
   EXPECT_EQ(Versus(pair.joiner).redWon(), Versus(pair.host).redWon());
   EXPECT_EQ(Versus(pair.joiner).redLives, 0);
+  EXPECT_EQ(Versus(pair.joiner).blueLives, Versus(pair.host).blueLives) << "the host's count is the match's";
   // Each device has one player, whom the winner's screen faces.
   auto shown = [](Device& d) { return Versus(d).blueVictoryManager->game_object().active_in_hierarchy(); };
   EXPECT_TRUE(pair.StepUntil([&] { return shown(pair.host) && shown(pair.joiner); }, 5.0f));

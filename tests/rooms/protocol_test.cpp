@@ -267,7 +267,7 @@ TEST(RoomAllowlist, HoldsTheGamesCallsWithTheirArguments) {
   EXPECT_FALSE(matches_signature("Ready_Other", std::vector<RpcArg>{true}));
   EXPECT_FALSE(method_signature("Quit_All"));
   EXPECT_FALSE(method_signature("ready_other"));
-  EXPECT_TRUE(matches_signature("VersusOver_Other", std::vector<RpcArg>{true}));
+  EXPECT_TRUE(matches_signature("VersusOver_Other", std::vector<RpcArg>{true, std::int32_t{2}, std::int32_t{0}}));
   EXPECT_EQ(allowed_methods().size(), 15u);
 
   EXPECT_TRUE(is_allowed_template("PlayerManager"));
