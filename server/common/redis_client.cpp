@@ -182,7 +182,7 @@ std::vector<Reply> Pool::pipeline(const std::vector<Command>& commands) {
 }
 
 Reply Pool::eval(const std::string& script, const std::vector<std::string>& keys,
-                 const std::vector<std::string>& args) {
+                 const std::vector<std::string>& args, bool read_only) {
   std::string digest;
   {
     std::lock_guard lock(scripts_mutex_);
@@ -194,7 +194,7 @@ Reply Pool::eval(const std::string& script, const std::vector<std::string>& keys
       std::lock_guard lock(scripts_mutex_);
       digests_[script] = digest;
     }
-    Command c{"EVALSHA", digest, std::to_string(keys.size())};
+    Command c{read_only ? "EVALSHA_RO" : "EVALSHA", digest, std::to_string(keys.size())};
     c.insert(c.end(), keys.begin(), keys.end());
     c.insert(c.end(), args.begin(), args.end());
     try {

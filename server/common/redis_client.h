@@ -74,7 +74,9 @@ class Pool {
   std::vector<Reply> pipeline(const std::vector<Command>& commands);
   // Runs a Lua script (atomic on the server). Sent once per Redis and then
   // called by its digest, so a call carries only its keys and arguments.
-  Reply eval(const std::string& script, const std::vector<std::string>& keys, const std::vector<std::string>& args);
+  // A `read_only` script may run on a replica (EVALSHA_RO).
+  Reply eval(const std::string& script, const std::vector<std::string>& keys, const std::vector<std::string>& args,
+             bool read_only = false);
   const Address& address() const { return address_; }
 
  private:
