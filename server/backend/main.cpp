@@ -242,14 +242,18 @@ int main(int argc, char** argv) {
     if (!address) return fail("--boards must be memory or redis://HOST:PORT");
     // One connection per worker and event loop that may ask at once.
     const std::size_t redis_size = (http.workers ? http.workers : pool_size) + 8;
+    // The requests of all workers share a few round trips to each Redis.
+    constexpr std::size_t redis_batches = 2;
     std::vector<std::shared_ptr<kv::redis::Pool>> replicas;
     for (const auto& text : boards_read) {
       const auto replica = kv::redis::parse_address(text);
       if (!replica) return fail("--boards-read must be redis://HOST:PORT");
       replicas.push_back(std::make_shared<kv::redis::Pool>(*replica, redis_size));
+      replicas.back()->set_batching(redis_batches);
     }
-    config.boards = std::make_shared<RedisBoards>(std::make_shared<kv::redis::Pool>(*address, redis_size),
-                                                  redis_prefix, log_line, std::move(replicas));
+    auto primary = std::make_shared<kv::redis::Pool>(*address, redis_size);
+    primary->set_batching(redis_batches);
+    config.boards = std::make_shared<RedisBoards>(primary, redis_prefix, log_line, std::move(replicas));
   } else if (!boards_read.empty()) {
     return fail("--boards-read needs --boards redis://HOST:PORT");
   }
