@@ -57,8 +57,10 @@ pg_url=$(cat "$work/pg/url")
 redis_url=$(cat "$work/redis/url")
 # on_core CORE DIR: the Redis started in DIR, all its threads, on one core.
 on_core() { [ "$pin" = 1 ] && taskset -apc "$1" "$(cat "$2/pid")" >/dev/null || true; }
-# run_loaded COMMAND...: a node or wrk, off the cores of the Redis processes.
-run_loaded() { if [ "$pin" = 1 ]; then taskset -c "4-$((cores - 1))" "$@"; else "$@"; fi; }
+# run_loaded COMMAND... &: a node or wrk, off the cores of the Redis
+# processes. Only in the background: it execs, so that $! is the command's
+# own pid.
+run_loaded() { if [ "$pin" = 1 ]; then exec taskset -c "4-$((cores - 1))" "$@"; else exec "$@"; fi; }
 on_core 0 "$work/redis"
 echo "seeding $players players in PostgreSQL..."
 "$seed_bin" "$pg_url" "$players"
