@@ -55,12 +55,7 @@ struct Node {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const std::string mark = "listening on http://127.0.0.1:";
     while (output.find(" UTC)\n") == std::string::npos && std::chrono::steady_clock::now() < end) {
-      pollfd p{err, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buf[1024];
-      const ssize_t n = ::read(err, buf, sizeof buf);
-      if (n <= 0) break;
-      output.append(buf, static_cast<std::size_t>(n));
+      if (read_some(100) < 0) break;
     }
     if (const auto at = output.find(mark); at != std::string::npos) port = std::stoi(output.substr(at + mark.size()));
   }
@@ -73,15 +68,19 @@ struct Node {
   }
   // What the node has logged since it started.
   std::string log() {
-    for (;;) {
-      pollfd p{err, POLLIN, 0};
-      if (::poll(&p, 1, 0) <= 0) break;
-      char buf[1024];
-      const ssize_t n = ::read(err, buf, sizeof buf);
-      if (n <= 0) break;
-      output.append(buf, static_cast<std::size_t>(n));
+    while (read_some(0) == 1) {
     }
     return output;
+  }
+  // 1: read some output; 0: none within `wait_ms`; -1: the node's output ended.
+  int read_some(int wait_ms) {
+    pollfd p{err, POLLIN, 0};
+    if (::poll(&p, 1, wait_ms) <= 0) return 0;
+    char buf[1024];
+    const ssize_t n = ::read(err, buf, sizeof buf);
+    if (n <= 0) return -1;
+    output.append(buf, static_cast<std::size_t>(n));
+    return 1;
   }
   std::string post(const std::string& script, const std::string& body) {
     httplib::Client c("127.0.0.1", port);
