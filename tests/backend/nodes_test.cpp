@@ -8,15 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <thread>
 
+#include "closed_port.h"
 #include "test_database.h"
 
 namespace {
@@ -177,19 +174,8 @@ TEST(ServerNodes, ADeadReplicaFallsBackToThePrimaryAndIsLoggedOnce) {
   TestDatabase db;
   ASSERT_FALSE(db.address().empty());
   const std::string primary_url = url_in(KORVANE_TEST_REDIS_URL_FILE);
-  // A port nothing listens on: taken, then closed.
-  int port = 0;
-  {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
-    port = ntohs(a.sin_port);
-    ::close(fd);
-  }
+  const int port = kv::backend::test::closed_port();
+  ASSERT_NE(port, 0);
   const std::string prefix = kv::backend::test::unique_redis_prefix();
   Node node(db.address(), primary_url, prefix, {"--boards-read", "redis://127.0.0.1:" + std::to_string(port)});
   ASSERT_NE(node.port, 0) << node.output;
