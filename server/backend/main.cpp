@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
   std::string words_file = std::string(KORVANE_DATA_DIR) + "/offensive_words.txt";
   std::size_t db_connections = 0;
   std::string boards = "memory", redis_prefix = "korvane:";
+  std::vector<std::string> boards_read;
   int read_timeout_ms = 5000, write_timeout_ms = 5000, state_poll_ms = 1000;
 
   app.add_option("--listen", listen, "ADDR:PORT to listen on (port 0 picks a free one)");
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
   app.add_option("--db-connections", db_connections, "database connections (default 32)");
   app.add_option("--boards", boards,
                  "memory (this process, one server per database) or redis://HOST:PORT (shared by every node)");
+  app.add_option("--boards-read", boards_read,
+                 "redis://HOST:PORT of a replica of the --boards Redis that answers places and top lists "
+                 "(repeatable; taken in turn)");
   app.add_option("--redis-prefix", redis_prefix, "start of every Redis key of this service")
       ->check([](const std::string& p) { return p.empty() || p.size() > 64 ? "1 to 64 bytes" : ""; });
   app.add_option("--max-body", http.max_body_bytes, "largest request body in bytes")->check(CLI::Range(256, 1 << 24));
@@ -238,8 +242,20 @@ int main(int argc, char** argv) {
     if (!address) return fail("--boards must be memory or redis://HOST:PORT");
     // One connection per worker and event loop that may ask at once.
     const std::size_t redis_size = (http.workers ? http.workers : pool_size) + 8;
-    config.boards = std::make_shared<RedisBoards>(std::make_shared<kv::redis::Pool>(*address, redis_size),
-                                                  redis_prefix, log_line);
+    // The requests of all workers share a few round trips to each Redis.
+    constexpr std::size_t redis_batches = 2;
+    std::vector<std::shared_ptr<kv::redis::Pool>> replicas;
+    for (const auto& text : boards_read) {
+      const auto replica = kv::redis::parse_address(text);
+      if (!replica) return fail("--boards-read must be redis://HOST:PORT");
+      replicas.push_back(std::make_shared<kv::redis::Pool>(*replica, redis_size));
+      replicas.back()->set_batching(redis_batches);
+    }
+    auto primary = std::make_shared<kv::redis::Pool>(*address, redis_size);
+    primary->set_batching(redis_batches);
+    config.boards = std::make_shared<RedisBoards>(primary, redis_prefix, log_line, std::move(replicas));
+  } else if (!boards_read.empty()) {
+    return fail("--boards-read needs --boards redis://HOST:PORT");
   }
   std::shared_ptr<DatabasePool> pool;
   std::unique_ptr<BackendService> service;

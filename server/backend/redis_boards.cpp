@@ -117,10 +117,99 @@ return 0
 
 }  // namespace
 
-RedisBoards::RedisBoards(std::shared_ptr<redis::Pool> redis, std::string prefix, Logger log)
-    : redis_(std::move(redis)), prefix_(std::move(prefix)), log_(std::move(log)) {}
+RedisBoards::RedisBoards(std::shared_ptr<redis::Pool> redis, std::string prefix, Logger log,
+                         std::vector<std::shared_ptr<redis::Pool>> replicas)
+    : redis_(std::move(redis)), prefix_(std::move(prefix)), log_(std::move(log)) {
+  for (auto& r : replicas) {
+    replicas_.push_back(std::make_unique<Replica>());
+    replicas_.back()->pool = std::move(r);
+  }
+}
 
-std::string RedisBoards::describe() const { return "boards in Redis at " + redis_->address().describe(); }
+std::string RedisBoards::describe() const {
+  std::string out = "boards in Redis at " + redis_->address().describe();
+  for (std::size_t i = 0; i < replicas_.size(); ++i) {
+    out += (i ? ", " : ", read from ") + replicas_[i]->pool->address().describe();
+  }
+  return out;
+}
+
+namespace {
+std::int64_t steady_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+constexpr std::int64_t replica_retry_ms = 1000;
+}  // namespace
+
+RedisBoards::Replica* RedisBoards::pick_replica() {
+  const std::size_t n = replicas_.size();
+  if (n == 0) return nullptr;
+  const std::size_t start = next_replica_.fetch_add(1, std::memory_order_relaxed);
+  for (std::size_t i = 0; i < n; ++i) {
+    Replica& r = *replicas_[(start + i) % n];
+    if (r.unfit.load(std::memory_order_relaxed)) continue;
+    if (!r.down.load(std::memory_order_relaxed)) return &r;
+    // A failed replica is tried again by one request a second; the rest
+    // keep going to the primary meanwhile.
+    std::int64_t due = r.retry_at.load(std::memory_order_relaxed);
+    const std::int64_t now = steady_ms();
+    if (now >= due && r.retry_at.compare_exchange_strong(due, now + replica_retry_ms)) return &r;
+  }
+  return nullptr;
+}
+
+void RedisBoards::mark_down(Replica& r, const std::string& why) {
+  r.retry_at.store(steady_ms() + replica_retry_ms);
+  if (!r.down.exchange(true)) {
+    log_("the board replica " + r.pool->address().describe() + " failed (" + why +
+         "): reading from the primary until it answers again");
+  }
+}
+
+void RedisBoards::mark_up(Replica& r) {
+  if (r.down.exchange(false)) log_("the board replica " + r.pool->address().describe() + " is reachable again");
+}
+
+void RedisBoards::check_replicas() {
+  // A replica that lost its primary, or is still copying it, would answer
+  // from a board that no longer moves or that is empty.
+  for (auto& r : replicas_) {
+    std::string unfit;
+    try {
+      const auto replies = r->pool->pipeline({{"INFO", "replication"}, {"HGET", key("meta"), "ready"}});
+      const std::string& info = replies[0].text;
+      if (info.find("role:slave") == std::string::npos) {
+        unfit = "it is not a replica";
+      } else if (info.find("master_link_status:up") == std::string::npos) {
+        unfit = "its link to the primary is down";
+      } else if (replies[1].text != "1") {
+        unfit = "it does not hold the boards";
+      }
+      mark_up(*r);
+    } catch (const redis::RedisError& e) {
+      mark_down(*r, e.what());
+      continue;
+    }
+    const std::string where = "the board replica " + r->pool->address().describe();
+    if (!unfit.empty() && !r->unfit.exchange(true)) log_(where + " is left out: " + unfit);
+    if (unfit.empty() && r->unfit.exchange(false)) log_(where + " serves reads again");
+  }
+}
+
+template <typename F>
+auto RedisBoards::read(F&& body) {
+  if (Replica* r = pick_replica()) {
+    try {
+      auto result = body(*r->pool);
+      mark_up(*r);
+      return result;
+    } catch (const redis::RedisError& e) {
+      mark_down(*r, e.what());
+    }
+  }
+  return body(*redis_);
+}
 
 bool RedisBoards::present() {
   return redis_->run({"HGET", key("meta"), "ready"}).text == "1";
@@ -130,12 +219,14 @@ void RedisBoards::load(DatabasePool& pool, std::int64_t week) {
   if (present()) {
     start_week(week);
     log_("boards found in Redis (" + std::to_string(size(Kind::all_time)) + " ranked players)");
-    return;
+  } else {
+    rebuild(pool, week);
   }
-  rebuild(pool, week);
+  check_replicas();
 }
 
 void RedisBoards::check(DatabasePool& pool, std::int64_t week) {
+  check_replicas();
   if (!present()) {
     log_("the boards are missing from Redis: rebuilding them from the database");
     rebuild(pool, week);
@@ -224,20 +315,23 @@ bool RedisBoards::knows(std::string_view tag) {
 }
 
 std::optional<OwnPlace> RedisBoards::own_place(std::string_view tag, Kind kind, std::int64_t /*week*/) {
-  const auto r = redis_->eval(own_place_script, {key("players"), board_key(kind), key("meta")},
-                              {std::string(tag), kind == Kind::weekly ? "1" : "0"});
+  const auto r = read([&](redis::Pool& p) {
+    return p.eval(own_place_script, {key("players"), board_key(kind), key("meta")},
+                  {std::string(tag), kind == Kind::weekly ? "1" : "0"}, true);
+  });
   if (r.type != redis::Reply::Type::array || r.elements.size() != 2) return std::nullopt;
   return OwnPlace{static_cast<std::size_t>(r.elements[0].integer) + 1, largest - unhex16(r.elements[1].text)};
 }
 
 std::size_t RedisBoards::place_of(Kind kind, const BoardKey& k) {
-  return static_cast<std::size_t>(redis_->run({"ZLEXCOUNT", board_key(kind), "-", "(" + sort_key(k)}).integer) + 1;
+  const auto r = read([&](redis::Pool& p) { return p.run({"ZLEXCOUNT", board_key(kind), "-", "(" + sort_key(k)}); });
+  return static_cast<std::size_t>(r.integer) + 1;
 }
 
 std::vector<BoardRow> RedisBoards::top(Kind kind, std::size_t n) {
   std::vector<BoardRow> rows;
   if (n == 0) return rows;
-  const auto r = redis_->run({"ZRANGE", board_key(kind), "0", std::to_string(n - 1)});
+  const auto r = read([&](redis::Pool& p) { return p.run({"ZRANGE", board_key(kind), "0", std::to_string(n - 1)}); });
   for (const auto& m : r.elements) {
     if (m.text.size() < 49) continue;
     rows.push_back({m.text.substr(49), largest - unhex16(m.text), m.text[48] == '1'});

@@ -9,7 +9,13 @@
 // player's record by tag, for the own-place requests of unnamed players and
 // to find the members a write replaces. Writes, own places and week starts
 // are Lua scripts, so each one is atomic.
+//
+// Places and top lists may be read from replicas of that Redis (taken in
+// turn), which then lag the primary by their replication delay. A replica
+// that fails is left for a second while the primary answers in its place.
+#include <atomic>
 #include <memory>
+#include <vector>
 
 #include "board_store.h"
 #include "redis_client.h"
@@ -20,7 +26,10 @@ class RedisBoards final : public BoardStore {
  public:
   using Logger = std::function<void(const std::string&)>;
   // `prefix` starts every key, so several services (or tests) can share one Redis.
-  RedisBoards(std::shared_ptr<redis::Pool> redis, std::string prefix, Logger log);
+  // `replicas` serve the read-only board queries; writes, locks, resets
+  // and the ticket bounds stay on `redis`, the primary.
+  RedisBoards(std::shared_ptr<redis::Pool> redis, std::string prefix, Logger log,
+              std::vector<std::shared_ptr<redis::Pool>> replicas = {});
 
   void load(DatabasePool& pool, std::int64_t week) override;
   void check(DatabasePool& pool, std::int64_t week) override;
@@ -48,9 +57,26 @@ class RedisBoards final : public BoardStore {
   std::string key(std::string_view name) const { return prefix_ + std::string(name); }
   std::string board_key(Kind kind) const { return key(kind == Kind::all_time ? "board:all" : "board:week"); }
 
+  struct Replica {
+    std::shared_ptr<redis::Pool> pool;
+    std::atomic<bool> down{false};   // its last call failed
+    std::atomic<bool> unfit{false};  // answers, but lags or lacks the boards
+    std::atomic<std::int64_t> retry_at{0};  // steady clock, milliseconds
+  };
+  // Runs a read on the next replica that is up, or on the primary.
+  template <typename F>
+  auto read(F&& body);
+  Replica* pick_replica();
+  void mark_down(Replica& r, const std::string& why);
+  void mark_up(Replica& r);
+  // About once a second: takes out of turn the replicas that cannot serve.
+  void check_replicas();
+
   std::shared_ptr<redis::Pool> redis_;
   std::string prefix_;
   Logger log_;
+  std::vector<std::unique_ptr<Replica>> replicas_;
+  std::atomic<std::size_t> next_replica_{0};
 };
 
 }  // namespace kv::backend

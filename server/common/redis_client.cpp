@@ -137,6 +137,35 @@ std::vector<Reply> Connection::pipeline(const std::vector<Command>& commands) {
   return replies;
 }
 
+std::vector<std::pair<Reply, std::optional<RedisError>>> Connection::pipeline_each(
+    const std::vector<const Command*>& commands) {
+  if (broken_) throw RedisError("Redis connection broken");
+  std::vector<const char*> argv;
+  std::vector<std::size_t> lengths;
+  for (const Command* c : commands) {
+    argv.clear();
+    lengths.clear();
+    for (const auto& a : *c) {
+      argv.push_back(a.data());
+      lengths.push_back(a.size());
+    }
+    if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK) {
+      broken_ = true;
+      throw RedisError("cannot queue a Redis command");
+    }
+  }
+  std::vector<std::pair<Reply, std::optional<RedisError>>> out(commands.size());
+  for (auto& [reply, error] : out) {
+    try {
+      reply = read_reply();
+    } catch (const RedisError& e) {
+      if (broken_) throw;
+      error = e;
+    }
+  }
+  return out;
+}
+
 Pool::Pool(Address address, std::size_t size, std::chrono::milliseconds timeout)
     : address_(std::move(address)), size_(size ? size : 1), timeout_(timeout) {}
 
@@ -173,8 +202,56 @@ auto Pool::with_connection(F&& body) {
   }
 }
 
+struct Pool::Waiting {
+  const Command* command;
+  Reply reply;
+  std::optional<RedisError> error;
+  bool done = false;
+};
+
 Reply Pool::run(const Command& command) {
+  if (batches_ > 0) return run_batched(command);
   return with_connection([&](Connection& c) { return c.run(command); });
+}
+
+Reply Pool::run_batched(const Command& command) {
+  Waiting self{&command, {}, std::nullopt};
+  std::unique_lock lock(mutex_);
+  waiting_.push_back(&self);
+  for (;;) {
+    answered_.wait(lock, [&] { return self.done || (batches_in_flight_ < batches_ && !waiting_.empty()); });
+    if (self.done) break;
+    // This caller sends what is waiting, its own command among it or not.
+    std::vector<Waiting*> batch;
+    batch.swap(waiting_);
+    ++batches_in_flight_;
+    lock.unlock();
+    std::vector<const Command*> commands;
+    commands.reserve(batch.size());
+    for (Waiting* w : batch) commands.push_back(w->command);
+    std::vector<std::pair<Reply, std::optional<RedisError>>> results;
+    std::optional<RedisError> failed;
+    try {
+      results = with_connection([&](Connection& c) { return c.pipeline_each(commands); });
+    } catch (const std::exception& e) {
+      failed = RedisError(e.what());
+    }
+    lock.lock();
+    --batches_in_flight_;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (failed) {
+        batch[i]->error = failed;
+      } else {
+        batch[i]->reply = std::move(results[i].first);
+        batch[i]->error = std::move(results[i].second);
+      }
+      batch[i]->done = true;
+    }
+    answered_.notify_all();
+  }
+  lock.unlock();
+  if (self.error) throw *self.error;
+  return std::move(self.reply);
 }
 
 std::vector<Reply> Pool::pipeline(const std::vector<Command>& commands) {
@@ -182,7 +259,7 @@ std::vector<Reply> Pool::pipeline(const std::vector<Command>& commands) {
 }
 
 Reply Pool::eval(const std::string& script, const std::vector<std::string>& keys,
-                 const std::vector<std::string>& args) {
+                 const std::vector<std::string>& args, bool read_only) {
   std::string digest;
   {
     std::lock_guard lock(scripts_mutex_);
@@ -194,7 +271,7 @@ Reply Pool::eval(const std::string& script, const std::vector<std::string>& keys
       std::lock_guard lock(scripts_mutex_);
       digests_[script] = digest;
     }
-    Command c{"EVALSHA", digest, std::to_string(keys.size())};
+    Command c{read_only ? "EVALSHA_RO" : "EVALSHA", digest, std::to_string(keys.size())};
     c.insert(c.end(), keys.begin(), keys.end());
     c.insert(c.end(), args.begin(), args.end());
     try {

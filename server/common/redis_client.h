@@ -56,6 +56,9 @@ class Connection {
   Reply run(const Command& command);
   // Sends every command before reading any answer: one round trip.
   std::vector<Reply> pipeline(const std::vector<Command>& commands);
+  // The same, with each command's own answer or error (a transport error
+  // still throws, for the whole batch).
+  std::vector<std::pair<Reply, std::optional<RedisError>>> pipeline_each(const std::vector<const Command*>& commands);
   bool broken() const { return broken_; }
 
  private:
@@ -70,16 +73,27 @@ class Pool {
  public:
   Pool(Address address, std::size_t size, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
 
+  // With `batches` above 0, single commands (run, eval) from callers that
+  // ask at once share round trips: at most `batches` of them are in flight,
+  // and the callers that come meanwhile go together in the next one. Redis
+  // then reads and answers many commands per system call. Each caller still
+  // gets its own answer or error; pipeline() is never mixed with others.
+  void set_batching(std::size_t batches) { batches_ = batches; }
+
   Reply run(const Command& command);
   std::vector<Reply> pipeline(const std::vector<Command>& commands);
   // Runs a Lua script (atomic on the server). Sent once per Redis and then
   // called by its digest, so a call carries only its keys and arguments.
-  Reply eval(const std::string& script, const std::vector<std::string>& keys, const std::vector<std::string>& args);
+  // A `read_only` script may run on a replica (EVALSHA_RO).
+  Reply eval(const std::string& script, const std::vector<std::string>& keys, const std::vector<std::string>& args,
+             bool read_only = false);
   const Address& address() const { return address_; }
 
  private:
   template <typename F>
   auto with_connection(F&& body);
+  Reply run_batched(const Command& command);
+  struct Waiting;
 
   Address address_;
   std::size_t size_;
@@ -88,6 +102,10 @@ class Pool {
   std::condition_variable available_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;
+  std::size_t batches_ = 0;
+  std::size_t batches_in_flight_ = 0;
+  std::vector<Waiting*> waiting_;
+  std::condition_variable answered_;
   std::mutex scripts_mutex_;
   std::unordered_map<std::string, std::string> digests_;  // script -> SHA1 from SCRIPT LOAD
 };

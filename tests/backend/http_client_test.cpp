@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "closed_port.h"
 #include "engine/http_client.h"
 
 using kv::HttpClient;
@@ -90,19 +91,8 @@ TEST_F(HttpClientTest, ReportsHttpStatusAndTransportErrors) {
   std::vector<HttpResult> results(3);
   int done = 0;
   client.post_form(url("/down"), {}, [&](auto, const HttpResult& r) { results[0] = r, ++done; });
-  // A port nobody listens on: bind one, then let it go.
-  int closed_port = 0;
-  {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    closed_port = ntohs(addr.sin_port);
-    ::close(fd);
-  }
+  const int closed_port = kv::backend::test::closed_port();
+  ASSERT_NE(closed_port, 0);
   client.post_form("http://127.0.0.1:" + std::to_string(closed_port) + "/x.php", {},
                    [&](auto, const HttpResult& r) { results[1] = r, ++done; });
   client.post_form("ftp://127.0.0.1/x", {}, [&](auto, const HttpResult& r) { results[2] = r, ++done; });
