@@ -80,7 +80,11 @@ std::string Autoplay::Summary(const kv::World& world) const {
     j["coupons_spent"] = couponsSpent;
     j["daily_ticket"] = dailyTicket;
   }
-  if (config.mode.rfind("online-", 0) == 0) j["online_mode"] = config.onlineMode;
+  if (config.mode.rfind("online-", 0) == 0) {
+    j["online_mode"] = config.onlineMode;
+    j["round_trip_ms"] = roundTripMs;
+    if (config.onlineMode == "bossfight") j["first_level_wall_seconds"] = firstLevelWallSeconds;
+  }
   return j.dump();
 }
 

@@ -51,6 +51,11 @@ class Autoplay : public kv::Service {
   // An online match has started in this run (the scene reloads when the
   // other player leaves).
   bool onlineStarted = false;
+  // An online boss fight: real seconds from the fight's start to the end of
+  // its first level (or of the fight, when it ends there), and the round trip
+  // the room screen measured; negative until known.
+  double firstLevelWallSeconds = -1.0;
+  double roundTripMs = -1.0;
   std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
   // The bot's own random stream, seeded from the world's at install, so the
   // bot's draws never shift the game's.

@@ -1,5 +1,6 @@
 #include "bot/OnlinePilot.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -37,6 +38,12 @@ bool ServiceLost() {
 bool OnScreen(Screen screen) {
   const Launcher_Online* launcher = Launcher_Online::Instance();
   return launcher != nullptr && launcher->CurrentScreen() == screen;
+}
+
+// The latest round trip the room screen measured, for the run's summary.
+void NoteRoundTrip(Autoplay& autoplay) {
+  if (const Launcher_Online* launcher = Launcher_Online::Instance(); launcher != nullptr && launcher->RoundTripMs() >= 0.0)
+    autoplay.roundTripMs = launcher->RoundTripMs();
 }
 
 }  // namespace
@@ -205,6 +212,13 @@ void OnlinePilot::FlyBossFight(float /*dt*/) {
   if (mode == nullptr) return;
   Player_Online* ship = mode->LocalShip();
   autoplay_->levelsWon = mode->levelsWon();
+  // The figures of an online run: the room screen's round trip, and the
+  // real time the first level took.
+  NoteRoundTrip(*autoplay_);
+  const auto now = std::chrono::steady_clock::now();
+  if (!fightStart_ && mode->matchStarted) fightStart_ = now;
+  if (fightStart_ && autoplay_->firstLevelWallSeconds < 0.0 && (mode->levelsWon() >= 1 || mode->isGameOver))
+    autoplay_->firstLevelWallSeconds = std::chrono::duration<double>(now - *fightStart_).count();
   autoplay_->livesLost = (mode->playerMaxLives - mode->redLives) + (mode->playerMaxLives - mode->blueLives);
   if (mode->isGameOver) {
     Steer(ship, (host_ ? mode->redControlsRight : mode->blueControlsRight).get(),
@@ -232,6 +246,7 @@ void OnlinePilot::FlyVersus(float dt) {
   if (mode == nullptr) return;
   Player_Online* ship = (host_ ? mode->playerRed : mode->playerBlue).get();
   Player_Online* other = (host_ ? mode->playerBlue : mode->playerRed).get();
+  NoteRoundTrip(*autoplay_);
   autoplay_->livesLost = (mode->playerMaxLives - mode->redLives) + (mode->playerMaxLives - mode->blueLives);
   if (mode->over()) {
     endScreen_ += world().time().unscaled_delta_time;

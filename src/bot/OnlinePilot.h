@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -50,4 +53,6 @@ class OnlinePilot : public kv::Component {
   float endScreen_ = 0.0f;
   float retarget_ = 0.0f;
   float offset_ = 0.0f;
+  // When this device's online boss fight began, for the first level's time.
+  std::optional<std::chrono::steady_clock::time_point> fightStart_;
 };

@@ -454,5 +454,7 @@ void Launcher_Online::update() {
       RefreshLists();
     }
   }
-  if (online_ && current_ == OnlineScreen::Room) MeasureRoundTrip();
+  // Also during the match: the figure a player (and a run's summary) reads is the
+  // one the remote calls see.
+  if (online_ && (current_ == OnlineScreen::Room || current_ == OnlineScreen::Game)) MeasureRoundTrip();
 }

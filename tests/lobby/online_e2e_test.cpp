@@ -225,6 +225,12 @@ TEST_P(OnlineEndToEnd, AnOnlineBossFightEndsWithAgreeingSummaries) {
   EXPECT_TRUE(result == "victory" || result == "defeat") << pair.host->Output();
   EXPECT_EQ(join.value("result", ""), result) << pair.join->Output();
   EXPECT_EQ(join.value("levels_won", -1), host.value("levels_won", -2));
+  // The run's figures: the first level's real time and the room screen's
+  // round trip, on both games.
+  for (const nlohmann::json* summary : {&host, &join}) {
+    EXPECT_GT(summary->value("first_level_wall_seconds", -1.0), 0.0) << summary->dump();
+    EXPECT_GE(summary->value("round_trip_ms", -1.0), 0.0) << summary->dump();
+  }
   EXPECT_TRUE(Says(*pair.host, "I AM HOST"));
   EXPECT_TRUE(Says(*pair.join, "I AM OTHER"));
 }
