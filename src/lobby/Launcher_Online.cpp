@@ -34,10 +34,6 @@ constexpr const char* kPingKey = "ping";
 constexpr float kPingEvery = 1.0f;
 constexpr float kPingGiveUp = 5.0f;
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 std::string Property(const kv::RoomProperties& properties, const std::string& key) {
   auto it = properties.find(key);
   return it == properties.end() ? std::string() : it->second;
@@ -90,8 +86,8 @@ void Launcher_Online::OpenOnline(bool isBossfight) {
   online_ = true;
   leaving_ = false;
   serviceLost_ = false;
-  Show(screens, true);
-  Show(onScreen, true);
+  kv::set_active(screens, true);
+  kv::set_active(onScreen, true);
   OpenScreen(OnlineScreen::Loading);
   isLoading = true;
   timeoutCounter = 0.0f;
@@ -121,7 +117,7 @@ void Launcher_Online::Connect() {
 void Launcher_Online::on_connected() {
   if (!online_) return;
   kv::log_info("Joined Server");
-  Show(lobbyScreen, true);
+  kv::set_active(lobbyScreen, true);
   isLoading = false;
   SetStatus("Joined Server..");
   if (kv::RoomClient* client = Client()) {
@@ -146,15 +142,15 @@ void Launcher_Online::on_joined_lobby() {
 
 void Launcher_Online::OpenScreen(OnlineScreen screen) {
   current_ = screen;
-  Show(loadingScreen, screen == OnlineScreen::Loading);
-  Show(roomScreen, screen == OnlineScreen::Room);
-  Show(gameScreen, screen == OnlineScreen::Game);
+  kv::set_active(loadingScreen, screen == OnlineScreen::Loading);
+  kv::set_active(roomScreen, screen == OnlineScreen::Room);
+  kv::set_active(gameScreen, screen == OnlineScreen::Game);
   joinedLobby = false;
   if (screen == OnlineScreen::Game) {
-    Show(playerList, true);
-    Show(onScreen, false);
+    kv::set_active(playerList, true);
+    kv::set_active(onScreen, false);
   } else {
-    Show(playerList, false);
+    kv::set_active(playerList, false);
     if (screen == OnlineScreen::Lobby) joinedLobby = true;
   }
   if (kv::GameObject* lobby = lobbyScreen.get())
@@ -162,10 +158,10 @@ void Launcher_Online::OpenScreen(OnlineScreen screen) {
   roomCounter = 0.0f;
   timeoutCounter = 0.0f;
   SetStatus(kConnecting);
-  Show(longLoading, false);
-  Show(lostHint, false);
-  Show(longWaiting, false);
-  Show(waitingText, true);
+  kv::set_active(longLoading, false);
+  kv::set_active(lostHint, false);
+  kv::set_active(longWaiting, false);
+  kv::set_active(waitingText, true);
 }
 
 void Launcher_Online::on_room_list_update(const std::vector<kv::RoomInfo>& changed) {
@@ -283,8 +279,8 @@ void Launcher_Online::on_joined_room() {
   if (room == nullptr || room->players.size() <= 1) return;
   const kv::RoomPlayer& host = room->players[0];
   const kv::RoomPlayer& other = room->players[1];
-  Show(playerList, true);
-  Show(waitingText, false);
+  kv::set_active(playerList, true);
+  kv::set_active(waitingText, false);
   if (PlayerListManager_Online* names = PlayerListManager_Online::InstanceIn(world())) names->SetPlayers(host, other);
   // NOTE: the partner of this device is the host.
   Prefs::SetString("online_teammate", host.nickname);
@@ -314,7 +310,7 @@ void Launcher_Online::on_player_entered(const kv::RoomPlayer& player) {
   const RoomType type = TypeOf(room->custom_properties);
   Prefs::SetString("online_mode", OnlineModeKey(type));
   const kv::RoomPlayer local = client->local_player();
-  Show(playerList, true);
+  kv::set_active(playerList, true);
   if (PlayerListManager_Online* names = PlayerListManager_Online::InstanceIn(world())) names->SetPlayers(local, player);
   Prefs::SetString("online_teammate", player.nickname);
   isWaiting = false;
@@ -360,7 +356,7 @@ kv::Routine Launcher_Online::LeaveAfterOtherLeft(bool hostPlaysOn) {
 }
 
 void Launcher_Online::on_disconnected(kv::DisconnectCause cause, const std::string& detail) {
-  Show(lobbyScreen, false);
+  kv::set_active(lobbyScreen, false);
   kv::log_error("ERROR Not Connected To Master {} {}", kv::to_string(cause), detail);
   if (!online_ || cause == kv::DisconnectCause::ClientRequest) return;
   const RoomManager_Online* pair = RoomManager_Online::InstanceIn(world());
@@ -386,7 +382,7 @@ void Launcher_Online::on_disconnected(kv::DisconnectCause cause, const std::stri
   isLoading = false;
   serviceLost_ = true;
   SetStatus(LostMessage(cause));
-  Show(lostHint, true);
+  kv::set_active(lostHint, true);
 }
 
 void Launcher_Online::on_error(const std::string& text) { kv::log_error("ERROR {}", text); }
@@ -403,9 +399,9 @@ void Launcher_Online::CloseRoom() {
 void Launcher_Online::CloseOnline() {
   for (const kv::Ref<RoomListManager_Online>& list : {bossFightList, versusList, bothList})
     if (RoomListManager_Online* l = list.get()) l->Clear();
-  Show(lobbyScreen, false);
+  kv::set_active(lobbyScreen, false);
   OpenScreen(OnlineScreen::Loading);
-  Show(screens, false);
+  kv::set_active(screens, false);
   joinedLobby = false;
   isLoading = false;
   isWaiting = false;
@@ -441,11 +437,11 @@ void Launcher_Online::update() {
   const float dt = world().time().delta_time;
   if (isLoading) {
     timeoutCounter += dt;
-    if (timeoutCounter > kLongLoadingAfter) Show(longLoading, true);
+    if (timeoutCounter > kLongLoadingAfter) kv::set_active(longLoading, true);
   }
   if (isWaiting) {
     roomCounter += dt;
-    if (roomCounter > kLongWaitingAfter) Show(longWaiting, true);
+    if (roomCounter > kLongWaitingAfter) kv::set_active(longWaiting, true);
   }
   if (joinedLobby) {
     roomRefreshCounter += world().time().unscaled_delta_time;

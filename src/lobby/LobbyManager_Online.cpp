@@ -10,10 +10,6 @@
 
 namespace {
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 bool Shown(const kv::Ref<kv::GameObject>& object) {
   const kv::GameObject* o = object.get();
   return o != nullptr && o->active_self();
@@ -49,19 +45,19 @@ void LobbyManager_Online::OpenBossFight() {
   HideAllLists();
   showBossFight = true;
   showVersus = false;
-  Show(bossFightTick, true);
+  kv::set_active(bossFightTick, true);
   if (VersusUnlocked()) {
-    Show(versusLock, false);
-    Show(createRoomLock, false);
-    Show(versusToggle, true);
+    kv::set_active(versusLock, false);
+    kv::set_active(createRoomLock, false);
+    kv::set_active(versusToggle, true);
     showVersus = true;
   } else {
-    Show(versusLock, true);
-    Show(createRoomLock, true);
-    Show(versusToggle, false);
+    kv::set_active(versusLock, true);
+    kv::set_active(createRoomLock, true);
+    kv::set_active(versusToggle, false);
     ShowBossFightList();
   }
-  Show(versusTick, showVersus);
+  kv::set_active(versusTick, showVersus);
   if (showBossFight && showVersus) ShowBothList();
 }
 
@@ -69,12 +65,12 @@ void LobbyManager_Online::OpenVersus() {
   HideAllLists();
   showBossFight = true;
   showVersus = true;
-  Show(bossFightTick, true);
-  Show(versusTick, true);
+  kv::set_active(bossFightTick, true);
+  kv::set_active(versusTick, true);
   ShowBothList();
-  Show(versusLock, false);
-  Show(createRoomLock, false);
-  Show(versusToggle, true);
+  kv::set_active(versusLock, false);
+  kv::set_active(createRoomLock, false);
+  kv::set_active(versusToggle, true);
 }
 
 void LobbyManager_Online::CreateRoomBossFight() {
@@ -92,7 +88,7 @@ void LobbyManager_Online::CreateRoomVersus() {
 void LobbyManager_Online::Toggle_BossFight() {
   if (showBossFight && !showVersus) return;
   showBossFight = !showBossFight;
-  Show(bossFightTick, showBossFight);
+  kv::set_active(bossFightTick, showBossFight);
   HideAllLists();
   ShowFiltered();
 }
@@ -100,7 +96,7 @@ void LobbyManager_Online::Toggle_BossFight() {
 void LobbyManager_Online::Toggle_Versus() {
   if (showVersus && !showBossFight) return;
   showVersus = !showVersus;
-  Show(versusTick, showVersus);
+  kv::set_active(versusTick, showVersus);
   HideAllLists();
   ShowFiltered();
 }

@@ -32,10 +32,6 @@
 
 namespace {
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 void Disconnect(kv::World& world) {
   if (RoomConnection* connection = RoomConnection::In(world)) connection->Disconnect();
 }
@@ -73,7 +69,7 @@ void BossFightManager_Online::SetShip(Player_Online* ship, bool isRed) {
     if (OnlineMatch* match = OnlineMatch::Instance()) match->OpenGameScreen();
     if (isRed) Controls_Online::Assign({redControlsRight.get(), redControlsLeft.get()}, ship);
     else Controls_Online::Assign({blueControlsRight.get(), blueControlsLeft.get()}, ship);
-    Show(isRed ? redReadyButton : blueReadyButton, true);
+    kv::set_active(isRed ? redReadyButton : blueReadyButton, true);
     if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) {
       ui->SetOnline();
       ui->ShowInterfaces();
@@ -91,14 +87,14 @@ void BossFightManager_Online::PlayerReady(bool isRed) {
   if (matchStarted || isGameOver) return;
   if (Player_Online* ship = (isRed ? playerRed : playerBlue).get()) ship->Ready();
   (isRed ? redReady : blueReady) = true;
-  Show(isRed ? redReadyButton : blueReadyButton, false);
-  if (!(isRed ? blueReady : redReady)) Show(isRed ? waitingForBlue : waitingForRed, true);
+  kv::set_active(isRed ? redReadyButton : blueReadyButton, false);
+  if (!(isRed ? blueReady : redReady)) kv::set_active(isRed ? waitingForBlue : waitingForRed, true);
   BothReady();
 }
 
 void BossFightManager_Online::OtherPlayerReady(bool isRed) {
   (isRed ? redReady : blueReady) = true;
-  Show(isRed ? waitingForRed : waitingForBlue, false);
+  kv::set_active(isRed ? waitingForRed : waitingForBlue, false);
   BothReady();
 }
 
@@ -115,9 +111,9 @@ void BossFightManager_Online::StartGame_All() {
   bossHealthModifier = kHealthModifier;
   if (GameModeManager* modes = GameModeManager::Instance()) modes->currentGameMode = this;
   world().time().time_scale = 1.0f;
-  Show(pause, true);
-  Show(waitingForBlue, false);
-  Show(waitingForRed, false);
+  kv::set_active(pause, true);
+  kv::set_active(waitingForBlue, false);
+  kv::set_active(waitingForRed, false);
   matchStarted = true;
   if (DrawingLayer* layer = controls.get()) layer->SetSortingOrder(kMatchControlsOrder);
   if (ColliderManager* colliders = ColliderManager::Instance()) colliders->wallWidth = kMatchWallWidth;
@@ -132,7 +128,7 @@ void BossFightManager_Online::StartLevel(int level) {
     levels->SetBossFight();
     levels->SetLevel(level, level > 9 ? "Final Boss" : "");
   }
-  Show(pause, true);
+  kv::set_active(pause, true);
   start_routine(LevelRoutine());
 }
 
@@ -215,7 +211,7 @@ void BossFightManager_Online::Victory() {
   levelStarted = false;
   won_ = true;
   if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) ui->HideInterfaces();
-  if (LevelManager* levels = LevelManager::Instance()) Show(levels->levels, false);
+  if (LevelManager* levels = LevelManager::Instance()) kv::set_active(levels->levels, false);
   start_routine(DelayedVictory());
 }
 

@@ -37,10 +37,6 @@
 
 namespace {
 
-void Show(const kv::Ref<kv::GameObject>& object, bool shown) {
-  if (kv::GameObject* o = object.get()) o->set_active(shown);
-}
-
 void Play(const kv::Ref<kv::Animator>& animator, const char* state) {
   if (kv::Animator* a = animator.get()) a->play(state);
 }
@@ -62,7 +58,7 @@ void VersusManager_Online::InitVersus() {
   inSelection = true;
   world().time().time_scale = 1.0f;
   if (ColliderManager* colliders = ColliderManager::Instance()) colliders->wallWidth = kSelectionWallWidth;
-  Show(weaponSelection, true);
+  kv::set_active(weaponSelection, true);
   // Both rows show the three lives before the ships arrive and fade them in.
   if (LifeManager* lives = LifeManager::Instance()) lives->SetLives(redLives, false);
 }
@@ -93,7 +89,7 @@ void VersusManager_Online::SetShip(Player_Online* ship, bool isRed) {
     if (OnlineMatch* match = OnlineMatch::Instance()) match->OpenGameScreen();
     if (isRed) Controls_Online::Assign({redControlsRight.get(), redControlsLeft.get()}, ship);
     else Controls_Online::Assign({blueControlsRight.get(), blueControlsLeft.get()}, ship);
-    Show(isRed ? redReadyButton : blueReadyButton, true);
+    kv::set_active(isRed ? redReadyButton : blueReadyButton, true);
     if (kv::Animator* panel = (isRed ? redWeaponPanel : blueWeaponPanel).get()) panel->game_object().set_active(true);
     if (kv::Animator* panel = (isRed ? blueWeaponPanel : redWeaponPanel).get()) panel->game_object().set_active(false);
     if (PlayerInterfaceManager* ui = PlayerInterfaceManager::Instance()) {
@@ -105,10 +101,10 @@ void VersusManager_Online::SetShip(Player_Online* ship, bool isRed) {
         isRed ? std::array{redShootLeft.get(), redShootRight.get()} : std::array{blueShootLeft.get(), blueShootRight.get()};
     for (kv::Animator* a : buttons)
       if (a != nullptr) a->game_object().set_active(true);
-    Show(isRed ? redWin_Status : blueWin_Status, true);
-    Show(isRed ? redLose_Status : blueLose_Status, true);
-    Show(isRed ? blueWin_Status : redWin_Status, false);
-    Show(isRed ? blueLose_Status : redLose_Status, false);
+    kv::set_active(isRed ? redWin_Status : blueWin_Status, true);
+    kv::set_active(isRed ? redLose_Status : blueLose_Status, true);
+    kv::set_active(isRed ? blueWin_Status : redWin_Status, false);
+    kv::set_active(isRed ? blueLose_Status : redLose_Status, false);
     if (!isRed)
       for (const auto& button : {backToMenuBlueLose, backToMenuBlueWin})
         if (kv::GameObject* b = button.get()) {
@@ -196,16 +192,16 @@ void VersusManager_Online::Blue_SelectWeapon_Other(int weapon, bool isLeft) {
 void VersusManager_Online::PlayerReady(bool isRed) {
   if (!IsCurrent() || !inSelection || matchStarted) return;
   if (Player_Online* ship = (isRed ? playerRed : playerBlue).get()) ship->Ready();
-  Show(isRed ? redSelectWeapon : blueSelectWeapon, false);
-  Show(isRed ? redReadyButton : blueReadyButton, false);
+  kv::set_active(isRed ? redSelectWeapon : blueSelectWeapon, false);
+  kv::set_active(isRed ? redReadyButton : blueReadyButton, false);
   (isRed ? redReady : blueReady) = true;
-  if (!(isRed ? blueReady : redReady)) Show(isRed ? waitingForBlue : waitingForRed, true);
+  if (!(isRed ? blueReady : redReady)) kv::set_active(isRed ? waitingForBlue : waitingForRed, true);
   BothReady();
 }
 
 void VersusManager_Online::OtherPlayerReady(bool isRed) {
   (isRed ? redReady : blueReady) = true;
-  Show(isRed ? waitingForRed : waitingForBlue, false);
+  kv::set_active(isRed ? waitingForRed : waitingForBlue, false);
   BothReady();
 }
 
@@ -226,30 +222,30 @@ void VersusManager_Online::StartGame_All_VS() {
   matchStarted = true;
   if (DrawingLayer* layer = controls.get()) layer->SetSortingOrder(kMatchControlsOrder);
   if (ColliderManager* colliders = ColliderManager::Instance()) colliders->wallWidth = kMatchWallWidth;
-  Show(pause, true);
-  Show(waitingForBlue, false);
-  Show(waitingForRed, false);
+  kv::set_active(pause, true);
+  kv::set_active(waitingForBlue, false);
+  kv::set_active(waitingForRed, false);
   start_routine(StartRoutine());
 }
 
 kv::Routine VersusManager_Online::StartRoutine() {
   co_await kv::wait(1.0f);
-  Show(weaponSelection, false);
+  kv::set_active(weaponSelection, false);
   inSelection = false;
   Play(isHost ? redWeaponPanel : blueWeaponPanel, "Disappear");
   if (VersusSpeedManager* speed = VersusSpeedManager::Instance()) speed->MatchStarted();
-  Show(fightTexts, true);
+  kv::set_active(fightTexts, true);
   co_await kv::wait(1.5f);
   if (over_) co_return;
   levelStarted = true;
-  Show(pause, true);
+  kv::set_active(pause, true);
   for (const auto& ref : {playerRed, playerBlue})
     if (Player_Online* ship = ref.get()) {
       ship->ResetWeapon();
       if (WeaponManager* weapons = ship->weaponManager.get()) weapons->AllowShoot();
     }
   co_await kv::wait(0.5f);
-  Show(fightTexts, false);
+  kv::set_active(fightTexts, false);
 }
 
 // ---------------------------------------------------------------- the match
